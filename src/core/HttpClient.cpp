@@ -1,0 +1,146 @@
+#include "core/HttpClient.h"
+
+#include "core/Clock.h"
+
+#include <QCoro/QCoroNetworkReply>
+#include <QElapsedTimer>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QPointer>
+#include <QSslConfiguration>
+#include <QStringDecoder>
+#include <memory>
+
+namespace varnelo {
+
+namespace {
+HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline)
+{
+    using K = HttpFailure::Kind;
+    if (deadline)
+        return {K::Deadline, QStringLiteral("Request deadline exceeded"), QStringLiteral("DeadlineExceeded")};
+    switch (error) {
+    case QNetworkReply::HostNotFoundError:
+        return {K::HostLookup, QStringLiteral("Failed host lookup: '%1' (%2)").arg(url.host(), errorString),
+                QStringLiteral("ConnectionFailure")};
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::UnknownNetworkError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyConnectionClosedError:
+    case QNetworkReply::ProxyNotFoundError:
+        return {K::Connection, QStringLiteral("Connection failed: ") + errorString, QStringLiteral("ConnectionFailure")};
+    case QNetworkReply::TimeoutError:
+    case QNetworkReply::ProxyTimeoutError:
+        return {K::TransportTimeout, QStringLiteral("Connection timeout: ") + errorString,
+                QStringLiteral("TransportTimeout")};
+    case QNetworkReply::SslHandshakeFailedError:
+        return {K::Tls, QStringLiteral("TLS handshake failed: ") + errorString, QStringLiteral("TlsFailure")};
+    default:
+        return {K::Other, errorString, QStringLiteral("TransportFailure")};
+    }
+}
+} // namespace
+
+QString HttpResponse::bodyText() const
+{
+    QByteArray charset = "UTF-8";
+    const qsizetype at = contentType.toLower().indexOf("charset=");
+    if (at >= 0) {
+        charset = contentType.mid(at + 8).split(';').first().trimmed();
+        charset.replace('"', "");
+    }
+    QStringDecoder decoder(charset.constData());
+    if (!decoder.isValid())
+        return QString::fromUtf8(body);
+    return decoder.decode(body);
+}
+
+HttpClient::HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_extraCas(std::move(extraCaCertificates))
+{
+    m_nam.setAutoDeleteReplies(false);
+}
+
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs)
+{
+    return send(Method::Post, std::move(url), std::move(headers), std::move(body), timeoutMs);
+}
+
+QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, qint64 timeoutMs)
+{
+    return send(Method::Get, std::move(url), std::move(headers), {}, timeoutMs);
+}
+
+QCoro::Task<HttpResponse> HttpClient::head(QUrl url, HttpHeaders headers, qint64 timeoutMs)
+{
+    return send(Method::Head, std::move(url), std::move(headers), {}, timeoutMs);
+}
+
+QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders headers, QByteArray body,
+                                           qint64 timeoutMs)
+{
+    QNetworkRequest request(url);
+    QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
+    tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
+    if (!m_extraCas.isEmpty())
+        tls.addCaCertificates(m_extraCas);
+    request.setSslConfiguration(tls);
+    for (const auto &[name, value] : headers)
+        request.setRawHeader(name, value);
+
+    QElapsedTimer stopwatch;
+    stopwatch.start();
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) { r->deleteLater(); });
+    switch (method) {
+    case Method::Get:
+        reply.reset(m_nam.get(request));
+        break;
+    case Method::Post:
+        reply.reset(m_nam.post(request, body));
+        break;
+    case Method::Head:
+        reply.reset(m_nam.head(request));
+        break;
+    }
+
+    // The deadline runs on the injectable clock, so tests can pass 60 s in an instant.
+    auto deadlineHit = std::make_shared<bool>(false);
+    std::unique_ptr<ClockTimer> deadline;
+    if (timeoutMs > 0) {
+        deadline.reset(m_clock.createTimer());
+        deadline->setSingleShot(true);
+        QPointer<QNetworkReply> guard(reply.get());
+        connect(deadline.get(), &ClockTimer::timeout, deadline.get(), [guard, deadlineHit] {
+            if (guard && guard->isRunning()) {
+                *deadlineHit = true;
+                guard->abort();
+            }
+        });
+        deadline->start(timeoutMs);
+    }
+
+    co_await qCoro(reply.get()).waitForFinished();
+    deadline.reset();
+
+    HttpResponse response;
+    response.elapsedMs = stopwatch.elapsed();
+    const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
+    if (status.isValid() && !*deadlineHit) {
+        response.status = status.toInt();
+        response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
+        response.body = reply->readAll();
+        response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
+        for (const auto &pair : reply->rawHeaderPairs())
+            response.headers.append(pair);
+        co_return response;
+    }
+    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit);
+    co_return response;
+}
+
+} // namespace varnelo

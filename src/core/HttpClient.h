@@ -1,0 +1,78 @@
+#pragma once
+// The one HTTPS client: form POST, GET and HEAD with a per-request deadline that runs on the
+// injectable clock. Certificates are always verified (system store plus the build's extra CA).
+// It never throws: transport failures come back classified in HttpResponse::failure.
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QList>
+#include <QNetworkAccessManager>
+#include <QObject>
+#include <QPair>
+#include <QSslCertificate>
+#include <QUrl>
+#include <optional>
+
+namespace varnelo {
+
+class Clock;
+
+using HttpHeaders = QList<QPair<QByteArray, QByteArray>>;
+
+struct HttpFailure
+{
+    enum class Kind {
+        HostLookup,       // the server's name could not be resolved
+        Connection,       // the socket could not be opened, or broke
+        TransportTimeout, // the network stack gave up waiting
+        Deadline,         // the caller's own time-out ran out
+        Tls,              // the certificate or the handshake was refused
+        Other,
+    };
+    Kind kind = Kind::Other;
+    QString text;
+    QString typeName;
+
+    // Connection failures in the wide sense: a failed name lookup or a broken socket.
+    bool isConnectionFailure() const { return kind == Kind::HostLookup || kind == Kind::Connection; }
+};
+
+struct HttpResponse
+{
+    int status = 0;
+    QByteArray reasonPhrase;
+    QByteArray body;
+    HttpHeaders headers;
+    QByteArray contentType;
+    qint64 elapsedMs = 0;
+    std::optional<HttpFailure> failure;
+
+    bool ok() const { return !failure.has_value(); }
+    // The body decoded with the charset the content type declares; UTF-8 when none.
+    QString bodyText() const;
+};
+
+class HttpClient : public QObject
+{
+    Q_OBJECT
+public:
+    HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates, QObject *parent = nullptr);
+
+    // timeoutMs <= 0: no deadline of our own.
+    QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs = 0);
+    QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, qint64 timeoutMs = 0);
+    QCoro::Task<HttpResponse> head(QUrl url, HttpHeaders headers = {}, qint64 timeoutMs = 0);
+
+    Clock &clock() const { return m_clock; }
+    const QList<QSslCertificate> &extraCaCertificates() const { return m_extraCas; }
+
+private:
+    enum class Method { Get, Post, Head };
+    QCoro::Task<HttpResponse> send(Method method, QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs);
+
+    Clock &m_clock;
+    QList<QSslCertificate> m_extraCas;
+    QNetworkAccessManager m_nam;
+};
+
+} // namespace varnelo

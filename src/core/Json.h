@@ -1,0 +1,48 @@
+#pragma once
+// One JSON type and one set of loose readers for every reply, record and cache.
+// Replies keep their key order (device info, logged replies), hence ordered_json.
+
+#include <QByteArray>
+#include <QString>
+#include <nlohmann/json.hpp>
+#include <optional>
+
+namespace varnelo {
+
+using Json = nlohmann::ordered_json;
+
+namespace json {
+
+// Parses text; nullopt when it is not JSON at all.
+std::optional<Json> parse(const QByteArray &text);
+// Parses text; nullopt unless it is a JSON object.
+std::optional<Json> parseObject(const QByteArray &text);
+
+// Compact text (no spaces); invalid UTF-8 inside strings is replaced, never thrown.
+QString dump(const Json &value);
+QByteArray dumpUtf8(const Json &value);
+
+inline QString qstr(const std::string &s) { return QString::fromStdString(s); }
+inline std::string str(const QString &s) { return s.toStdString(); }
+
+// A key's value, or nullptr when the object lacks it (or is no object).
+const Json *find(const Json &object, const char *key);
+bool has(const Json &object, const char *key);
+
+// Flag: 1 or true (any other value is false).
+bool flag(const Json &value);
+// Text of a value: a string as it is, other values as their compact JSON text, null as empty.
+QString text(const Json &value);
+// Text of a key; nullopt when absent or null.
+std::optional<QString> optText(const Json &object, const char *key);
+// Whole number: an integer or a real (truncated); with allowText also a decimal text.
+std::optional<qint64> integer(const Json &value, bool allowText = false);
+// Real number: any number; with allowText also a text holding one.
+std::optional<double> real(const Json &value, bool allowText = false);
+// Strict parse of text holding a real number ("125", " 90.5 "); nullopt otherwise.
+std::optional<double> parseReal(const QString &text);
+// Strict parse of text holding a decimal integer.
+std::optional<qint64> parseInteger(const QString &text);
+
+} // namespace json
+} // namespace varnelo

@@ -1,0 +1,36 @@
+#pragma once
+// The diagnostic log: one line per step, written to the debug console (stderr) exactly as
+// given. There is no log file and no level. Secrets never reach a line: callers pass
+// passwords as "***" and tokens through the masking helpers below.
+
+#include "core/Json.h"
+
+#include <QString>
+#include <functional>
+
+namespace varnelo {
+
+class Log
+{
+public:
+    using Sink = std::function<void(const QString &)>;
+
+    static void line(const QString &text);
+
+    // Extra receivers of every line (tests capture lines with this). Returns an id for removeSink.
+    static int addSink(Sink sink);
+    static void removeSink(int id);
+    // Silences the console (sinks still receive lines); for benchmarks only.
+    static void setConsoleEnabled(bool enabled);
+
+    // A token written as its length only.
+    static QString maskToken(const QString &token);
+    // A URL with every path token (a long alphanumeric path segment) written as its length.
+    static QString maskUrl(const QString &url);
+    // A copy of a reply or record with every token and password value masked.
+    static Json maskJson(const Json &value);
+    // A reply or request body with tokens and passwords masked; JSON bodies are re-written.
+    static QString maskBody(const QByteArray &body);
+};
+
+} // namespace varnelo

@@ -1,0 +1,37 @@
+#pragma once
+// One course as the course list shows it, built from an entry of UserData::courses().
+
+#include "core/Json.h"
+
+#include <QString>
+#include <optional>
+
+namespace varnelo {
+
+class Clock;
+
+struct CourseModel
+{
+    QString id;
+    QString name;
+    QString description;
+    QString color;
+    Json lessons = Json::object();
+    Json rawData = Json::object();
+    qint64 playLength = 0;
+    qint64 playLeft = 0;
+    qint64 courseVdoLength = 0;
+    QString progressPercentage = QStringLiteral("0.0");
+    std::optional<QString> expirationDatetime;
+    std::optional<QString> creationDatetime;
+    qint64 expirationDayLeft = 0;
+    bool expirationAlready = false;
+    bool timesupAlready = false;
+
+    // Throws std::invalid_argument (a type failure) for the entries the course list must reject.
+    static CourseModel fromUserData(const Json &entry);
+    // "id" falls back to "unknown_" + the clock's milliseconds since 1970 when empty.
+    Json toMap(const Clock &clock) const;
+};
+
+} // namespace varnelo

@@ -21,7 +21,21 @@ struct TestServer::Connection
 {
     QByteArray buffer;
     bool held = false;
+    TestRequest heldRequest;
 };
+
+namespace {
+QByteArray httpResponse(const TestRequest &request, const TestReply &reply)
+{
+    QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
+    out += "Content-Type: " + reply.contentType + "\r\n";
+    out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    out += "Connection: keep-alive\r\n\r\n";
+    if (request.method != "HEAD")
+        out += reply.body;
+    return out;
+}
+} // namespace
 
 QByteArray TestRequest::header(const QByteArray &name) const
 {
@@ -123,6 +137,16 @@ int TestServer::heldCount() const
     return n;
 }
 
+void TestServer::releaseHeld(const Handler &handler)
+{
+    for (auto &[socket, conn] : m_connections) {
+        if (!conn->held)
+            continue;
+        conn->held = false;
+        socket->write(httpResponse(conn->heldRequest, handler(conn->heldRequest)));
+    }
+}
+
 void TestServer::onReadyRead(QSslSocket *socket)
 {
     auto it = m_connections.find(socket);
@@ -163,6 +187,7 @@ void TestServer::onReadyRead(QSslSocket *socket)
         switch (reply.action) {
         case TestReply::Action::Hold:
             conn.held = true;
+            conn.heldRequest = request;
             return;
         case TestReply::Action::Reset:
             socket->abort();
@@ -170,13 +195,7 @@ void TestServer::onReadyRead(QSslSocket *socket)
         case TestReply::Action::Respond:
             break;
         }
-        QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
-        out += "Content-Type: " + reply.contentType + "\r\n";
-        out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
-        out += "Connection: keep-alive\r\n\r\n";
-        if (request.method != "HEAD")
-            out += reply.body;
-        socket->write(out);
+        socket->write(httpResponse(request, reply));
     }
 }
 

@@ -62,6 +62,8 @@ public:
     int requestCount() const { return int(m_requests.size()); }
     // Requests received but not answered yet (held).
     int heldCount() const;
+    // Answers every held request now, with replies made by handler.
+    void releaseHeld(const Handler &handler);
     void clearRequests() { m_requests.clear(); }
 
     // The CA that signed this server's certificate: trust it in the client under test.

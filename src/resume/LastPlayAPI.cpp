@@ -1,0 +1,141 @@
+#include "resume/LastPlayAPI.h"
+
+#include "core/FormEncoding.h"
+#include "core/HttpClient.h"
+#include "core/Log.h"
+#include "protocol/ApiConfig.h"
+#include "protocol/DeviceInfoProvider.h"
+
+namespace varnelo {
+
+namespace {
+constexpr const char *kRecordKeys[] = {"course_id",        "lesson_id",         "chapter_id",
+                                       "chapter_video_path", "lesson_color_code", "start_datetime",
+                                       "finish_datetime",  "vdo_second",        "device_info"};
+}
+
+LastPlayAPI::LastPlayAPI(HttpClient &http, const ApiConfig &config, const DeviceInfoProvider &deviceInfo)
+    : m_http(http)
+    , m_config(config)
+    , m_deviceInfo(deviceInfo)
+{
+}
+
+QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlay(QString courseId, qint64 courseIndex, QString loginToken,
+                                                          QString studentId)
+{
+    Log::line(QStringLiteral("[LastPlay] 📡 Fetching fresh from API (no cache): ") + courseId);
+    co_return co_await getLastPlayDirect(courseId, courseIndex, loginToken, studentId);
+}
+
+QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlayDirect(QString courseId, qint64 courseIndex,
+                                                                QString loginToken, QString studentId)
+{
+    const QString appVersion = m_deviceInfo.getAppVersion();
+    const QString deviceInfo = m_deviceInfo.getDeviceInfoJson();
+    const FormFields form{{QStringLiteral("student_id"), studentId},
+                          {QStringLiteral("login_token"), loginToken},
+                          {QStringLiteral("course_index"), QString::number(courseIndex)},
+                          {QStringLiteral("course_id"), courseId},
+                          {QStringLiteral("event_name"), QStringLiteral("LAST_PLAY")},
+                          {QStringLiteral("app_version"), appVersion},
+                          {QStringLiteral("device_info"), deviceInfo}};
+
+    const HttpResponse response = co_await m_http.post(QUrl(m_config.lastPlayUrl(appVersion)),
+                                                       ApiConfig::lastPlayHeaders(appVersion),
+                                                       FormEncoding::encode(form), kTimeoutMs);
+    if (response.failure) {
+        Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: ") + response.failure->text);
+        co_return std::nullopt;
+    }
+    if (response.status != 200) {
+        Log::line(QStringLiteral("[LastPlay] ❌ HTTP Error: %1").arg(response.status));
+        Log::line(QStringLiteral("[LastPlay] ❌ Response: ") + Log::maskBody(response.body));
+        Log::line(QStringLiteral("[LastPlay] ❌ No last play data available"));
+        co_return std::nullopt;
+    }
+    const auto reply = json::parseObject(response.bodyText().toUtf8());
+    if (!reply) {
+        Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: Failed to parse server response"));
+        co_return std::nullopt;
+    }
+    const Json *message = json::find(*reply, "AppMessage");
+    if (!message || !message->is_string() || message->get<std::string>() != "Done!") {
+        Log::line(QStringLiteral("[LastPlay] ❌ Server response: ") + (message ? json::text(*message) : QString()));
+        Log::line(QStringLiteral("[LastPlay] ❌ No last play data available"));
+        co_return std::nullopt;
+    }
+    const Json *data = json::find(*reply, "Data");
+    if (!data || !data->is_object() || data->empty()) {
+        Log::line(QStringLiteral("[LastPlay] ℹ️ No last play data available (Data is empty or not a Map)"));
+        co_return std::nullopt;
+    }
+    Log::line(QStringLiteral("[LastPlay] ✅ Last play data retrieved:"));
+    for (const char *key : kRecordKeys) {
+        const Json *v = json::find(*data, key);
+        Log::line(QStringLiteral("[LastPlay]   %1: %2").arg(QLatin1String(key), v ? json::text(*v) : QStringLiteral("null")));
+    }
+    co_return *data;
+}
+
+namespace DeviceInfoParser {
+
+namespace {
+std::optional<double> parseVdoCurrentTime(const Json &deviceInfo)
+{
+    Json object;
+    if (deviceInfo.is_string()) {
+        const auto parsed = json::parse(QByteArray::fromStdString(deviceInfo.get<std::string>()));
+        if (!parsed || !parsed->is_object()) {
+            Log::line(QStringLiteral("[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: ")
+                      + QStringLiteral("device_info is not a JSON object"));
+            return std::nullopt;
+        }
+        object = *parsed;
+    } else if (deviceInfo.is_object()) {
+        object = deviceInfo;
+    } else {
+        return std::nullopt;
+    }
+    const Json *time = json::find(object, "vdo_current_time");
+    if (!time)
+        return std::nullopt;
+    if (time->is_number())
+        return time->get<double>();
+    if (time->is_string()) {
+        const auto value = json::parseReal(json::qstr(time->get<std::string>()));
+        if (!value)
+            Log::line(QStringLiteral("[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: ")
+                      + QStringLiteral("not a number: ") + json::qstr(time->get<std::string>()));
+        return value;
+    }
+    return std::nullopt;
+}
+} // namespace
+
+std::optional<double> getVdoCurrentTime(const Json &map)
+{
+    if (const Json *data = json::find(map, "Data")) {
+        if (data->is_object()) {
+            const Json *info = json::find(*data, "device_info");
+            return info ? parseVdoCurrentTime(*info) : std::nullopt;
+        }
+        if (data->is_array()) {
+            for (const Json &item : *data) {
+                const Json *info = json::find(item, "device_info");
+                if (!info)
+                    continue;
+                if (auto time = parseVdoCurrentTime(*info))
+                    return time;
+            }
+        }
+        return std::nullopt;
+    }
+    if (const Json *info = json::find(map, "device_info"))
+        return parseVdoCurrentTime(*info);
+    Log::line(QStringLiteral("[DeviceInfoParser] ℹ️ No device_info found in server response"));
+    return std::nullopt;
+}
+
+} // namespace DeviceInfoParser
+} // namespace varnelo

@@ -1,0 +1,209 @@
+#include "resume/LastPlayCache.h"
+
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/Log.h"
+#include "resume/LastPlayAPI.h"
+#include "session/AppManager.h"
+#include "session/SecureStorageService.h"
+
+#include <algorithm>
+
+namespace varnelo {
+
+LastPlayCache::LastPlayCache(LastPlayAPI &api, SecureStorageService &store, const AppManager &appManager, Clock &clock,
+                             QObject *parent)
+    : QObject(parent)
+    , m_api(api)
+    , m_store(store)
+    , m_appManager(appManager)
+    , m_clock(clock)
+{
+}
+
+QCoro::Task<> LastPlayCache::initializeAndStartBackgroundRefresh()
+{
+    QPointer<LastPlayCache> self(this);
+    Log::line(QStringLiteral("[LastPlay] 🚀 Initializing LastPlayCache and starting background refresh"));
+    startBackgroundUpdates();
+    co_await m_clock.sleep(2000);
+    if (!self)
+        co_return;
+    Log::line(QStringLiteral("[LastPlay] ✅ LastPlayCache initialized successfully"));
+}
+
+void LastPlayCache::startBackgroundUpdates()
+{
+    if (m_refreshTimer)
+        m_refreshTimer->deleteLater();
+    Log::line(QStringLiteral("[LastPlay] 🚀 Starting background updates every 3 minutes"));
+    m_refreshTimer = m_clock.every(kRefreshIntervalMs, this, [this] { updateAllCoursesInBackground(); });
+    updateAllCoursesInBackground();
+}
+
+void LastPlayCache::saveToCache(const QString &courseId, const Json &record)
+{
+    m_lastPlayCache.insert(courseId, record);
+    m_cacheTimestamps.insert(courseId, m_clock.now());
+    Log::line(QStringLiteral("[LastPlay] 💾 Cached data for ") + courseId);
+}
+
+std::optional<Json> LastPlayCache::getCachedLastPlay(const QString &courseId)
+{
+    auto record = m_lastPlayCache.constFind(courseId);
+    auto stamp = m_cacheTimestamps.constFind(courseId);
+    if (record == m_lastPlayCache.constEnd() || stamp == m_cacheTimestamps.constEnd())
+        return std::nullopt;
+    const qint64 ageMs = stamp->msecsTo(m_clock.now());
+    const qint64 minutes = ageMs / 60000;
+    if (ageMs < kValidityMs) {
+        Log::line(QStringLiteral("[LastPlay] 📦 Cache hit for %1 (age: %2m)").arg(courseId).arg(minutes));
+        return *record;
+    }
+    Log::line(QStringLiteral("[LastPlay] ⏰ Cache expired for %1 (age: %2m)").arg(courseId).arg(minutes));
+    m_lastPlayCache.remove(courseId);
+    m_cacheTimestamps.remove(courseId);
+    return std::nullopt;
+}
+
+Json LastPlayCache::getRecentCoursesFromCache() const
+{
+    const QDateTime now = m_clock.now();
+    std::vector<std::pair<QDateTime, Json>> recent;
+    for (auto it = m_lastPlayCache.constBegin(); it != m_lastPlayCache.constEnd(); ++it) {
+        const Json &record = it.value();
+        std::optional<QString> dateText = json::optText(record, "start_datetime");
+        if (!dateText)
+            dateText = json::optText(record, "finish_datetime");
+        if (!dateText)
+            continue;
+        const auto date = datetime::parse(*dateText);
+        if (!date) {
+            Log::line(QStringLiteral("[LastPlay] ❌ Error processing cached data for %1: invalid date-time %2")
+                          .arg(it.key(), *dateText));
+            continue;
+        }
+        const qint64 days = date->secsTo(now) / 86400;
+        if (days > kRecentDays)
+            continue;
+        Json entry = Json::object();
+        entry["course_id"] = json::str(it.key());
+        entry["last_play_data"] = record;
+        entry["days_since_last_play"] = days;
+        entry["last_play_date"] = json::str(datetime::isoLocal(*date));
+        recent.emplace_back(*date, std::move(entry));
+    }
+    std::stable_sort(recent.begin(), recent.end(), [](const auto &a, const auto &b) { return a.first > b.first; });
+    Json list = Json::array();
+    for (auto &[date, entry] : recent)
+        list.push_back(std::move(entry));
+    Log::line(QStringLiteral("[LastPlay] 📊 Found %1 recent courses from cache (within %2 days)")
+                  .arg(list.size())
+                  .arg(kRecentDays));
+    return list;
+}
+
+int LastPlayCache::addUpdateListener(std::function<void()> listener)
+{
+    const int id = m_nextListenerId++;
+    m_updateListeners.emplace_back(id, std::move(listener));
+    return id;
+}
+
+void LastPlayCache::removeUpdateListener(int id)
+{
+    auto it = std::find_if(m_updateListeners.begin(), m_updateListeners.end(),
+                           [id](const auto &entry) { return entry.first == id; });
+    if (it != m_updateListeners.end())
+        m_updateListeners.erase(it);
+}
+
+void LastPlayCache::clear()
+{
+    m_lastPlayCache.clear();
+    m_cacheTimestamps.clear();
+}
+
+QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
+{
+    if (m_isUpdating) {
+        Log::line(QStringLiteral("[LastPlay] 🔄 Background update already running, skipping"));
+        co_return;
+    }
+    QPointer<LastPlayCache> self(this);
+    m_isUpdating = true;
+    Log::line(QStringLiteral("[LastPlay] 🔄 Starting background update for all courses"));
+    try {
+        if (!m_appManager.userData()) {
+            Log::line(QStringLiteral("[LastPlay] ❌ No user data for background update"));
+            m_isUpdating = false;
+            co_return;
+        }
+        const std::optional<QString> studentId = co_await m_store.getStudentId();
+        if (!self)
+            co_return;
+        const std::optional<QString> loginToken = co_await m_store.getLoginToken();
+        if (!self)
+            co_return;
+        if (!studentId || !loginToken || studentId->isEmpty() || loginToken->isEmpty()) {
+            Log::line(QStringLiteral("[LastPlay] ❌ Missing credentials for background update"));
+            m_isUpdating = false;
+            co_return;
+        }
+        // The record may go away (logout) while requests are in flight: work on a copy.
+        const Json courses = m_appManager.userData()->courses();
+        std::vector<QCoro::Task<>> pending;
+        for (const Json &course : courses) {
+            if (int(pending.size()) == kMaxInFlight) {
+                for (auto &task : pending)
+                    co_await std::move(task);
+                pending.clear();
+                if (!self)
+                    co_return;
+            }
+            pending.push_back(updateSingleCourseInBackground(course, *loginToken, *studentId));
+        }
+        for (auto &task : pending)
+            co_await std::move(task);
+        if (!self)
+            co_return;
+        Log::line(QStringLiteral("[LastPlay] ✅ Background update completed for %1 courses").arg(courses.size()));
+        // Listeners must not change the list while it is walked; a copy keeps a stray change harmless.
+        const auto listeners = m_updateListeners;
+        for (const auto &[id, listener] : listeners) {
+            try {
+                listener();
+            } catch (const std::exception &e) {
+                Log::line(QStringLiteral("[LastPlay] Error notifying listener: ") + QString::fromUtf8(e.what()));
+            }
+        }
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[LastPlay] ❌ Error in background update: ") + QString::fromUtf8(e.what()));
+    }
+    if (self)
+        m_isUpdating = false;
+}
+
+QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString loginToken, QString studentId)
+{
+    QPointer<LastPlayCache> self(this);
+    const QString courseId = json::optText(course, "id").value_or(QString());
+    try {
+        qint64 courseIndex = 1;
+        if (const Json *raw = json::find(course, "raw_data"); raw && raw->is_object()) {
+            if (const Json *index = json::find(*raw, "course_index"); index && !index->is_null())
+                courseIndex = json::parseInteger(json::text(*index)).value_or(1);
+        }
+        const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);
+        if (!self)
+            co_return;
+        if (record) {
+            saveToCache(courseId, *record);
+            Log::line(QStringLiteral("[LastPlay] 🔄 Background updated: ") + courseId);
+        }
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[LastPlay] ❌ Error updating course %1: %2").arg(courseId, QString::fromUtf8(e.what())));
+    }
+}
+
+} // namespace varnelo

@@ -2,7 +2,9 @@
 // The session pair and the time of the last login, kept in the platform's encrypted store.
 
 #include <QCoro/QCoroTask>
+#include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace varnelo {
@@ -24,6 +26,12 @@ public:
     static constexpr const char *kLastLoginTime = "last_login_time";
 
     SecureStorageService(SecureStore &store, Clock &clock);
+
+    // Every key the service writes, for a store that cannot list its entries
+    // (KeychainSecureStore's appKeys).
+    static QStringList storeKeys();
+    // The "last_login_time" text: local ISO 8601 without a zone, with milliseconds.
+    static QString loginTimeText(const QDateTime &time);
 
     // Throws ClientError("Failed to save session: " + failure).
     QCoro::Task<> saveSession(QString studentId, QString loginToken);

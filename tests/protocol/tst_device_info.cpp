@@ -21,13 +21,13 @@ private Q_SLOTS:
         DeviceInfoProvider provider(platform);
         LogCapture log;
         const QString text = provider.getDeviceInfoJson();
-        QCOMPARE(text, QStringLiteral(R"({"os_name":"Windows","os_version":"Windows 10 Pro 22H2","os_build":"Windows 10 Pro 22H2",)"
-                                      R"("device_brand":"Windows","viewport_width":1280,"viewport_height":800,)"
-                                      R"("device_screen_width":1280,"device_screen_height":800,"vdo_current_time":0.0,"vdo_duration":0.0})"));
+        QCOMPARE(text, QStringLiteral("{\"os_name\":\"Windows\",\"os_version\":\"Windows 10 Pro 22H2\",\"os_build\":\"Windows 10 Pro 22H2\","
+                                      "\"device_brand\":\"Windows\",\"viewport_width\":1280,\"viewport_height\":800,"
+                                      "\"device_screen_width\":1280,\"device_screen_height\":800,\"vdo_current_time\":0.0,\"vdo_duration\":0.0}"));
         QVERIFY(log.has("[DEBUG] Getting device info..."));
         QVERIFY(log.has(QStringLiteral("[DEBUG] Device info JSON generated (length: %1)").arg(text.size())));
 
-        QVERIFY(provider.getDeviceInfoJson(125.0).endsWith(R"("vdo_current_time":125.0,"vdo_duration":0.0})"));
+        QVERIFY(provider.getDeviceInfoJson(125.0).endsWith("\"vdo_current_time\":125.0,\"vdo_duration\":0.0}"));
     }
 
     void fallbackObjectWhenThePlatformFails()
@@ -107,8 +107,8 @@ private Q_SLOTS:
     void urlsAndHeaderSets()
     {
         QString error;
-        const auto settings = BuildSettings::fromJson(R"({"baseUrl":"https://api.example.test","documentFileOrigin":"https://files.example.test",)"
-                                                      R"("loginPathToken":"L","syncPathToken":"S","lastPlayPathToken":"P","printDocumentPathToken":"D1","tabletDocumentPathToken":"D2"})",
+        const auto settings = BuildSettings::fromJson("{\"baseUrl\":\"https://api.example.test\",\"documentFileOrigin\":\"https://files.example.test\","
+                                                      "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\",\"printDocumentPathToken\":\"D1\",\"tabletDocumentPathToken\":\"D2\"}",
                                                        "/tmp", &error);
         QVERIFY2(settings, qPrintable(error));
         ApiConfig config(*settings);
@@ -135,8 +135,8 @@ private Q_SLOTS:
     void settingsRejectUnsafeOrigins()
     {
         QFETCH(QString, baseUrl);
-        const QString text = QStringLiteral(R"({"baseUrl":"%1","documentFileOrigin":"https://files.example.test",)"
-                                                R"("loginPathToken":"L","syncPathToken":"S","lastPlayPathToken":"P","printDocumentPathToken":"D1","tabletDocumentPathToken":"D2"})")
+        const QString text = QStringLiteral("{\"baseUrl\":\"%1\",\"documentFileOrigin\":\"https://files.example.test\","
+                                                "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\",\"printDocumentPathToken\":\"D1\",\"tabletDocumentPathToken\":\"D2\"}")
                                  .arg(baseUrl);
         QString error;
         QVERIFY(!BuildSettings::fromJson(text.toUtf8(), "/tmp", &error));

@@ -1,0 +1,222 @@
+#include "platform/SecureStore.h"
+
+#include "core/Clock.h"
+#include "core/Log.h"
+
+#include <QCoreApplication>
+#include <coroutine>
+#include <memory>
+#include <qt6keychain/keychain.h>
+
+namespace varnelo {
+
+namespace {
+// Suspends a coroutine until open() is called. The resume is queued, so whoever opens the
+// gate (a job's signal, a timer) finishes its own emission before the coroutine goes on and
+// perhaps destroys what is emitting.
+class Gate
+{
+public:
+    void open() const
+    {
+        if (m_state->open)
+            return;
+        m_state->open = true;
+        if (auto waiter = std::exchange(m_state->waiter, {}))
+            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
+                                      Qt::QueuedConnection);
+    }
+    bool isOpen() const { return m_state->open; }
+
+    bool await_ready() const noexcept { return m_state->open; }
+    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
+    void await_resume() const noexcept {}
+
+private:
+    struct State
+    {
+        bool open = false;
+        std::coroutine_handle<> waiter;
+    };
+    std::shared_ptr<State> m_state = std::make_shared<State>();
+};
+} // namespace
+
+// ---- keychain ----
+
+struct KeychainSecureStore::Outcome
+{
+    bool timedOut = false;
+    QKeychain::Error error = QKeychain::NoError;
+    QString errorText;
+    QString text;
+};
+
+KeychainSecureStore::KeychainSecureStore(Clock &clock, QStringList appKeys, QString service, JobStarter starter)
+    : m_clock(clock)
+    , m_keys(std::move(appKeys))
+    , m_service(std::move(service))
+    , m_starter(starter ? std::move(starter) : JobStarter([](QKeychain::Job *job) { job->start(); }))
+{
+}
+
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(QKeychain::Job *job)
+{
+    // Never secrets in a file: no plain-text fallback when the keychain is missing.
+    job->setInsecureFallback(false);
+    // A finished job deletes itself. A job that times out is left alone: the backend may
+    // still call back into it, and it deletes itself if it ever finishes.
+    job->setAutoDelete(true);
+
+    Gate gate;
+    auto outcome = std::make_shared<Outcome>();
+    QObject::connect(job, &QKeychain::Job::finished, job, [gate, outcome](QKeychain::Job *finished) {
+        if (gate.isOpen())
+            return;
+        outcome->error = finished->error();
+        outcome->errorText = finished->errorString();
+        if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
+            outcome->text = reader->textData();
+        gate.open();
+    });
+    std::unique_ptr<ClockTimer> timer(m_clock.createTimer());
+    timer->setSingleShot(true);
+    QObject::connect(timer.get(), &ClockTimer::timeout, timer.get(), [gate, outcome] {
+        if (gate.isOpen())
+            return;
+        outcome->timedOut = true;
+        gate.open();
+    });
+    timer->start(kTimeoutMs);
+    m_starter(job);
+    co_await gate;
+    co_return *outcome;
+}
+
+QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
+{
+    auto *job = new QKeychain::ReadPasswordJob(m_service);
+    job->setKey(key);
+    const Outcome outcome = co_await run(job);
+    if (outcome.timedOut) {
+        Log::line(QStringLiteral("[DEBUG] ⚠️ Secure store did not answer within %1 ms reading %2 (keychain locked "
+                                 "or missing?); reading it as no value")
+                      .arg(kTimeoutMs)
+                      .arg(key));
+        co_return std::nullopt;
+    }
+    if (outcome.error == QKeychain::EntryNotFound)
+        co_return std::nullopt;
+    if (outcome.error != QKeychain::NoError) {
+        Log::line(QStringLiteral("[DEBUG] ❌ Secure store read of %1 failed: %2; reading it as no value")
+                      .arg(key, outcome.errorText));
+        co_return std::nullopt;
+    }
+    co_return outcome.text;
+}
+
+QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
+{
+    if (!m_keys.contains(key))
+        m_keys.append(key); // so removeAll() reaches it
+    auto *job = new QKeychain::WritePasswordJob(m_service);
+    job->setKey(key);
+    job->setTextData(value);
+    const Outcome outcome = co_await run(job);
+    if (outcome.timedOut)
+        throw SecureStoreError(QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
+    if (outcome.error != QKeychain::NoError)
+        throw SecureStoreError(outcome.errorText.toStdString());
+}
+
+QCoro::Task<> KeychainSecureStore::remove(QString key)
+{
+    auto *job = new QKeychain::DeletePasswordJob(m_service);
+    job->setKey(key);
+    const Outcome outcome = co_await run(job);
+    if (outcome.timedOut)
+        throw SecureStoreError(QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
+    if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
+        throw SecureStoreError(outcome.errorText.toStdString());
+}
+
+QCoro::Task<> KeychainSecureStore::removeAll()
+{
+    std::optional<SecureStoreError> first;
+    const QStringList keys = m_keys;
+    for (const QString &key : keys) {
+        try {
+            co_await remove(key);
+        } catch (const SecureStoreError &e) {
+            if (!first)
+                first = e;
+        }
+    }
+    if (first)
+        throw *first;
+}
+
+// ---- memory ----
+
+bool MemorySecureStore::fails(Operation operation, const QString &key) const
+{
+    return (m_failing & operation) && (m_failingKey.isEmpty() || m_failingKey == key);
+}
+
+std::optional<QString> MemorySecureStore::value(const QString &key) const
+{
+    const auto it = m_entries.constFind(key);
+    if (it == m_entries.constEnd())
+        return std::nullopt;
+    return *it;
+}
+
+QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
+{
+    m_operations.append(QStringLiteral("read ") + key);
+    if (fails(Reads, key)) {
+        Log::line(QStringLiteral("[DEBUG] ❌ Secure store read of %1 failed: %2; reading it as no value")
+                      .arg(key, m_failureText));
+        co_return std::nullopt;
+    }
+    co_return value(key);
+}
+
+QCoro::Task<> MemorySecureStore::write(QString key, QString value)
+{
+    m_operations.append(QStringLiteral("write ") + key);
+    if (fails(Writes, key))
+        throw SecureStoreError(m_failureText.toStdString());
+    m_entries.insert(key, value);
+    co_return;
+}
+
+QCoro::Task<> MemorySecureStore::remove(QString key)
+{
+    m_operations.append(QStringLiteral("remove ") + key);
+    if (fails(Removes, key))
+        throw SecureStoreError(m_failureText.toStdString());
+    m_entries.remove(key);
+    co_return;
+}
+
+QCoro::Task<> MemorySecureStore::removeAll()
+{
+    m_operations.append(QStringLiteral("removeAll"));
+    if ((m_failing & Removes) && m_failingKey.isEmpty())
+        throw SecureStoreError(m_failureText.toStdString());
+    // Like the keychain: every entry that can be removed is, then the failure is reported.
+    const QStringList keys = m_entries.keys();
+    bool failed = false;
+    for (const QString &key : keys) {
+        if (fails(Removes, key))
+            failed = true;
+        else
+            m_entries.remove(key);
+    }
+    if (failed)
+        throw SecureStoreError(m_failureText.toStdString());
+    co_return;
+}
+
+} // namespace varnelo

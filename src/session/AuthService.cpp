@@ -1,0 +1,364 @@
+#include "session/AuthService.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/FormEncoding.h"
+#include "core/HttpClient.h"
+#include "core/Log.h"
+#include "protocol/ApiConfig.h"
+#include "protocol/ApiEncoder.h"
+#include "protocol/DeviceInfoProvider.h"
+#include "session/NetworkDebugger.h"
+#include "session/SecureStorageService.h"
+
+#include <QStringList>
+#include <QUrl>
+#include <exception>
+
+namespace varnelo {
+
+struct AuthService::Failure
+{
+    QString text;
+    QString typeName;
+    // Set for failures of the HTTPS client; the classification looks only at these kinds.
+    std::optional<HttpFailure::Kind> kind;
+
+    static Failure fromHttp(const HttpFailure &f) { return {f.text, f.typeName, f.kind}; }
+    static Failure fromClient(const ClientError &e) { return {e.text(), ClientError::typeName(), std::nullopt}; }
+    static Failure fromException(const std::exception &e)
+    {
+        if (auto *client = dynamic_cast<const ClientError *>(&e))
+            return fromClient(*client);
+        return {failureText(e), QStringLiteral("Exception"), std::nullopt};
+    }
+};
+
+namespace {
+QString headersText(const HttpHeaders &headers)
+{
+    QStringList parts;
+    for (const auto &[name, value] : headers)
+        parts.append(QString::fromLatin1(name) + QStringLiteral(": ") + QString::fromLatin1(value));
+    return QLatin1Char('{') + parts.join(QStringLiteral(", ")) + QLatin1Char('}');
+}
+
+QString textOrNull(const Json &object, const char *key)
+{
+    return json::optText(object, key).value_or(QStringLiteral("null"));
+}
+
+bool isText(const Json &object, const char *key, const char *expected)
+{
+    const Json *v = json::find(object, key);
+    return v && v->is_string() && v->get<std::string>() == expected;
+}
+
+Json httpErrorMap(const HttpResponse &reply)
+{
+    Json map = Json::object();
+    map["error"] = json::str(QStringLiteral("HTTP %1").arg(reply.status));
+    map["status_code"] = reply.status;
+    map["body"] = json::str(reply.bodyText());
+    return map;
+}
+
+Json parseErrorMap(const QString &rawBody)
+{
+    Json map = Json::object();
+    map["error"] = "Failed to parse server response";
+    map["raw_body"] = json::str(rawBody);
+    return map;
+}
+
+Json failureMap(const QString &text, const QString &typeName)
+{
+    Json map = Json::object();
+    map["error"] = json::str(text);
+    map["error_type"] = json::str(typeName);
+    return map;
+}
+} // namespace
+
+AuthService::AuthService(HttpClient &http, const ApiConfig &api, const DeviceInfoProvider &device,
+                         SecureStorageService &storage, NetworkDebugger &debugger, Clock &clock)
+    : m_http(http)
+    , m_api(api)
+    , m_device(device)
+    , m_storage(storage)
+    , m_debugger(debugger)
+    , m_clock(clock)
+{
+}
+
+bool AuthService::isLoginSuccess(const Json &result)
+{
+    if (const Json *s = json::find(result, "success"); s && s->is_boolean() && s->get<bool>())
+        return true;
+    if (isText(result, "status", "success") || isText(result, "ToastType", "success"))
+        return true;
+    if (isText(result, "AppMessage", "Login Success") || isText(result, "AppMessage", "Done!"))
+        return true;
+    const Json *data = json::find(result, "Data");
+    return data && data->is_object();
+}
+
+QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString password)
+{
+    Log::line(QStringLiteral("[DEBUG] login() called with username=") + username + QStringLiteral(", password=***"));
+    Failure failure;
+    try {
+        const QString appVersion = m_device.getAppVersion();
+        const QString url = m_api.loginUrl(appVersion);
+        const FormFields form{{QStringLiteral("user_loginname"), username},
+                              {QStringLiteral("user_password"), password},
+                              {QStringLiteral("app_version"), appVersion},
+                              {QStringLiteral("device_info"), m_device.getDeviceInfoJson()}};
+        Log::line(QStringLiteral("[DEBUG] Login URL: ") + Log::maskUrl(url));
+        Log::line(QStringLiteral("[DEBUG] App version: ") + appVersion);
+        Log::line(QStringLiteral("[DEBUG] Decoded app version: ") + ApiEncoder::stringFromLittleDecode(appVersion));
+        Log::line(QStringLiteral("[DEBUG] Request body keys: [") + FormEncoding::names(form).join(QStringLiteral(", "))
+                  + QLatin1Char(']'));
+        Log::line(QStringLiteral("[DEBUG] Sending login request..."));
+        const QByteArray body = FormEncoding::encode(form);
+
+        std::optional<HttpResponse> reply;
+        int counter = 0;
+        while (counter < kLoginAttempts) {
+            HttpResponse attempt = co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(), body, kLoginTimeoutMs);
+            if (attempt.ok()) {
+                // Any status ends the loop: only failures to get a reply are retried.
+                reply = std::move(attempt);
+                break;
+            }
+            if (attempt.failure->kind == HttpFailure::Kind::Deadline) {
+                Log::line(QStringLiteral("[DEBUG] Login request timed out after %1 seconds (attempt %2/%3)")
+                              .arg(kLoginTimeoutMs / 1000)
+                              .arg(counter + 1)
+                              .arg(kLoginAttempts));
+                failure = Failure::fromClient(
+                    ClientError(QStringLiteral("Login request timed out. Please check your internet connection.")));
+            } else {
+                failure = Failure::fromHttp(*attempt.failure);
+            }
+            ++counter;
+            if (counter >= kLoginAttempts) {
+                Log::line(QStringLiteral("[DEBUG] All %1 login attempts failed").arg(kLoginAttempts));
+                break;
+            }
+            Log::line(QStringLiteral("[DEBUG] Login attempt %1 failed, retrying... (%2)").arg(counter).arg(failure.text));
+            co_await m_clock.sleep(kRetryDelayMs);
+        }
+
+        if (reply) {
+            const QString bodyText = reply->bodyText();
+            Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(reply->status));
+            Log::line(QStringLiteral("[DEBUG] Login response headers: ") + headersText(reply->headers));
+            Log::line(QStringLiteral("[DEBUG] Login response body: ") + Log::maskBody(bodyText.toUtf8()));
+            if (reply->status != 200) {
+                Log::line(QStringLiteral("[DEBUG] login failed with status code: %1").arg(reply->status));
+                co_return httpErrorMap(*reply);
+            }
+            std::optional<Json> decoded = json::parse(bodyText.toUtf8());
+            if (decoded && decoded->is_null()) {
+                Log::line(QStringLiteral("[DEBUG] Login response is null"));
+                co_return std::nullopt;
+            }
+            if (!decoded || !decoded->is_object()) {
+                Log::line(QStringLiteral("[DEBUG] Failed to parse login response as a JSON object"));
+                co_return parseErrorMap(bodyText);
+            }
+            Json result = std::move(*decoded);
+            Log::line(QStringLiteral("[DEBUG] AppProcess: ") + textOrNull(result, "AppProcess"));
+            if (isText(result, "AppProcess", "LOGOUT")) {
+                Log::line(QStringLiteral(
+                    "[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"));
+                result["_logout_detected"] = true;
+            }
+            co_return result;
+        }
+    } catch (const std::exception &e) {
+        failure = Failure::fromException(e);
+    }
+    co_return co_await loginFailureResult(std::move(failure));
+}
+
+QCoro::Task<std::optional<Json>> AuthService::loginFailureResult(Failure failure)
+{
+    Log::line(QStringLiteral("[DEBUG] login error: ") + failure.text + QStringLiteral(" (") + failure.typeName
+              + QLatin1Char(')'));
+    using K = HttpFailure::Kind;
+    const bool connectionOrTransportTimeout =
+        failure.kind && (*failure.kind == K::HostLookup || *failure.kind == K::Connection || *failure.kind == K::TransportTimeout);
+    if (connectionOrTransportTimeout) {
+        if (*failure.kind == K::HostLookup) {
+            Log::line(QStringLiteral("[DEBUG] DNS lookup failed - running network diagnostics..."));
+            std::optional<Json> diagnostics;
+            try {
+                diagnostics = co_await m_debugger.runAllTests();
+            } catch (const std::exception &e) {
+                Log::line(QStringLiteral("[DEBUG] Network diagnostics failed: ") + failureText(e));
+            }
+            if (diagnostics) {
+                Log::line(QStringLiteral("[DEBUG] Network diagnostics completed"));
+                Json map = Json::object();
+                map["error"] = "Network Connection Failed";
+                map["details"] = "ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้ กรุณาตรวจสอบการเชื่อมต่ออินเทอร์เน็ต";
+                map["original_error"] = json::str(failure.text);
+                map["diagnostic_results"] = std::move(*diagnostics);
+                map["help"] = "กรุณาไปที่เมนู \"Debug Network\" เพื่อดูข้อมูลการวินิจฉัยเพิ่มเติม";
+                co_return map;
+            }
+        }
+        Json map = Json::object();
+        map["error"] = "Network Timeout";
+        map["details"] = "การเชื่อมต่อใช้เวลานานเกินไป กรุณาตรวจสอบอินเทอร์เน็ตและลองใหม่";
+        map["original_error"] = json::str(failure.text);
+        co_return map;
+    }
+    if (failure.text.contains(QStringLiteral("timeout"))) {
+        Json map = Json::object();
+        map["error"] = "Request Timeout";
+        map["details"] = "เซิร์ฟเวอร์ไม่ตอบสนองภายในเวลาที่กำหนด กรุณาลองใหม่";
+        map["original_error"] = json::str(failure.text);
+        co_return map;
+    }
+    co_return failureMap(failure.text, failure.typeName);
+}
+
+QCoro::Task<std::optional<Json>> AuthService::loginWithSingleSession(QString username, QString password)
+{
+    Log::line(QStringLiteral("[DEBUG] loginWithSingleSession() called with username=") + username);
+    std::optional<Json> loginResult = co_await login(username, std::move(password));
+    if (!loginResult)
+        co_return std::nullopt;
+    Json result = std::move(*loginResult);
+
+    QString failure;
+    try {
+        const bool success = isLoginSuccess(result);
+        Log::line(QStringLiteral("[DEBUG] Login success check: %1, AppMessage: %2, ToastType: %3, Has Data: %4")
+                      .arg(success ? QStringLiteral("true") : QStringLiteral("false"), textOrNull(result, "AppMessage"),
+                           textOrNull(result, "ToastType"),
+                           json::has(result, "Data") ? QStringLiteral("true") : QStringLiteral("false")));
+        if (!success) {
+            Log::line(QStringLiteral("❌ Login not successful based on response indicators"));
+            result["_session_saved"] = false;
+            co_return result;
+        }
+
+        std::optional<Json> data;
+        if (const Json *d = json::find(result, "Data"); d && !d->is_null()) {
+            if (!d->is_object())
+                throw ClientError(QStringLiteral("Login reply \"Data\" is not an object"));
+            data = *d;
+        }
+        const std::optional<QString> studentId = data ? json::optText(*data, "student_id") : std::nullopt;
+        const std::optional<QString> loginToken = data ? json::optText(*data, "login_token") : std::nullopt;
+        Log::line(QStringLiteral("[DEBUG] Student ID: ") + studentId.value_or(QStringLiteral("null")));
+        Log::line(QStringLiteral("[DEBUG] Login token: ")
+                  + (loginToken ? Log::maskToken(*loginToken) : QStringLiteral("null")));
+        if (studentId && !studentId->startsWith(QStringLiteral("std-")))
+            Log::line(QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
+                      + *studentId);
+        if (loginToken && !(loginToken->startsWith(QLatin1Char('|')) && loginToken->endsWith(QLatin1Char('|'))))
+            Log::line(QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
+                      + Log::maskToken(*loginToken));
+        if (data) {
+            QStringList names;
+            for (auto it = data->begin(); it != data->end(); ++it)
+                names.append(json::qstr(it.key()));
+            Log::line(QStringLiteral("[DEBUG] Data fields: ") + names.join(QStringLiteral(", ")));
+            const Json masked = Log::maskJson(*data);
+            for (auto it = masked.begin(); it != masked.end(); ++it) {
+                const QString name = json::qstr(it.key()).toLower();
+                if (name.contains(QStringLiteral("student")) || name.contains(QStringLiteral("id"))
+                    || name.contains(QStringLiteral("username")))
+                    Log::line(QStringLiteral("[DEBUG]   ") + json::qstr(it.key()) + QStringLiteral(": ")
+                              + json::text(it.value()));
+            }
+        }
+
+        if (studentId && !studentId->isEmpty() && loginToken && !loginToken->isEmpty()) {
+            co_await m_storage.saveSession(*studentId, *loginToken);
+            Log::line(QStringLiteral("✅ Session saved: Student ID = ") + *studentId);
+            result["_session_saved"] = true;
+            result["_student_id"] = json::str(*studentId);
+            result["_login_token"] = json::str(*loginToken);
+            result["userData"] = *data;
+        } else {
+            Log::line(QStringLiteral("⚠️ No valid session data in login response"));
+            result["_session_saved"] = false;
+            result["_warning"] = "No student_id or login_token found";
+        }
+        co_return result;
+    } catch (const std::exception &e) {
+        failure = failureText(e);
+    }
+    Log::line(QStringLiteral("[DEBUG] loginWithSingleSession error: ") + failure);
+    Json map = Json::object();
+    map["error"] = json::str(QStringLiteral("Login failed: ") + failure);
+    map["_session_saved"] = false;
+    co_return map;
+}
+
+QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString courseId, QString courseIndex,
+                                    QString eventName, std::optional<QString> lessonId, QString loginToken,
+                                    QString studentId)
+{
+    Log::line(QStringLiteral("[DEBUG] sync() called with eventName=") + eventName + QStringLiteral(", courseId=")
+              + courseId);
+    Failure failure;
+    try {
+        const QString appVersion = m_device.getAppVersion();
+        const QString url = m_api.syncUrl(appVersion);
+        FormFields form{{QStringLiteral("student_id"), studentId},
+                        {QStringLiteral("login_token"), loginToken},
+                        {QStringLiteral("course_index"), courseIndex},
+                        {QStringLiteral("course_id"), courseId},
+                        {QStringLiteral("event_name"), eventName},
+                        {QStringLiteral("app_version"), appVersion},
+                        {QStringLiteral("device_info"), m_device.getDeviceInfoJson()}};
+        if (lessonId)
+            form.append({QStringLiteral("lesson_id"), *lessonId});
+        if (chapterId)
+            form.append({QStringLiteral("chapter_id"), *chapterId});
+        Log::line(QStringLiteral("[DEBUG] Sync URL: ") + Log::maskUrl(url));
+
+        const HttpResponse reply =
+            co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(), FormEncoding::encode(form), kSyncTimeoutMs);
+        if (!reply.ok()) {
+            if (reply.failure->kind == HttpFailure::Kind::Deadline)
+                throw ClientError(QStringLiteral("Sync request timed out. Please check your internet connection."));
+            failure = Failure::fromHttp(*reply.failure);
+        } else {
+            const QString bodyText = reply.bodyText();
+            Log::line(QStringLiteral("[DEBUG] Sync response status: %1").arg(reply.status));
+            Log::line(QStringLiteral("[DEBUG] Sync response body: ") + Log::maskBody(bodyText.toUtf8()));
+            if (reply.status != 200) {
+                Log::line(QStringLiteral("[DEBUG] sync failed with status code: %1").arg(reply.status));
+                co_return httpErrorMap(reply);
+            }
+            if (auto decoded = json::parseObject(bodyText.toUtf8()))
+                co_return std::move(*decoded);
+            Log::line(QStringLiteral("[DEBUG] Failed to parse sync response as a JSON object"));
+            co_return parseErrorMap(bodyText);
+        }
+    } catch (const std::exception &e) {
+        failure = Failure::fromException(e);
+    }
+    Log::line(QStringLiteral("[DEBUG] sync error: ") + failure.text);
+    co_return failureMap(failure.text, failure.typeName);
+}
+
+QCoro::Task<> AuthService::clearAllSessionData()
+{
+    try {
+        co_await m_storage.clearAllData();
+        Log::line(QStringLiteral("✅ All session data cleared"));
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[DEBUG] Error clearing all data: ") + failureText(e));
+    }
+}
+
+} // namespace varnelo

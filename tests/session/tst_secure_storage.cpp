@@ -1,0 +1,230 @@
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "platform/SecureStore.h"
+#include "session/SecureStorageService.h"
+#include "support/Async.h"
+#include "support/LogCapture.h"
+
+#include <QTest>
+#include <qt6keychain/keychain.h>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+// Never the production service: a developer's own session must survive the tests.
+const QString kTestService = QStringLiteral("varnelo-online-test");
+
+const char *const kNeedsKeyring = "needs a session bus with an unlocked keyring: run through scripts/test, or inside "
+                                  "dbus-run-session after 'printf pw | gnome-keyring-daemon --unlock --components=secrets'";
+
+bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
+
+// The text a failing coroutine throws, or empty text when it succeeds.
+QString thrownText(QCoro::Task<> task)
+{
+    QString text;
+    await([](QCoro::Task<> t, QString *out) -> QCoro::Task<> {
+        try {
+            co_await std::move(t);
+        } catch (const std::exception &e) {
+            *out = failureText(e);
+        }
+    }(std::move(task), &text));
+    return text;
+}
+} // namespace
+
+class TestSecureStorage : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    // ---- the real keychain (Secret Service inside the test's private session bus) ----
+
+    void keychainKeepsTheSessionAcrossStoreInstances()
+    {
+        if (!sessionBusPresent())
+            QSKIP(kNeedsKeyring);
+        VirtualClock clock;
+        KeychainSecureStore store(clock, SecureStorageService::storeKeys(), kTestService);
+        await(store.removeAll());
+        SecureStorageService service(store, clock);
+
+        const SessionData empty = await(service.getSessionData());
+        QVERIFY(!empty.studentId);
+        QVERIFY(!empty.loginToken);
+        QCOMPARE(thrownText(service.clearSession()), QString()); // removing absent entries is no failure
+
+        await(service.saveSession("std-1001", "|first-token|"));
+        const QString firstTime = SecureStorageService::loginTimeText(clock.now());
+        QCOMPARE(await(store.read("last_login_time")), std::optional<QString>(firstTime));
+
+        clock.advance(90 * 1000);
+        await(service.saveSession("std-2002", "|second-token|"));
+        const QString secondTime = SecureStorageService::loginTimeText(clock.now());
+        QVERIFY(secondTime != firstTime);
+
+        // A new store (the next start of the application) reads what the last login wrote.
+        KeychainSecureStore restarted(clock, SecureStorageService::storeKeys(), kTestService);
+        SecureStorageService afterRestart(restarted, clock);
+        const SessionData session = await(afterRestart.getSessionData());
+        QCOMPARE(session.studentId, std::optional<QString>("std-2002"));
+        QCOMPARE(session.loginToken, std::optional<QString>("|second-token|"));
+        QCOMPARE(await(restarted.read("last_login_time")), std::optional<QString>(secondTime));
+
+        await(afterRestart.clearSession());
+        for (const QString &key : SecureStorageService::storeKeys())
+            QCOMPARE(await(store.read(key)), std::nullopt);
+    }
+
+    void keychainClearAllReachesEntriesOfEarlierRuns()
+    {
+        if (!sessionBusPresent())
+            QSKIP(kNeedsKeyring);
+        VirtualClock clock;
+        KeychainSecureStore earlier(clock, SecureStorageService::storeKeys(), kTestService);
+        SecureStorageService earlierService(earlier, clock);
+        await(earlierService.saveSession("std-3003", "|token|"));
+        await(earlier.write("extra_entry", "x"));
+
+        // The keychain cannot list entries: a fresh store still finds every key the app uses.
+        KeychainSecureStore fresh(clock, SecureStorageService::storeKeys(), kTestService);
+        SecureStorageService freshService(fresh, clock);
+        await(freshService.clearAllData());
+        for (const QString &key : SecureStorageService::storeKeys())
+            QCOMPARE(await(earlier.read(key)), std::nullopt);
+
+        // A key written through a store is removed by that store's removeAll() too.
+        QCOMPARE(await(earlier.read("extra_entry")), std::optional<QString>("x"));
+        await(earlier.removeAll());
+        QCOMPARE(await(earlier.read("extra_entry")), std::nullopt);
+    }
+
+    // ---- a keychain that never answers (locked, waiting for a prompt) ----
+
+    void keychainJobsTimeOutOnTheClock()
+    {
+        VirtualClock clock;
+        QObject heldJobs; // jobs are never started, so they never finish
+        KeychainSecureStore store(clock, SecureStorageService::storeKeys(), kTestService,
+                                  [&heldJobs](QKeychain::Job *job) { job->setParent(&heldJobs); });
+        SecureStorageService service(store, clock);
+        LogCapture log;
+
+        auto read = start(service.getStudentId());
+        clock.advance(KeychainSecureStore::kTimeoutMs - 1);
+        QVERIFY(!read.done());
+        clock.advance(1);
+        QVERIFY(read.done());
+        QCOMPARE(read.value(), std::nullopt);
+        QVERIFY(log.hasPrefix("[DEBUG] ⚠️ Secure store did not answer within 5000 ms reading student_id"));
+
+        // The removal before each write times out and is ignored; the write's time-out is the failure.
+        QString saveFailure;
+        auto save = start([](SecureStorageService &s, QString *out) -> QCoro::Task<bool> {
+            try {
+                co_await s.saveSession("std-1", "|token|");
+            } catch (const std::exception &e) {
+                *out = failureText(e);
+            }
+            co_return true;
+        }(service, &saveFailure));
+        clock.advance(2 * KeychainSecureStore::kTimeoutMs - 1);
+        QVERIFY(!save.done());
+        clock.advance(1);
+        QVERIFY(save.done());
+        QCOMPARE(saveFailure, QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+    }
+
+    // ---- the service's own rules, on the in-memory store ----
+
+    void failuresCarryTheirTexts_data()
+    {
+        QTest::addColumn<QString>("operation");
+        QTest::addColumn<bool>("failWrites");
+        QTest::addColumn<bool>("failRemoves");
+        QTest::addColumn<QString>("expected");
+        const QString fail = QStringLiteral("keyring is locked");
+        QTest::newRow("save, write fails") << "save" << true << false
+                                           << "Exception: Failed to save session: keyring is locked";
+        QTest::newRow("save, removal fails (ignored)") << "save" << false << true << QString();
+        QTest::newRow("clear session") << "clearSession" << false << true
+                                       << "Exception: Failed to clear session: keyring is locked";
+        QTest::newRow("clear all") << "clearAll" << false << true
+                                   << "Exception: Failed to clear all data: keyring is locked";
+    }
+    void failuresCarryTheirTexts()
+    {
+        QFETCH(QString, operation);
+        QFETCH(bool, failWrites);
+        QFETCH(bool, failRemoves);
+        QFETCH(QString, expected);
+        VirtualClock clock;
+        MemorySecureStore store;
+        SecureStorageService service(store, clock);
+        store.setFailure((failWrites ? int(MemorySecureStore::Writes) : 0) | (failRemoves ? int(MemorySecureStore::Removes) : 0),
+                         "keyring is locked");
+        QCoro::Task<> task = operation == "save" ? service.saveSession("std-1", "|t|")
+            : operation == "clearSession"        ? service.clearSession()
+                                                 : service.clearAllData();
+        QCOMPARE(thrownText(std::move(task)), expected);
+        if (expected.isEmpty())
+            QCOMPARE(store.value("login_token"), std::optional<QString>("|t|"));
+    }
+
+    void failedReadsAreNothing()
+    {
+        VirtualClock clock;
+        MemorySecureStore store;
+        SecureStorageService service(store, clock);
+        store.setValue("student_id", "std-1");
+        store.setValue("login_token", "|t|");
+        store.setFailure(MemorySecureStore::Reads);
+        LogCapture log;
+        const SessionData session = await(service.getSessionData());
+        QVERIFY(!session.studentId);
+        QVERIFY(!session.loginToken);
+        QCOMPARE(store.operations(), QStringList({"read student_id", "read login_token"}));
+        QVERIFY(log.hasPrefix("[DEBUG] ❌ Secure store read of student_id failed"));
+    }
+
+    void saveRunsInOrderAndStopsAtAFailedWrite()
+    {
+        VirtualClock clock;
+        MemorySecureStore store;
+        SecureStorageService service(store, clock);
+        await(service.saveSession("std-1", "|t|"));
+        QCOMPARE(store.operations(),
+                 QStringList({"remove student_id", "write student_id", "remove login_token", "write login_token",
+                              "remove last_login_time", "write last_login_time"}));
+        QCOMPARE(store.value("last_login_time"), std::optional<QString>("2026-01-15T10:00:00.000"));
+
+        store.clearOperations();
+        store.setFailure(MemorySecureStore::Writes, "refused", "login_token");
+        QCOMPARE(thrownText(service.saveSession("std-2", "|u|")),
+                 QStringLiteral("Exception: Failed to save session: refused"));
+        QCOMPARE(store.operations(),
+                 QStringList({"remove student_id", "write student_id", "remove login_token", "write login_token"}));
+        // What was written before the failure stays; the failed key is gone, the time untouched.
+        QCOMPARE(store.value("student_id"), std::optional<QString>("std-2"));
+        QCOMPARE(store.value("login_token"), std::nullopt);
+        QCOMPARE(store.value("last_login_time"), std::optional<QString>("2026-01-15T10:00:00.000"));
+    }
+
+    void clearSessionStopsAtTheFirstFailure()
+    {
+        VirtualClock clock;
+        MemorySecureStore store;
+        SecureStorageService service(store, clock);
+        await(service.saveSession("std-1", "|t|"));
+        store.clearOperations();
+        store.setFailure(MemorySecureStore::Removes, "refused", "login_token");
+        QCOMPARE(thrownText(service.clearSession()), QStringLiteral("Exception: Failed to clear session: refused"));
+        QCOMPARE(store.operations(), QStringList({"remove student_id", "remove login_token"}));
+        QVERIFY(store.value("last_login_time"));
+    }
+
+};
+
+QTEST_GUILESS_MAIN(TestSecureStorage)
+#include "tst_secure_storage.moc"

@@ -2,6 +2,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
+#include "core/Gate.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "protocol/ApiConfig.h"
@@ -22,32 +23,6 @@
 namespace varnelo {
 
 namespace {
-// Suspends a coroutine until open() is called; the resume is queued so the callback that
-// opens it returns first.
-class Gate
-{
-public:
-    void open() const
-    {
-        if (m_state->open)
-            return;
-        m_state->open = true;
-        if (auto waiter = std::exchange(m_state->waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                      Qt::QueuedConnection);
-    }
-    bool await_ready() const noexcept { return m_state->open; }
-    void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
-    void await_resume() const noexcept {}
-
-private:
-    struct State
-    {
-        bool open = false;
-        std::coroutine_handle<> waiter;
-    };
-    std::shared_ptr<State> m_state = std::make_shared<State>();
-};
 
 // All addresses of a host, without a time-out of our own (the system's resolver decides).
 QCoro::Task<QHostInfo> lookupHost(QString host)

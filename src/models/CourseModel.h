@@ -30,6 +30,8 @@ struct CourseModel
 
     // Throws std::invalid_argument (a type failure) for the entries the course list must reject.
     static CourseModel fromUserData(const Json &entry);
+    // The same, taking the entry's lessons and raw data over instead of copying them.
+    static CourseModel fromUserData(Json &&entry);
     // "id" falls back to "unknown_" + the clock's milliseconds since 1970 when empty.
     Json toMap(const Clock &clock) const;
 };

@@ -26,6 +26,8 @@ struct UserData
     // Throws std::invalid_argument (a type failure) for a "Data" list whose first item is
     // no object, or a "list_course_lesson_chapter" that is no object.
     static UserData fromApiResponse(const Json &reply);
+    // The same, keeping the reply without copying it (a login reply can be megabytes).
+    static UserData fromApiResponse(Json &&reply);
 
     QString fullName() const;
     // One entry per course id, in order: "id", "name", "color", "lessons" and, when the

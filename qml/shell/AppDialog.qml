@@ -1,0 +1,67 @@
+// The modal dialog of the moment, as the navigator holds it.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+Popup {
+    id: dialog
+    objectName: "appDialog"
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(parent ? parent.width - 32 : 400, 420)
+    modal: true
+    visible: navigator.dialogVisible
+    closePolicy: navigator.dialogDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+    padding: 24
+
+    // Closed by Escape or an outside press: no button chosen.
+    property bool choosing: false
+    onClosed: {
+        if (!choosing && navigator.dialogVisible)
+            navigator.dialogClosed(-1)
+        choosing = false
+    }
+
+    background: Rectangle {
+        radius: 12
+        color: "white"
+    }
+
+    contentItem: ColumnLayout {
+        spacing: 12
+        Label {
+            Layout.fillWidth: true
+            visible: text !== ""
+            text: navigator.dialogTitle
+            font.pixelSize: 20
+            font.bold: true
+            wrapMode: Text.Wrap
+        }
+        Label {
+            Layout.fillWidth: true
+            text: navigator.dialogMessage
+            font.pixelSize: 15
+            wrapMode: Text.Wrap
+        }
+        RowLayout {
+            Layout.alignment: Qt.AlignRight
+            spacing: 8
+            Repeater {
+                model: navigator.dialogButtons
+                Button {
+                    required property int index
+                    required property string modelData
+                    text: modelData
+                    onClicked: {
+                        dialog.choosing = true
+                        navigator.dialogClosed(index)
+                    }
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                }
+            }
+        }
+    }
+}

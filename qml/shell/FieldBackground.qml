@@ -1,0 +1,11 @@
+// The rounded frame of a text field; the brand colour marks the focused one.
+import QtQuick
+
+Rectangle {
+    property Item field
+    implicitHeight: 48
+    radius: 10
+    color: "#F7F9FB"
+    border.width: field && field.activeFocus ? 2 : 1
+    border.color: field && field.activeFocus ? Style.brand : "#D0D7DE"
+}

@@ -1,0 +1,307 @@
+// The common layout of the privacy and terms screens: a title bar with the back button, and a
+// scrolling card with the text, the contact box and the button that opens the full text online.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+FocusScope {
+    id: page
+    property QtObject controller
+    property string title
+    property string lastUpdated: "Last Updated: 16 Sep 2025"
+    // Blocks in order: { heading }, { paragraph }, { bullets: [...] }, { note }, { contact: true }
+    property var blocks: []
+    property string openOnlineText
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.background
+    }
+
+    Rectangle {
+        id: titleBar
+        objectName: "titleBar"
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.top: parent.top
+        height: 56
+        color: Style.brand
+        z: 1
+
+        AbstractButton {
+            id: backButton
+            objectName: "backButton"
+            anchors.left: parent.left
+            anchors.leftMargin: 4
+            anchors.verticalCenter: parent.verticalCenter
+            width: 48
+            height: 48
+            focus: true
+            focusPolicy: Qt.StrongFocus
+            hoverEnabled: true
+            contentItem: Item {
+                Icon { anchors.centerIn: parent; name: "back"; color: "white" }
+            }
+            background: Rectangle {
+                radius: 24
+                color: backButton.down ? "#33FFFFFF" : (backButton.hovered ? "#1AFFFFFF" : "transparent")
+                border.width: backButton.visualFocus ? 2 : 0
+                border.color: "white"
+            }
+            onClicked: page.controller.back()
+            Keys.onReturnPressed: clicked()
+            Keys.onEnterPressed: clicked()
+            Accessible.role: Accessible.Button
+            Accessible.name: "Back"
+            Accessible.onPressAction: clicked()
+        }
+        Label {
+            anchors.left: backButton.right
+            anchors.leftMargin: 8
+            anchors.right: parent.right
+            anchors.verticalCenter: parent.verticalCenter
+            text: page.title
+            color: "white"
+            font.pixelSize: 20
+            font.bold: true
+            elide: Text.ElideRight
+            Accessible.role: Accessible.Heading
+        }
+    }
+
+    // The keyboard reads the page from wherever the focus is: arrows, page keys, Home, End.
+    Keys.onEscapePressed: page.controller.back()
+    Keys.onUpPressed: scroller.scrollBy(-60)
+    Keys.onDownPressed: scroller.scrollBy(60)
+    Keys.onPressed: (event) => {
+        if (event.key === Qt.Key_PageUp)
+            scroller.scrollBy(-scroller.height * 0.9)
+        else if (event.key === Qt.Key_PageDown)
+            scroller.scrollBy(scroller.height * 0.9)
+        else if (event.key === Qt.Key_Home)
+            scroller.scrollBy(-scroller.contentHeight)
+        else if (event.key === Qt.Key_End)
+            scroller.scrollBy(scroller.contentHeight)
+        else
+            return
+        event.accepted = true
+    }
+
+    Flickable {
+        id: scroller
+        objectName: "legalScroller"
+        anchors.top: titleBar.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        contentWidth: width
+        contentHeight: card.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar {}
+        function scrollBy(dy) {
+            contentY = Math.max(0, Math.min(contentHeight - height, contentY + dy))
+        }
+
+        // A soft shadow under the card.
+        Rectangle {
+            x: card.x
+            y: card.y + 3
+            width: card.width
+            height: card.height
+            radius: card.radius
+            color: "#14000000"
+        }
+
+        Rectangle {
+            id: card
+            objectName: "legalCard"
+            x: (scroller.width - width) / 2
+            y: 16
+            width: Math.min(scroller.width - 32, 860)
+            height: body.implicitHeight + 48
+            radius: 16
+            color: "white"
+
+            ColumnLayout {
+                id: body
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 24
+                spacing: 10
+
+                Label {
+                    Layout.fillWidth: true
+                    text: page.title
+                    color: Style.brand
+                    font.pixelSize: 28
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                    Accessible.role: Accessible.Heading
+                }
+                Label {
+                    Layout.fillWidth: true
+                    text: page.lastUpdated
+                    color: Style.mutedText
+                    font.italic: true
+                    font.pixelSize: 13
+                }
+
+                Repeater {
+                    model: page.blocks
+                    delegate: Loader {
+                        required property var modelData
+                        Layout.fillWidth: true
+                        sourceComponent: modelData.heading !== undefined ? headingBlock
+                                       : modelData.bullets !== undefined ? bulletBlock
+                                       : modelData.contact !== undefined ? contactBlock
+                                       : modelData.note !== undefined ? noteBlock
+                                       : paragraphBlock
+                        onLoaded: item.block = modelData
+                    }
+                }
+
+                Button {
+                    id: openButton
+                    objectName: "openOnlineButton"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 12
+                    text: page.openOnlineText
+                    focusPolicy: Qt.StrongFocus
+                    leftPadding: 20
+                    rightPadding: 20
+                    topPadding: 12
+                    bottomPadding: 12
+                    contentItem: Row {
+                        spacing: 8
+                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "openExternal"; color: "white"; size: 20 }
+                        Label {
+                            anchors.verticalCenter: parent.verticalCenter
+                            text: openButton.text
+                            color: "white"
+                            font.pixelSize: 15
+                            font.bold: true
+                        }
+                    }
+                    background: Rectangle {
+                        radius: 10
+                        color: openButton.down ? Style.brandDark : Style.brand
+                        border.width: openButton.visualFocus ? 3 : 0
+                        border.color: "#9CC3E4"
+                    }
+                    onClicked: page.controller.openOnline()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Accessible.name: text
+                    Accessible.onPressAction: clicked()
+                }
+            }
+        }
+    }
+
+    Component {
+        id: headingBlock
+        Label {
+            property var block
+            text: block ? block.heading : ""
+            color: Style.brand
+            font.pixelSize: 19
+            font.bold: true
+            wrapMode: Text.Wrap
+            topPadding: 10
+            Accessible.role: Accessible.Heading
+        }
+    }
+    Component {
+        id: paragraphBlock
+        Label {
+            property var block
+            text: block ? block.paragraph : ""
+            color: Style.text
+            font.pixelSize: 15
+            wrapMode: Text.Wrap
+        }
+    }
+    Component {
+        id: noteBlock
+        Label {
+            property var block
+            text: block ? block.note : ""
+            color: Style.mutedText
+            font.pixelSize: 13
+            font.italic: true
+            wrapMode: Text.Wrap
+        }
+    }
+    Component {
+        id: bulletBlock
+        Rectangle {
+            property var block
+            implicitHeight: bulletColumn.implicitHeight + 24
+            radius: 8
+            color: "#F3F4F6"
+            Column {
+                id: bulletColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 12
+                spacing: 6
+                Repeater {
+                    model: block ? block.bullets : []
+                    Label {
+                        required property string modelData
+                        width: bulletColumn.width
+                        text: modelData
+                        color: Style.text
+                        font.pixelSize: 14
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+    Component {
+        id: contactBlock
+        Rectangle {
+            property var block
+            objectName: "contactBox"
+            implicitHeight: contactColumn.implicitHeight + 32
+            radius: 10
+            color: "#F1F3F5"
+            Column {
+                id: contactColumn
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 16
+                spacing: 6
+                Label {
+                    width: parent.width
+                    text: page.controller ? page.controller.organisation : ""
+                    font.bold: true
+                    font.pixelSize: 15
+                    color: Style.text
+                    wrapMode: Text.Wrap
+                }
+                Repeater {
+                    model: page.controller ? [
+                        { label: "Telephone", value: page.controller.phone },
+                        { label: "E-mail", value: page.controller.email },
+                        { label: "Address", value: page.controller.address }
+                    ] : []
+                    Label {
+                        required property var modelData
+                        width: contactColumn.width
+                        visible: modelData.value !== ""
+                        text: modelData.label + ": " + modelData.value
+                        color: Style.text
+                        font.pixelSize: 14
+                        wrapMode: Text.Wrap
+                    }
+                }
+            }
+        }
+    }
+}

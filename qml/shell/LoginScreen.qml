@@ -1,0 +1,366 @@
+// The login screen: two sliding pictures, and a card with the fields, the login button with
+// its progress, the error box and the links. The logic object holds every value shown.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+FocusScope {
+    id: screen
+    property QtObject controller
+
+    Rectangle {
+        anchors.fill: parent
+        color: Style.background
+    }
+    Image {
+        anchors.fill: parent
+        source: "qrc:/assets/Group 3999.png"
+        fillMode: Image.PreserveAspectCrop
+        asynchronous: false
+    }
+
+    // Slides in from the left into its place 300 left of and 270 above the top-left corner.
+    Image {
+        id: topLeftPicture
+        source: "qrc:/assets/Group 3996.png"
+        width: 900
+        height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+        y: -270
+        property real slide: -1.5 * width
+        x: -300 + slide
+        NumberAnimation on slide {
+            from: -1.5 * 900; to: 0; duration: 1200
+            easing.type: Easing.Bezier; easing.bezierCurve: [0.175, 0.885, 0.32, 1.275, 1, 1]
+        }
+    }
+
+    // Slides in from the right into its place 500 right of and 350 below the bottom-right corner.
+    Image {
+        id: bottomRightPicture
+        source: "qrc:/assets/Group 3998.png"
+        width: 1200
+        height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
+        y: screen.height + 350 - height
+        property real slide: 1.5 * width
+        x: screen.width + 500 - width + slide
+        NumberAnimation on slide {
+            from: 1.5 * 1200; to: 0; duration: 1200
+            easing.type: Easing.Bezier; easing.bezierCurve: [0.175, 0.885, 0.32, 1.275, 1, 1]
+        }
+    }
+
+    Flickable {
+        id: scroller
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: Math.max(height, card.height + 48)
+        boundsBehavior: Flickable.StopAtBounds
+        clip: true
+        ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
+
+        // On a small window the keyboard's focus scrolls into view.
+        function reveal(item) {
+            if (!item || contentHeight <= height)
+                return
+            var top = item.mapToItem(contentItem, 0, 0).y - 12
+            var bottom = top + item.height + 24
+            if (top < contentY)
+                contentY = Math.max(0, top)
+            else if (bottom > contentY + height)
+                contentY = Math.min(contentHeight - height, bottom - height)
+        }
+        Connections {
+            target: screen.Window.window
+            function onActiveFocusItemChanged() {
+                var item = screen.Window.window ? screen.Window.window.activeFocusItem : null
+                for (var p = item; p; p = p.parent)
+                    if (p === card) {
+                        scroller.reveal(item)
+                        return
+                    }
+            }
+        }
+
+        Rectangle {
+            id: card
+            objectName: "loginCard"
+            width: Math.min(350, scroller.width - 10)
+            height: form.implicitHeight + 48
+            anchors.horizontalCenter: parent.horizontalCenter
+            y: (scroller.contentHeight - height) / 2
+            radius: 20
+            color: "white"
+            border.color: "#14000000"
+
+            // Fades and grows in over 800 ms (ease-out) once the controller says so.
+            property real appear: screen.controller && screen.controller.cardShown ? 1 : 0
+            opacity: appear
+            scale: appear
+            Behavior on appear {
+                NumberAnimation { duration: 800; easing.type: Easing.Bezier; easing.bezierCurve: [0.25, 0.1, 0.25, 1, 1, 1] }
+            }
+
+            ColumnLayout {
+                id: form
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.margins: 24
+                spacing: 8
+
+                Image {
+                    Layout.fillWidth: true
+                    Layout.preferredHeight: 160
+                    Layout.maximumWidth: 340
+                    Layout.alignment: Qt.AlignHCenter
+                    source: "qrc:/assets/logo varnelo online-01 (1).png"
+                    fillMode: Image.PreserveAspectFit
+                    Accessible.role: Accessible.Graphic
+                    Accessible.name: "varnelo online"
+                }
+
+                Label {
+                    Layout.topMargin: 8
+                    text: "ชื่อผู้ใช้งาน"
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: Style.text
+                }
+                TextField {
+                    id: usernameField
+                    objectName: "usernameField"
+                    Layout.fillWidth: true
+                    focus: true
+                    placeholderText: "กรุณาใส่ชื่อผู้ใช้งาน"
+                    text: screen.controller ? screen.controller.username : ""
+                    onTextEdited: screen.controller.username = text
+                    font.pixelSize: 15
+                    leftPadding: 12
+                    background: FieldBackground { field: usernameField }
+                    Accessible.name: "ชื่อผู้ใช้งาน"
+                    // Enter in a field does not log in: only the button does.
+                }
+
+                Label {
+                    Layout.topMargin: 8
+                    text: "รหัสผ่าน"
+                    font.pixelSize: 15
+                    font.bold: true
+                    color: Style.text
+                }
+                TextField {
+                    id: passwordField
+                    objectName: "passwordField"
+                    Layout.fillWidth: true
+                    placeholderText: "กรุณาใส่รหัสผ่าน"
+                    text: screen.controller ? screen.controller.password : ""
+                    onTextEdited: screen.controller.password = text
+                    echoMode: screen.controller && !screen.controller.obscurePassword ? TextInput.Normal : TextInput.Password
+                    passwordCharacter: "•"
+                    font.pixelSize: 15
+                    leftPadding: 12
+                    rightPadding: eyeButton.width + 8
+                    background: FieldBackground { field: passwordField }
+                    Accessible.name: "รหัสผ่าน"
+
+                    AbstractButton {
+                        id: eyeButton
+                        objectName: "eyeButton"
+                        anchors.right: parent.right
+                        anchors.rightMargin: 4
+                        anchors.verticalCenter: parent.verticalCenter
+                        width: 36
+                        height: 36
+                        focusPolicy: Qt.StrongFocus
+                        hoverEnabled: true
+                        readonly property bool masked: !screen.controller || screen.controller.obscurePassword
+                        contentItem: Item {
+                            Icon {
+                                anchors.centerIn: parent
+                                name: eyeButton.masked ? "eyeOff" : "eye"
+                                color: Style.mutedText
+                                size: 22
+                            }
+                        }
+                        background: Rectangle {
+                            radius: 18
+                            color: eyeButton.down ? "#22000000" : (eyeButton.hovered ? "#11000000" : "transparent")
+                            border.width: eyeButton.visualFocus ? 1 : 0
+                            border.color: Style.brand
+                        }
+                        onClicked: screen.controller.toggleObscurePassword()
+                        Keys.onReturnPressed: clicked()
+                        Keys.onEnterPressed: clicked()
+                        Accessible.role: Accessible.Button
+                        Accessible.name: masked ? "แสดงรหัสผ่าน" : "ซ่อนรหัสผ่าน"
+                        Accessible.onPressAction: clicked()
+                    }
+                }
+
+                Button {
+                    id: loginButton
+                    objectName: "loginButton"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 16
+                    Layout.preferredHeight: 60
+                    readonly property bool loading: screen.controller && screen.controller.isLoading
+                    enabled: !loading
+                    text: "เข้าสู่ระบบ"
+                    focusPolicy: Qt.StrongFocus
+                    background: Rectangle {
+                        radius: 12
+                        color: loginButton.loading ? Qt.lighter(Style.brand, 1.25)
+                                                   : (loginButton.down ? Style.brandDark : Style.brand)
+                        border.width: loginButton.visualFocus ? 3 : 0
+                        border.color: "#9CC3E4"
+                    }
+                    contentItem: Item {
+                        implicitHeight: 28
+                        Label {
+                            anchors.centerIn: parent
+                            visible: !loginButton.loading
+                            text: loginButton.text
+                            color: "white"
+                            font.pixelSize: 17
+                            font.bold: true
+                        }
+                        Column {
+                            anchors.centerIn: parent
+                            width: parent.width - 16
+                            visible: loginButton.loading
+                            spacing: 6
+                            Row {
+                                anchors.horizontalCenter: parent.horizontalCenter
+                                spacing: 10
+                                Spinner {
+                                    objectName: "loginSpinner"
+                                    size: 18
+                                    color: "white"
+                                    running: loginButton.loading
+                                }
+                                Label {
+                                    objectName: "loadingText"
+                                    anchors.verticalCenter: parent.verticalCenter
+                                    text: screen.controller ? screen.controller.loadingText : ""
+                                    color: "white"
+                                    font.pixelSize: 14
+                                }
+                            }
+                            Rectangle {
+                                objectName: "loadingBar"
+                                width: parent.width
+                                height: 4
+                                radius: 2
+                                color: "#4DFFFFFF"
+                                Rectangle {
+                                    width: parent.width * (screen.controller ? screen.controller.loadingProgress : 0)
+                                    height: parent.height
+                                    radius: 2
+                                    color: "white"
+                                    Behavior on width { NumberAnimation { duration: 250 } }
+                                }
+                            }
+                        }
+                    }
+                    onClicked: screen.controller.login()
+                    Keys.onReturnPressed: clicked()
+                    Keys.onEnterPressed: clicked()
+                    Accessible.name: loading && screen.controller ? screen.controller.loadingText : text
+                    Accessible.onPressAction: clicked()
+                }
+
+                Rectangle {
+                    id: errorBox
+                    objectName: "errorBox"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 8
+                    visible: screen.controller && screen.controller.errorMessage !== ""
+                    implicitHeight: errorRow.implicitHeight + 24
+                    radius: 10
+                    color: Style.errorBackground
+                    border.color: Style.errorBorder
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: errorText.text + (hint.visible ? "\n" + hint.text : "")
+
+                    RowLayout {
+                        id: errorRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 10
+                        Icon {
+                            objectName: "errorIcon"
+                            Layout.alignment: Qt.AlignTop
+                            name: screen.controller && screen.controller.errorIsAboutInternet ? "wifiOff" : "error"
+                            color: Style.errorBorder
+                            size: 22
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 6
+                            Label {
+                                id: errorText
+                                objectName: "errorText"
+                                Layout.fillWidth: true
+                                text: screen.controller ? screen.controller.errorMessage : ""
+                                color: Style.errorText
+                                font.pixelSize: 14
+                                wrapMode: Text.Wrap
+                            }
+                            Label {
+                                id: hint
+                                objectName: "networkHint"
+                                Layout.fillWidth: true
+                                visible: screen.controller && screen.controller.errorIsAboutInternet
+                                text: screen.controller ? screen.controller.networkHint : ""
+                                color: "#8D3B3B"
+                                font.pixelSize: 12
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
+                }
+
+                LinkButton {
+                    objectName: "forgotPasswordLink"
+                    Layout.alignment: Qt.AlignHCenter
+                    Layout.topMargin: 4
+                    text: "ลืมรหัสผ่าน?"
+                    onClicked: screen.controller.forgotPassword()
+                }
+
+                Row {
+                    Layout.alignment: Qt.AlignHCenter
+                    spacing: 2
+                    LinkButton {
+                        objectName: "termsLink"
+                        text: "Terms & Conditions"
+                        pixelSize: 13
+                        color: Style.mutedText
+                        onClicked: screen.controller.openTerms()
+                    }
+                    Label {
+                        anchors.verticalCenter: parent.verticalCenter
+                        text: " | "
+                        color: Style.mutedText
+                        font.pixelSize: 13
+                        Accessible.ignored: true
+                    }
+                    LinkButton {
+                        objectName: "privacyLink"
+                        text: "Privacy Policy"
+                        pixelSize: 13
+                        color: Style.mutedText
+                        onClicked: screen.controller.openPrivacy()
+                    }
+                }
+            }
+        }
+    }
+
+    Component.onCompleted: navigator.precacheAfterNextFrame([
+        "qrc:/assets/logo varnelo online-01 (1).png",
+        "qrc:/assets/Group 3999.png",
+        "qrc:/assets/Group 3996.png",
+        "qrc:/assets/Group 3998.png",
+        "qrc:/assets/Frame 74.png"])
+}

@@ -1,0 +1,83 @@
+// The application window: the navigation stack of screens, one snack bar and one dialog at a
+// time. The C++ navigator drives it through the functions below.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Window
+
+ApplicationWindow {
+    id: window
+    title: "varnelo online v2.1"
+    width: 1280
+    height: 800
+    minimumWidth: 360
+    minimumHeight: 640
+    visible: true
+    color: "black"
+    font.family: Style.fontFamily
+
+    function hostProperties(url, props, id) {
+        return { screenUrl: url, screenProps: props, screenId: id }
+    }
+    function pushScreen(url, props, id) {
+        return stack.push(hostComponent, hostProperties(url, props, id))
+    }
+    function replaceScreen(target, url, props, id) {
+        return stack.replace(target, hostComponent, hostProperties(url, props, id))
+    }
+    function clearAndPushScreen(url, props, id) {
+        return stack.replace(null, hostComponent, hostProperties(url, props, id))
+    }
+    function popScreen() {
+        stack.pop()
+    }
+    function popToFirstScreen() {
+        stack.pop(null)
+    }
+    // Pictures held here stay in the image cache for the screens that show them later.
+    function precache(urls) {
+        for (var i = 0; i < urls.length; ++i) {
+            var url = urls[i]
+            var known = false
+            for (var j = 0; j < precached.children.length; ++j)
+                if (precached.children[j].source.toString() === url)
+                    known = true
+            if (!known)
+                precacheImage.createObject(precached, { source: url })
+        }
+    }
+
+    Component {
+        id: hostComponent
+        ScreenHost {}
+    }
+    Component {
+        id: precacheImage
+        Image { asynchronous: true; visible: false }
+    }
+    Item {
+        id: precached
+        visible: false
+    }
+
+    StackView {
+        id: stack
+        objectName: "screenStack"
+        anchors.fill: parent
+        focus: true
+
+        pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+        pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
+        popEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
+        popExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
+        replaceEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 300 } }
+        replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 } }
+    }
+
+    SnackBarView {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+    }
+
+    AppDialog {}
+}

@@ -1,0 +1,85 @@
+// The snack bar of the moment, as the navigator holds it; it rises from the bottom edge.
+import QtQuick
+import QtQuick.Controls
+
+Item {
+    id: view
+    height: bar.height + 24
+    visible: bar.opacity > 0
+
+    Rectangle {
+        id: bar
+        objectName: "snackBar"
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: navigator.snackBarVisible ? 12 : 40
+        opacity: navigator.snackBarVisible ? 1 : 0
+        width: Math.min(view.width - 24, 640)
+        height: Math.max(48, content.implicitHeight + 24)
+        radius: 6
+        color: navigator.snackBarColor
+        Behavior on opacity { NumberAnimation { duration: 200 } }
+        Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
+
+        Accessible.role: Accessible.AlertMessage
+        Accessible.name: navigator.snackBarText
+
+        Row {
+            id: content
+            anchors.verticalCenter: parent.verticalCenter
+            anchors.left: parent.left
+            anchors.right: parent.right
+            anchors.leftMargin: 16
+            anchors.rightMargin: 8
+            spacing: 8
+
+            Column {
+                width: content.width - (action.visible ? action.width + content.spacing : 0)
+                anchors.verticalCenter: parent.verticalCenter
+                spacing: 4
+                Label {
+                    width: parent.width
+                    visible: text !== ""
+                    text: navigator.snackBarTitle
+                    color: "white"
+                    font.bold: true
+                    wrapMode: Text.Wrap
+                }
+                Label {
+                    objectName: "snackBarText"
+                    width: parent.width
+                    text: navigator.snackBarText
+                    color: "white"
+                    font.pixelSize: 14
+                    wrapMode: Text.Wrap
+                }
+            }
+
+            Button {
+                id: action
+                objectName: "snackBarAction"
+                anchors.verticalCenter: parent.verticalCenter
+                visible: navigator.snackBarActionLabel !== ""
+                text: navigator.snackBarActionLabel
+                flat: true
+                focusPolicy: Qt.StrongFocus
+                contentItem: Label {
+                    text: action.text
+                    color: "white"
+                    font.bold: true
+                    font.underline: action.visualFocus
+                    horizontalAlignment: Text.AlignHCenter
+                    verticalAlignment: Text.AlignVCenter
+                }
+                background: Rectangle {
+                    color: action.down ? "#33000000" : (action.hovered ? "#1A000000" : "transparent")
+                    radius: 4
+                }
+                onClicked: navigator.snackBarActionPressed()
+                Keys.onReturnPressed: clicked()
+                Keys.onEnterPressed: clicked()
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+            }
+        }
+    }
+}

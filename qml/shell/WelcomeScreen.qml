@@ -1,0 +1,37 @@
+// The first screen: the logo picture fades in over a dark gradient.
+import QtQuick
+
+Item {
+    id: screen
+    property QtObject controller
+
+    Rectangle {
+        anchors.fill: parent
+        color: "black"
+        gradient: Gradient {
+            GradientStop { position: 0.0; color: "#0F0F23" }
+            GradientStop { position: 0.3; color: "#1A1A2E" }
+            GradientStop { position: 0.7; color: "#16213E" }
+            GradientStop { position: 1.0; color: "black" }
+        }
+    }
+
+    Image {
+        objectName: "welcomeLogo"
+        anchors.fill: parent
+        source: "qrc:/assets/logo varnelo online.jpg"
+        fillMode: Image.PreserveAspectCrop
+        opacity: screen.controller && screen.controller.fadeStarted ? 1 : 0
+        Behavior on opacity {
+            // Ease-in-out over 1500 ms.
+            NumberAnimation { duration: 1500; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }
+        }
+        Accessible.role: Accessible.Graphic
+        Accessible.name: "varnelo online"
+    }
+
+    Component.onCompleted: navigator.precacheAfterNextFrame([
+        "qrc:/assets/logo varnelo online.jpg",
+        "qrc:/assets/logo varnelo online-01 (1).png",
+        "qrc:/assets/Frame 74.png"])
+}

@@ -1,0 +1,40 @@
+#include "app/AppContext.h"
+
+#include "shell/LegalPageController.h"
+#include "shell/LoginController.h"
+#include "shell/WelcomeController.h"
+
+namespace varnelo {
+
+AppContext::AppContext()
+{
+    appManager.attachCaches(resumeCache, lastPlayCache);
+    navigator.setControllerFactory(
+        [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
+            return createController(screen, arguments, context);
+        });
+}
+
+QObject *AppContext::createController(Screen screen, const QVariantMap &arguments, ScreenContext context)
+{
+    Q_UNUSED(arguments);
+    switch (screen) {
+    case Screen::Welcome:
+        return new WelcomeController(context, clock);
+    case Screen::Login:
+        return new LoginController(context, LoginDependencies{clock, auth, appLifecycleService, appManager, resumeCache,
+                                                              urlOpener, clipboard, navigationContext,
+                                                              settings.passwordRecoveryUrl});
+    case Screen::Terms:
+        return new LegalPageController(context, urlOpener, settings, settings.termsUrl,
+                                       QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
+    case Screen::Privacy:
+        return new LegalPageController(context, urlOpener, settings, settings.privacyPolicyUrl,
+                                       QStringLiteral("ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้"));
+    case Screen::CourseList:
+        return nullptr;
+    }
+    return nullptr;
+}
+
+} // namespace varnelo

@@ -1,0 +1,83 @@
+#pragma once
+// The process-wide instances, constructed once in dependency order and handed by reference to
+// the screens. Keep it a plain list of members: construction follows declaration order.
+
+#include "core/BuildSettings.h"
+#include "core/Clock.h"
+#include "core/HttpClient.h"
+#include "monitoring/AppLifecycleService.h"
+#include "platform/Clipboard.h"
+#include "platform/KeepAwake.h"
+#include "platform/Lifecycle.h"
+#include "platform/PlatformInfo.h"
+#include "platform/Preferences.h"
+#include "platform/SecureStore.h"
+#include "platform/UrlOpener.h"
+#include "protocol/ApiConfig.h"
+#include "protocol/DeviceInfoProvider.h"
+#include "resume/LastPlayAPI.h"
+#include "resume/LastPlayCache.h"
+#include "resume/ResumeCacheManager.h"
+#include "session/AppManager.h"
+#include "session/AuthService.h"
+#include "session/NetworkDebugger.h"
+#include "session/SecureStorageService.h"
+#include "shell/AppShell.h"
+#include "shell/NavigationContextHolder.h"
+#include "shell/QmlLog.h"
+#include "shell/QmlNavigator.h"
+#include "shell/SimpleWakelockManager.h"
+#include "shell/ToastService.h"
+
+namespace varnelo {
+
+struct AppContext
+{
+    AppContext();
+    AppContext(const AppContext &) = delete;
+    AppContext &operator=(const AppContext &) = delete;
+
+    // The logic object of a screen the navigator is about to show.
+    QObject *createController(Screen screen, const QVariantMap &arguments, ScreenContext context);
+
+    // Core and platform.
+    const BuildSettings &settings = BuildSettings::compiledIn();
+    SystemClock clock;
+    HttpClient http{clock, settings.extraCaCertificates()};
+    ApiConfig apiConfig{settings};
+    QtPlatformInfo platformInfo;
+    DeviceInfoProvider deviceInfo{platformInfo};
+    KeychainSecureStore secureStore{clock,
+                                    {QString::fromLatin1(SecureStorageService::kStudentId),
+                                     QString::fromLatin1(SecureStorageService::kLoginToken),
+                                     QString::fromLatin1(SecureStorageService::kLastLoginTime)}};
+    SettingsPreferences preferences;
+    AppLifecycle lifecycle;
+    SystemKeepAwake keepAwake;
+    DesktopUrlOpener urlOpener;
+    SystemClipboard clipboard;
+
+    // Session.
+    SecureStorageService secureStorage{secureStore, clock};
+    NetworkDebugger networkDebugger{http, settings, apiConfig, clock};
+    AuthService auth{http, apiConfig, deviceInfo, secureStorage, networkDebugger, clock};
+    AppManager appManager{auth};
+
+    // Resume.
+    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
+    LastPlayCache lastPlayCache{lastPlayApi, secureStorage, appManager, clock};
+    ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
+
+    // Monitoring.
+    AppLifecycleService appLifecycleService{lifecycle, clock};
+
+    // Shell.
+    SimpleWakelockManager wakelock{keepAwake};
+    NavigationContextHolder navigationContext;
+    ToastService toasts;
+    QmlNavigator navigator{clock};
+    AppShell shell{lifecycle, wakelock, navigationContext, toasts};
+    QmlLog qmlLog;
+};
+
+} // namespace varnelo

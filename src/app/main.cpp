@@ -1,0 +1,114 @@
+// varnelo online: start-up of the desktop client.
+
+#include "app/AppContext.h"
+#include "core/Log.h"
+#include "shell/AutoScreenSleepController.h"
+
+#include <QCoro/QCoroTask>
+#include <QElapsedTimer>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocale>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+using namespace varnelo;
+
+namespace {
+
+// For bench/startup.sh: report the first frame on stdout, and quit after it when asked.
+void reportFirstFrame(QQuickWindow *window, const QElapsedTimer &sinceMain)
+{
+    const QByteArray probe = qgetenv("VARNELO_STARTUP_PROBE");
+    if (probe.isEmpty())
+        return;
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window,
+        [&sinceMain, probe] {
+            std::printf("first-frame %lld\n", static_cast<long long>(sinceMain.elapsed()));
+            std::fflush(stdout);
+            if (probe == "exit")
+                QCoreApplication::quit();
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+}
+
+struct Ui
+{
+    QQmlApplicationEngine engine;
+    std::unique_ptr<AutoScreenSleepController> screenSleep;
+};
+
+QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMain)
+{
+    // Step 4: keep the display awake before anything is shown.
+    co_await context.wakelock.forceAlwaysOn();
+    Log::line(QStringLiteral("🔆 Simple Wakelock Manager: หน้าจอจะไม่มืดเลยตลอดการใช้แอป"));
+
+    // Step 5: the application object and its first screen.
+    QQmlContext *root = ui.engine.rootContext();
+    root->setContextProperty(QStringLiteral("navigator"), &context.navigator);
+    root->setContextProperty(QStringLiteral("diagnosticLog"), &context.qmlLog);
+    ui.engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
+    auto *window = ui.engine.rootObjects().isEmpty() ? nullptr
+                                                     : qobject_cast<QQuickWindow *>(ui.engine.rootObjects().constFirst());
+    if (!window) {
+        Log::line(QStringLiteral("❌ The application window could not be created"));
+        QCoreApplication::exit(1);
+        co_return;
+    }
+    reportFirstFrame(window, sinceMain);
+    context.navigator.attach(window);
+    // Keeps the display awake for the life of the window, not only of the first screen.
+    ui.screenSleep = std::make_unique<AutoScreenSleepController>(context.keepAwake, context.lifecycle);
+    context.navigator.push(Screen::Welcome);
+
+    // After the first frame, and after every frame in which the shown screen changed.
+    context.shell.scheduleHandOver(window, &context.navigator);
+    QObject::connect(&context.navigator, &QmlNavigator::topScreenChanged, window,
+                     [&context, window] { context.shell.scheduleHandOver(window, &context.navigator); });
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QElapsedTimer sinceMain;
+    sinceMain.start();
+
+    // The video engine draws through OpenGL: the scene graph must use it from the first window.
+    QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
+    QGuiApplication app(argc, argv);
+    QCoreApplication::setOrganizationName(QStringLiteral("varnelo"));
+    QCoreApplication::setApplicationName(QStringLiteral("varnelo-online"));
+    QCoreApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
+    // The same as the window's title: a different display name would be appended to it.
+    QGuiApplication::setApplicationDisplayName(QStringLiteral("varnelo online v2.1"));
+    // The video engine reads numbers in the C locale (Qt has just set the locale from the
+    // environment).
+    std::setlocale(LC_NUMERIC, "C");
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    // Thai needs a family that has its glyphs.
+    QGuiApplication::setFont(QFont(QStringLiteral("Loma")));
+
+    // Step 1: every HTTPS connection verifies the server's certificate against the system
+    // store (plus the build's extra CA); the client has no way to turn that off.
+    AppContext context;
+
+    // Steps 2 and 3: the lifecycle service observes the application from now on.
+    context.lifecycle.follow(&app);
+    context.appLifecycleService.initialize();
+    Log::line(QStringLiteral("[AppLifecycle] 🚀 Lifecycle service started"));
+
+    Ui ui;
+    startUp(context, ui, sinceMain);
+    const int code = app.exec();
+    ui.screenSleep.reset();
+    return code;
+}

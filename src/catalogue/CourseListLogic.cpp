@@ -1,0 +1,325 @@
+#include "catalogue/CourseListLogic.h"
+
+#include "catalogue/CourseListState.h"
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/DateTime.h"
+#include "core/Log.h"
+#include "models/CourseModel.h"
+#include "resume/LastPlayCache.h"
+#include "session/AppManager.h"
+
+#include <algorithm>
+#include <stdexcept>
+#include <vector>
+
+namespace varnelo {
+
+namespace {
+
+// Outlives every course list screen: a second screen after logout and a new login must not
+// hand the session-monitoring callbacks over again.
+bool s_responseHandlerInitialized = false;
+
+QString seconds(int steps) { return QString::number(steps / 10.0, 'f', 1); }
+
+// An entry is expired when the server marks it expired or out of viewing time.
+bool isExpiredEntry(const Json &entry)
+{
+    const Json *raw = json::find(entry, "raw_data");
+    if (!raw || !raw->is_object())
+        return false;
+    const Json *expired = json::find(*raw, "expiration_already");
+    const Json *timesUp = json::find(*raw, "timesup_already");
+    return (expired && json::flag(*expired)) || (timesUp && json::flag(*timesUp));
+}
+
+// The value's text for a log line; a missing value reads "null".
+QString logText(const Json *value) { return value && !value->is_null() ? json::text(*value) : QStringLiteral("null"); }
+
+} // namespace
+
+CourseListLogic::CourseListLogic(CourseListState &state, std::function<void()> onStateChanged,
+                                 CourseListDependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_state(state)
+    , m_onStateChanged(std::move(onStateChanged))
+    , m_appManager(deps.appManager)
+    , m_lastPlayCache(&deps.lastPlayCache)
+    , m_clock(deps.clock)
+{
+}
+
+CourseListLogic::~CourseListLogic() { unsubscribe(); }
+
+void CourseListLogic::requestRedraw()
+{
+    if (m_disposed)
+        return;
+    if (m_onStateChanged)
+        m_onStateChanged();
+    else
+        Q_EMIT m_state.changed();
+}
+
+QCoro::Task<> CourseListLogic::loadCourseData()
+{
+    QPointer<CourseListLogic> self(this);
+    Log::line(QStringLiteral("[DEBUG] _loadCourseData started"));
+    m_state.setUserData(m_appManager.userData());
+
+    if (!m_state.userData()) {
+        // The login screen stores the record just after it shows this screen.
+        m_state.setError(std::nullopt);
+        m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้..."));
+        requestRedraw();
+
+        int steps = 0;
+        while (steps < kUserWaitSteps) {
+            co_await m_clock.sleep(kUserWaitStepMs);
+            if (!self)
+                co_return;
+            ++steps;
+            m_state.setUserData(m_appManager.userData());
+            if (m_state.userData())
+                break;
+            if (steps % kUserWaitReportSteps == 0) {
+                m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (%1s)").arg(seconds(steps)));
+                requestRedraw();
+                Log::line(QStringLiteral("[DEBUG] Still waiting for user data... (%1s)").arg(seconds(steps)));
+            }
+        }
+        if (!m_state.userData()) {
+            Log::line(QStringLiteral("[DEBUG] ❌ Timeout waiting for user data"));
+            m_state.setError(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่"));
+            requestRedraw();
+            co_return;
+        }
+        Log::line(QStringLiteral("[DEBUG] ✅ User data loaded after %1s").arg(seconds(steps)));
+    }
+
+    Log::line(QStringLiteral("[DEBUG] User data found, student ID: ") + m_state.userData()->studentId);
+    // Error first, then loading: the loading view must show, not the empty view.
+    m_state.setError(std::nullopt);
+    m_state.setLoading(true, QStringLiteral("กำลังโหลดรายการคอร์ส..."));
+    requestRedraw();
+
+    try {
+        const Json courses = m_state.userData()->courses();
+        Log::line(QStringLiteral("[DEBUG] Courses in UserData: %1").arg(courses.size()));
+        if (!courses.empty()) {
+            m_state.setLoading(true, QStringLiteral("กำลังประมวลผล %1 คอร์ส...").arg(courses.size()));
+            requestRedraw();
+            processCourseList(courses);
+        } else {
+            Log::line(QStringLiteral("[DEBUG] No courses in UserData - cannot proceed without course data"));
+            m_state.setError(QStringLiteral("ไม่พบคอร์สในระบบ กรุณาติดต่อผู้ดูแลระบบ"));
+            requestRedraw();
+        }
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[DEBUG] Error in _loadCourseData: ") + failureText(e));
+        m_state.setError(QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + failureText(e));
+        requestRedraw();
+    }
+}
+
+void CourseListLogic::processCourseList(const Json &courses)
+{
+    struct Recent
+    {
+        const Json *entry;
+        std::optional<QDateTime> lastPlay;
+    };
+    std::vector<const Json *> active;
+    std::vector<const Json *> expired;
+    std::vector<Recent> recent;
+
+    const Json recentRecords = m_lastPlayCache ? m_lastPlayCache->getRecentCoursesFromCache() : Json::array();
+    Log::line(QStringLiteral("[DEBUG] Got %1 recent courses from LastPlayCache").arg(recentRecords.size()));
+
+    for (const Json &entry : courses) {
+        const Json *idValue = json::find(entry, "id");
+        const Json id = idValue ? *idValue : Json(nullptr);
+        for (const Json &record : recentRecords) {
+            const Json *courseId = json::find(record, "course_id");
+            if ((courseId ? *courseId : Json(nullptr)) != id)
+                continue;
+            const std::optional<QString> date = json::optText(record, "last_play_date");
+            recent.push_back({&entry, date ? datetime::parse(*date) : std::nullopt});
+            const Json *days = json::find(record, "days_since_last_play");
+            Log::line(QStringLiteral("[DEBUG] Added recent course: %1 (%2 days ago)").arg(logText(&id), logText(days)));
+            break;
+        }
+        (isExpiredEntry(entry) ? expired : active).push_back(&entry);
+    }
+
+    // Newest first; a course with a date before one without.
+    std::stable_sort(recent.begin(), recent.end(), [](const Recent &a, const Recent &b) {
+        if (a.lastPlay && b.lastPlay)
+            return *a.lastPlay > *b.lastPlay;
+        return a.lastPlay.has_value() && !b.lastPlay.has_value();
+    });
+
+    m_state.setLoading(true, QStringLiteral("กำลังจัดเรียงคอร์ส..."));
+    requestRedraw();
+
+    auto models = [](const auto &entries, auto entryOf) {
+        QList<CourseModel> list;
+        list.reserve(qsizetype(entries.size()));
+        for (const auto &item : entries)
+            list.append(CourseModel::fromUserData(*entryOf(item)));
+        return list;
+    };
+    auto plain = [](const Json *entry) { return entry; };
+    QList<CourseModel> activeModels = models(active, plain);
+    QList<CourseModel> expiredModels = models(expired, plain);
+    QList<CourseModel> recentModels = models(recent, [](const Recent &r) { return r.entry; });
+
+    const qsizetype activeCount = activeModels.size();
+    const qsizetype expiredCount = expiredModels.size();
+    const qsizetype recentCount = recentModels.size();
+    m_state.updateCourses(std::move(activeModels), std::move(expiredModels), std::move(recentModels));
+    m_state.setLoading(false, QStringLiteral("โหลดเสร็จสิ้น"));
+    requestRedraw();
+    Log::line(QStringLiteral("[DEBUG] ✅ Processed %1 active, %2 expired, %3 recent courses")
+                  .arg(activeCount)
+                  .arg(expiredCount)
+                  .arg(recentCount));
+}
+
+void CourseListLogic::refreshRecentCourses()
+{
+    try {
+        const auto &user = m_appManager.userData();
+        if (!user)
+            return;
+        const Json courses = user->courses();
+        if (!courses.empty())
+            processCourseList(courses);
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[DEBUG] Error refreshing recent courses: ") + failureText(e));
+    }
+}
+
+QCoro::Task<> CourseListLogic::initializeLastPlayCache()
+{
+    QPointer<CourseListLogic> self(this);
+    try {
+        if (!m_lastPlayCache)
+            throw std::runtime_error("the last-play cache is gone");
+        co_await m_lastPlayCache->initializeAndStartBackgroundRefresh();
+        if (!self)
+            co_return;
+        Log::line(QStringLiteral("[DEBUG] LastPlayCache initialized and background refresh started"));
+        // A screen left while the cache was starting must not stay subscribed.
+        if (m_disposed || !m_lastPlayCache)
+            co_return;
+        unsubscribe();
+        m_cacheListenerId = m_lastPlayCache->addUpdateListener([self] {
+            if (self)
+                self->onLastPlayCacheUpdated();
+        });
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[DEBUG] Error initializing LastPlayCache: ") + failureText(e));
+    }
+}
+
+void CourseListLogic::onLastPlayCacheUpdated()
+{
+    Log::line(QStringLiteral("[DEBUG] LastPlayCache updated, refreshing UI..."));
+    refreshRecentCourses();
+}
+
+void CourseListLogic::updateSearchQuery(const QString &text)
+{
+    m_state.setSearchQuery(text);
+    requestRedraw();
+}
+
+void CourseListLogic::updateFilter(const QString &filter)
+{
+    m_state.setSelectedFilter(filter);
+    requestRedraw();
+}
+
+void CourseListLogic::navigateToCourse(const Json &course)
+{
+    // The task runs on by itself; it guards this object across its wait.
+    navigateToCourseAsync(course);
+}
+
+QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
+{
+    if (m_isNavigating) {
+        Log::line(QStringLiteral("[COURSE_LIST] 🚫 Navigation already in progress, ignoring duplicate tap"));
+        co_return;
+    }
+    const Json *id = json::find(course, "id");
+    const Json *name = json::find(course, "name");
+    const QString idText = id && !id->is_null() ? json::text(*id) : QString();
+    const QString nameText = name && !name->is_null() ? json::text(*name) : QString();
+    if (idText.isEmpty()) {
+        Log::line(QStringLiteral("[COURSE_LIST] ❌ Invalid course ID: ") + logText(id));
+        co_return;
+    }
+    if (nameText.isEmpty()) {
+        Log::line(QStringLiteral("[COURSE_LIST] ❌ Invalid course name: ") + logText(name));
+        co_return;
+    }
+
+    QPointer<CourseListLogic> self(this);
+    m_isNavigating = true;
+    Log::line(QStringLiteral("[COURSE_LIST] 🚀 Navigating to course: %1 (%2)").arg(idText, nameText));
+    try {
+        if (!m_openCourse)
+            throw std::runtime_error("no lesson screen to show");
+        // A copy: a coroutine lambda's captures live in the function object, which must
+        // outlast the lesson screen even when this logic does not.
+        const CourseOpener open = m_openCourse;
+        co_await open(idText, nameText);
+        if (!self)
+            co_return;
+        m_isNavigating = false;
+        Log::line(QStringLiteral("[COURSE_LIST] 🔙 Returned from course: ") + idText);
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        m_isNavigating = false;
+        Log::line(QStringLiteral("[COURSE_LIST] ❌ Navigation error: ") + failureText(e));
+    }
+}
+
+void CourseListLogic::startServerSessionManagement()
+{
+    if (!m_appManager.userData())
+        return;
+    s_responseHandlerInitialized = true;
+    Log::line(QStringLiteral("[COURSE_LIST] ✅ Server session management started"));
+}
+
+void CourseListLogic::validateDeviceSecurity()
+{
+    Log::line(QStringLiteral("[COURSE_LIST] ✅ Device validation completed"));
+    Log::line(QStringLiteral("[COURSE_LIST] 🔒 One device per user: the server enforces it through the login token"));
+    Log::line(QStringLiteral("[COURSE_LIST] 💓 Heartbeat every 15s while a video plays"));
+    Log::line(QStringLiteral("[COURSE_LIST] 💓 Heartbeat every 180s otherwise"));
+}
+
+void CourseListLogic::dispose()
+{
+    m_disposed = true;
+    unsubscribe();
+}
+
+void CourseListLogic::unsubscribe()
+{
+    if (m_cacheListenerId && m_lastPlayCache)
+        m_lastPlayCache->removeUpdateListener(m_cacheListenerId);
+    m_cacheListenerId = 0;
+}
+
+bool CourseListLogic::responseHandlerInitialized() { return s_responseHandlerInitialized; }
+
+void CourseListLogic::resetProcessFlags() { s_responseHandlerInitialized = false; }
+
+} // namespace varnelo

@@ -1,0 +1,205 @@
+#include "models/UserData.h"
+
+#include "core/Log.h"
+
+#include <stdexcept>
+#include <string>
+
+namespace varnelo {
+
+namespace {
+
+const char *const kDefaultColor = "#e47502";
+
+// A key's value, or nullptr when the key is absent or null: the server sends null for
+// "not set", so a null never hides a default or a later fallback.
+const Json *present(const Json &object, const std::string &key)
+{
+    if (!object.is_object())
+        return nullptr;
+    auto it = object.find(key);
+    if (it == object.end() || it->is_null())
+        return nullptr;
+    return &*it;
+}
+
+Json valueOr(const Json &object, const char *key, Json fallback)
+{
+    const Json *v = present(object, key);
+    return v ? *v : std::move(fallback);
+}
+
+QString textOf(const Json &object, const char *key)
+{
+    const Json *v = present(object, key);
+    return v ? json::text(*v) : QString();
+}
+
+// A sync reply lists course status records instead of the login reply's course objects;
+// each becomes a course object of the login shape, without lessons.
+Json courseFromStatusRecord(const std::string &id, const Json &item)
+{
+    Json course = Json::object();
+    course["course_id"] = id;
+    course["course_name"] = id;
+    course["course_color_code"] = kDefaultColor;
+    course["course_index"] = valueOr(item, "course_index", nullptr);
+    course["course_play_length"] = valueOr(item, "course_play_length", 0);
+    course["course_play_left"] = valueOr(item, "course_play_left", 0);
+    course["expiration_datetime"] = valueOr(item, "expiration_datetime", nullptr);
+    course["expiration_day_left"] = valueOr(item, "expiration_day_left", 0);
+    course["expiration_already"] = valueOr(item, "expiration_already", 0);
+    course["timesup_already"] = valueOr(item, "timesup_already", 0);
+    course["first_play_datetime"] = valueOr(item, "first_play_datetime", nullptr);
+    course["CheckOutStatusCode"] = valueOr(item, "CheckOutStatusCode", "");
+    course["list_lesson_chapter"] = Json::object();
+    course["raw_course_data"] = item;
+    return course;
+}
+
+// Everything but rawResponse, so the caller decides whether the reply is copied or moved.
+UserData build(const Json &reply)
+{
+    UserData user;
+    static const Json kEmpty = Json::object();
+    const Json *source = &kEmpty;
+    const Json *data = present(reply, "Data");
+
+    if (data && data->is_array() && !data->empty()) {
+        const Json &first = data->front();
+        if (!first.is_object())
+            throw std::invalid_argument(
+                "UserData.fromApiResponse: the first item of the \"Data\" list is not an object");
+        source = &first;
+        for (const Json &item : *data) {
+            const Json *courseId = present(item, "course_id");
+            if (!courseId)
+                continue;
+            const QString id = json::text(*courseId);
+            const std::string key = id.toStdString();
+            user.courseCodes.append(id);
+            user.courseData[key] = courseFromStatusRecord(key, item);
+        }
+    } else if (data && data->is_object()) {
+        source = data;
+        if (const Json *relation = present(*data, "relation_to_course")) {
+            if (relation->is_array()) {
+                for (const Json &id : *relation)
+                    user.courseCodes.append(json::text(id));
+            } else if (relation->is_object()) {
+                for (auto it = relation->begin(); it != relation->end(); ++it)
+                    user.courseCodes.append(QString::fromStdString(it.key()));
+            }
+        }
+        if (const Json *courses = present(*data, "list_course_lesson_chapter")) {
+            if (!courses->is_object())
+                throw std::invalid_argument(
+                    "UserData.fromApiResponse: \"list_course_lesson_chapter\" is not an object");
+            user.courseData = *courses;
+        }
+        if (user.courseData.empty() && !user.courseCodes.isEmpty()) {
+            Log::line(QStringLiteral(
+                          "[WARNING] UserData.fromApiResponse - No lesson data found in server response for courses: [")
+                + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+            Log::line(QStringLiteral("[WARNING] Production mode: Will NOT create sample data - app will show empty "
+                                     "state until real data is loaded"));
+        }
+    }
+
+    user.studentId = textOf(*source, "student_id");
+    user.loginToken = textOf(*source, "login_token");
+    user.username = textOf(*source, "student_account_username");
+    user.firstName = textOf(*source, "student_firstname");
+    user.lastName = textOf(*source, "student_lastname");
+    user.email = textOf(*source, "student_first_email_address");
+    user.mobileNo = textOf(*source, "student_first_mobile_no");
+    if (const Json *v = present(*source, "app_version"))
+        user.appVersion = json::text(*v);
+    else if (const Json *top = present(reply, "app_version"))
+        user.appVersion = json::text(*top);
+
+    user.syncSettings = Json::object();
+    user.syncSettings["sync_seconds_for_standby"] = valueOr(reply, "sync_seconds_for_standby", 180);
+    user.syncSettings["sync_seconds_for_video"] = valueOr(reply, "sync_seconds_for_video", 15);
+    user.syncSettings["speed_rate_steps"] = valueOr(reply, "speed_rate_steps", Json::object());
+    return user;
+}
+
+Json stringList(const QStringList &list)
+{
+    Json out = Json::array();
+    for (const QString &s : list)
+        out.push_back(s.toStdString());
+    return out;
+}
+
+} // namespace
+
+UserData UserData::fromApiResponse(const Json &reply)
+{
+    UserData user = build(reply);
+    user.rawResponse = reply;
+    return user;
+}
+
+UserData UserData::fromApiResponse(Json &&reply)
+{
+    UserData user = build(reply);
+    user.rawResponse = std::move(reply);
+    return user;
+}
+
+QString UserData::fullName() const
+{
+    return (firstName + QLatin1Char(' ') + lastName).trimmed();
+}
+
+Json UserData::courses() const
+{
+    Json list = Json::array();
+    list.get_ref<Json::array_t &>().reserve(size_t(courseCodes.size()));
+    for (const QString &id : courseCodes) {
+        const std::string key = id.toStdString();
+        const Json *course = present(courseData, key);
+        Json entry = Json::object();
+        entry["id"] = key;
+        if (!course) {
+            Log::line(QStringLiteral("[DEBUG] UserData.courses - No data found for course: ") + id);
+            entry["name"] = key;
+            entry["color"] = kDefaultColor;
+            entry["lessons"] = Json::object();
+        } else {
+            if (!course->is_object())
+                throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
+            const Json *name = present(*course, "course_name");
+            if (!name)
+                name = present(*course, "course_id");
+            entry["name"] = name ? *name : Json(key);
+            entry["color"] = valueOr(*course, "course_color_code", kDefaultColor);
+            entry["lessons"] = valueOr(*course, "list_lesson_chapter", Json::object());
+            entry["raw_data"] = *course;
+        }
+        list.push_back(std::move(entry));
+    }
+    return list;
+}
+
+Json UserData::toMap() const
+{
+    Json map = Json::object();
+    map["student_id"] = studentId.toStdString();
+    map["login_token"] = loginToken.toStdString();
+    map["username"] = username.toStdString();
+    map["first_name"] = firstName.toStdString();
+    map["last_name"] = lastName.toStdString();
+    map["email"] = email.toStdString();
+    map["mobile_no"] = mobileNo.toStdString();
+    map["app_version"] = appVersion.toStdString();
+    map["course_codes"] = stringList(courseCodes);
+    map["course_data"] = courseData;
+    map["sync_settings"] = syncSettings;
+    map["full_name"] = fullName().toStdString();
+    return map;
+}
+
+} // namespace varnelo

@@ -1,0 +1,48 @@
+#pragma once
+// The privacy and terms screens: static text drawn by QML, the operator's contact details
+// from the build's settings, and a button that opens the full text on the web site.
+
+#include "shell/Navigator.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace varnelo {
+
+class UrlOpener;
+struct BuildSettings;
+
+class LegalPageController : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QString organisation READ organisation CONSTANT)
+    Q_PROPERTY(QString email READ email CONSTANT)
+    Q_PROPERTY(QString phone READ phone CONSTANT)
+    Q_PROPERTY(QString address READ address CONSTANT)
+    Q_PROPERTY(QString onlineUrl READ onlineUrl CONSTANT)
+
+public:
+    LegalPageController(ScreenContext screen, UrlOpener &opener, const BuildSettings &settings, QString onlineUrl,
+                        QString failureMessage, QObject *parent = nullptr);
+
+    QString organisation() const;
+    QString email() const;
+    QString phone() const;
+    QString address() const;
+    QString onlineUrl() const { return m_onlineUrl; }
+
+    Q_INVOKABLE void openOnline();
+    Q_INVOKABLE void back();
+
+    QCoro::Task<> openOnlineAsync();
+
+private:
+    ScreenContext m_screen;
+    UrlOpener &m_opener;
+    const BuildSettings &m_settings;
+    QString m_onlineUrl;
+    QString m_failureMessage;
+};
+
+} // namespace varnelo

@@ -1,0 +1,26 @@
+#pragma once
+// Where services that must leave whatever screen is shown (the forced logout) find their way
+// to the screens: the shell's navigator, handed over after the frames in which the shell is
+// built, and the screen that last said it is the current one.
+
+#include "shell/Navigator.h"
+
+#include <optional>
+
+namespace varnelo {
+
+class NavigationContextHolder
+{
+public:
+    void setNavigator(Navigator *navigator) { m_navigator = navigator; }
+    Navigator *navigator() const { return m_navigator; }
+
+    void setCurrentScreen(ScreenContext screen) { m_currentScreen = screen; }
+    std::optional<ScreenContext> currentScreen() const { return m_currentScreen; }
+
+private:
+    Navigator *m_navigator = nullptr;
+    std::optional<ScreenContext> m_currentScreen;
+};
+
+} // namespace varnelo

@@ -1,0 +1,22 @@
+#include "shell/Navigator.h"
+
+namespace varnelo {
+
+QString screenName(Screen screen)
+{
+    switch (screen) {
+    case Screen::Welcome:
+        return QStringLiteral("WelcomeScreen");
+    case Screen::Login:
+        return QStringLiteral("LoginScreen");
+    case Screen::CourseList:
+        return QStringLiteral("CourseListScreen");
+    case Screen::Terms:
+        return QStringLiteral("TermsScreen");
+    case Screen::Privacy:
+        return QStringLiteral("PrivacyScreen");
+    }
+    return QStringLiteral("UnknownScreen");
+}
+
+} // namespace varnelo

@@ -1,0 +1,249 @@
+#include "shell/QmlNavigator.h"
+
+#include "core/Clock.h"
+
+#include <QCoro/QCoroSignal>
+#include <QQmlEngine>
+#include <QQuickWindow>
+#include <algorithm>
+
+namespace varnelo {
+
+QmlNavigator::QmlNavigator(Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+{
+}
+
+QmlNavigator::~QmlNavigator() = default;
+
+void QmlNavigator::attach(QObject *shellRoot) { m_root = shellRoot; }
+
+QUrl QmlNavigator::screenUrl(Screen screen)
+{
+    switch (screen) {
+    case Screen::Welcome:
+        return QUrl(QStringLiteral("qrc:/qml/shell/WelcomeScreen.qml"));
+    case Screen::Login:
+        return QUrl(QStringLiteral("qrc:/qml/shell/LoginScreen.qml"));
+    case Screen::CourseList:
+        return QUrl(QStringLiteral("qrc:/qml/catalogue/CourseListScreen.qml"));
+    case Screen::Terms:
+        return QUrl(QStringLiteral("qrc:/qml/shell/TermsScreen.qml"));
+    case Screen::Privacy:
+        return QUrl(QStringLiteral("qrc:/qml/shell/PrivacyScreen.qml"));
+    }
+    return {};
+}
+
+const QmlNavigator::Entry *QmlNavigator::find(ScreenId screen) const
+{
+    auto it = std::find_if(m_stack.begin(), m_stack.end(), [screen](const Entry &e) { return e.id == screen; });
+    return it == m_stack.end() ? nullptr : &*it;
+}
+
+QObject *QmlNavigator::controllerOf(ScreenId screen) const
+{
+    const Entry *e = find(screen);
+    return e ? e->controller.data() : nullptr;
+}
+
+std::optional<Screen> QmlNavigator::screenOf(ScreenId screen) const
+{
+    const Entry *e = find(screen);
+    return e ? std::optional<Screen>(e->screen) : std::nullopt;
+}
+
+ScreenId QmlNavigator::show(const char *function, QObject *target, Screen screen, const QVariantMap &arguments)
+{
+    if (!m_root)
+        throw NavigationError("the shell is not attached");
+    const ScreenId id = m_nextId++;
+    QObject *controller = m_factory ? m_factory(screen, arguments, ScreenContext{this, id}) : nullptr;
+    QVariantMap properties = arguments;
+    if (controller) {
+        // The screen's item owns it (below); QML must never collect it.
+        QQmlEngine::setObjectOwnership(controller, QQmlEngine::CppOwnership);
+        properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller));
+    }
+
+    QVariant item;
+    bool invoked = false;
+    if (target) {
+        invoked = QMetaObject::invokeMethod(m_root, function, Q_RETURN_ARG(QVariant, item),
+                                            Q_ARG(QVariant, QVariant::fromValue(target)),
+                                            Q_ARG(QVariant, screenUrl(screen)), Q_ARG(QVariant, properties),
+                                            Q_ARG(QVariant, QVariant::fromValue(id)));
+    } else {
+        invoked = QMetaObject::invokeMethod(m_root, function, Q_RETURN_ARG(QVariant, item),
+                                            Q_ARG(QVariant, screenUrl(screen)), Q_ARG(QVariant, properties),
+                                            Q_ARG(QVariant, QVariant::fromValue(id)));
+    }
+    QObject *host = item.value<QObject *>();
+    if (!invoked || !host) {
+        delete controller;
+        throw NavigationError(std::string("the shell could not show ") + screenName(screen).toStdString());
+    }
+    if (controller)
+        controller->setParent(host);
+    m_stack.push_back(Entry{id, screen, controller, host});
+    Q_EMIT topScreenChanged();
+    return id;
+}
+
+ScreenId QmlNavigator::push(Screen screen, QVariantMap arguments)
+{
+    return show("pushScreen", nullptr, screen, arguments);
+}
+
+ScreenId QmlNavigator::replace(ScreenId target, Screen screen, QVariantMap arguments)
+{
+    auto it = std::find_if(m_stack.begin(), m_stack.end(), [target](const Entry &e) { return e.id == target; });
+    if (it == m_stack.end() || !it->item)
+        throw NavigationError("the screen to replace is no longer shown");
+    QObject *targetItem = it->item;
+    const std::vector<Entry> removed(it, m_stack.end());
+    m_stack.erase(it, m_stack.end());
+    try {
+        return show("replaceScreen", targetItem, screen, arguments);
+    } catch (...) {
+        m_stack.insert(m_stack.end(), removed.begin(), removed.end());
+        throw;
+    }
+}
+
+ScreenId QmlNavigator::clearAndPush(Screen screen, QVariantMap arguments)
+{
+    const std::vector<Entry> removed = std::exchange(m_stack, {});
+    try {
+        return show("clearAndPushScreen", nullptr, screen, arguments);
+    } catch (...) {
+        m_stack = removed;
+        throw;
+    }
+}
+
+bool QmlNavigator::pop()
+{
+    if (m_stack.size() <= 1 || !m_root)
+        return false;
+    m_stack.pop_back();
+    QMetaObject::invokeMethod(m_root, "popScreen");
+    Q_EMIT topScreenChanged();
+    return true;
+}
+
+void QmlNavigator::popToFirst()
+{
+    if (m_stack.size() <= 1 || !m_root)
+        return;
+    m_stack.erase(m_stack.begin() + 1, m_stack.end());
+    QMetaObject::invokeMethod(m_root, "popToFirstScreen");
+    Q_EMIT topScreenChanged();
+}
+
+bool QmlNavigator::isShown(ScreenId screen) const { return find(screen) != nullptr; }
+
+std::optional<ScreenId> QmlNavigator::topScreen() const
+{
+    if (m_stack.empty())
+        return std::nullopt;
+    return m_stack.back().id;
+}
+
+void QmlNavigator::screenRemoved(quint64 screen)
+{
+    auto it = std::find_if(m_stack.begin(), m_stack.end(), [screen](const Entry &e) { return e.id == screen; });
+    if (it == m_stack.end())
+        return;
+    m_stack.erase(it);
+    Q_EMIT topScreenChanged();
+}
+
+void QmlNavigator::precacheAfterNextFrame(const QStringList &urls)
+{
+    auto *window = qobject_cast<QQuickWindow *>(m_root.data());
+    if (!window)
+        return;
+    QPointer<QObject> root = m_root;
+    // frameSwapped comes from the render thread; the queued call runs on ours.
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [root, urls] {
+            if (root)
+                QMetaObject::invokeMethod(root, "precache", Q_ARG(QVariant, QVariant(urls)));
+        },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+    window->update();
+}
+
+// ---- snack bars ----
+
+void QmlNavigator::showSnackBar(SnackBar snackBar)
+{
+    m_snackQueue.push_back(std::move(snackBar));
+    if (!m_snackBar)
+        showNextSnackBar();
+}
+
+void QmlNavigator::showNextSnackBar()
+{
+    if (m_snackQueue.empty())
+        return;
+    m_snackBar = std::move(m_snackQueue.front());
+    m_snackQueue.pop_front();
+    Q_EMIT snackBarChanged();
+    m_snackTimer = m_clock.after(m_snackBar->durationMs, this, [this] {
+        m_snackTimer.clear();
+        hideSnackBar();
+    });
+}
+
+void QmlNavigator::hideSnackBar()
+{
+    if (m_snackTimer) {
+        m_snackTimer->stop();
+        m_snackTimer->deleteLater();
+        m_snackTimer.clear();
+    }
+    m_snackBar.reset();
+    Q_EMIT snackBarChanged();
+    showNextSnackBar();
+}
+
+void QmlNavigator::snackBarActionPressed()
+{
+    if (!m_snackBar)
+        return;
+    auto action = m_snackBar->action;
+    hideSnackBar();
+    if (action)
+        action();
+}
+
+// ---- dialogs ----
+
+QCoro::Task<int> QmlNavigator::showDialog(DialogRequest dialog)
+{
+    const quint64 id = m_nextDialogId++;
+    m_dialogs.push_back(PendingDialog{id, std::move(dialog)});
+    if (m_dialogs.size() == 1)
+        Q_EMIT dialogChanged();
+    for (;;) {
+        const auto [finished, button] = co_await qCoro(this, &QmlNavigator::dialogFinished);
+        if (finished == id)
+            co_return button;
+    }
+}
+
+void QmlNavigator::dialogClosed(int button)
+{
+    if (m_dialogs.empty())
+        return;
+    const quint64 id = m_dialogs.front().id;
+    m_dialogs.pop_front();
+    Q_EMIT dialogChanged();
+    Q_EMIT dialogFinished(id, button);
+}
+
+} // namespace varnelo

@@ -1,0 +1,408 @@
+// The QML shell and screens, drawn offscreen: the navigator behind the stack, the welcome
+// and login screens with the keyboard and accessibility, and the terms and privacy screens.
+// Set VARNELO_SCREENSHOT_DIR to keep a picture of each login state.
+
+#include "shell/AppShell.h"
+#include "shell/LegalPageController.h"
+#include "shell/QmlLog.h"
+#include "shell/QmlNavigator.h"
+#include "shell/SimpleWakelockManager.h"
+#include "shell/ToastService.h"
+#include "shell/WelcomeController.h"
+#include "support/Async.h"
+#include "platform/KeepAwake.h"
+#include "support/LoginFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+// The login services of LoginFixture behind the real QML shell.
+struct Shell
+{
+    explicit Shell(QSize size = {1280, 800})
+    {
+        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+            switch (screen) {
+            case Screen::Welcome:
+                return new WelcomeController(context, f.clock);
+            case Screen::Login:
+                return new LoginController(context, LoginDependencies{f.clock, f.auth, f.lifecycleService, f.appManager,
+                                                                      f.resumeCache, f.opener, f.clipboard, f.holder,
+                                                                      f.settings.passwordRecoveryUrl});
+            case Screen::Terms:
+                return new LegalPageController(context, f.opener, f.settings, f.settings.termsUrl,
+                                               QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
+            case Screen::Privacy:
+                return new LegalPageController(context, f.opener, f.settings, f.settings.privacyPolicyUrl,
+                                               QStringLiteral("ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้"));
+            case Screen::CourseList:
+                return nullptr;
+            }
+            return nullptr;
+        });
+        engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
+        engine.rootContext()->setContextProperty(QStringLiteral("diagnosticLog"), &qmlLog);
+        engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        if (!window)
+            qFatal("the shell did not load");
+        window->resize(size);
+        navigator.attach(window);
+        window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window))
+            qFatal("the shell is not shown");
+    }
+
+    // Items of the visual tree: screens are children of the stack by parent item only.
+    QQuickItem *find(const char *objectName) const { return findIn(window->contentItem(), QString::fromLatin1(objectName)); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    LoginController *login() const
+    {
+        return qobject_cast<LoginController *>(navigator.controllerOf(*navigator.topScreen()));
+    }
+    QString focusName() const
+    {
+        QQuickItem *item = window->activeFocusItem();
+        while (item && item->objectName().isEmpty())
+            item = item->parentItem();
+        return item ? item->objectName() : QString();
+    }
+    void settle(int ms = 50) { QTest::qWait(ms); }
+    void save(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    LoginFixture f;
+    QmlNavigator navigator{f.clock};
+    QmlLog qmlLog;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+};
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+void typeText(QWindow *window, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::keyClick(window, c.toLatin1());
+}
+
+void press(QQuickItem *item)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+} // namespace
+
+class TestQmlShell : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QAccessible::setActive(true);
+    }
+
+    void navigatorFollowsTheStack()
+    {
+        Shell s;
+        const ScreenId welcome = s.navigator.push(Screen::Welcome);
+        const ScreenId login = s.navigator.push(Screen::Login);
+        const ScreenId terms = s.navigator.push(Screen::Terms);
+        QPointer<QObject> termsLogic = s.navigator.controllerOf(terms);
+        QVERIFY(termsLogic);
+        QCOMPARE(s.navigator.depth(), 3);
+
+        // Replacing a covered screen takes what lies above it too.
+        const ScreenId list = s.navigator.replace(login, Screen::CourseList);
+        QCOMPARE(s.navigator.depth(), 2);
+        QVERIFY(!s.navigator.isShown(login));
+        QVERIFY(!s.navigator.isShown(terms));
+        QVERIFY(s.navigator.isShown(welcome) && s.navigator.isShown(list));
+        QVERIFY(waitUntil([&] { return termsLogic.isNull(); })); // logic goes with its screen
+
+        QVERIFY(s.navigator.back());
+        QCOMPARE(s.navigator.topScreen(), std::optional<ScreenId>(welcome));
+        QVERIFY(!s.navigator.back()); // never below the first screen
+        QVERIFY_THROWS_EXCEPTION(NavigationError, s.navigator.replace(list, Screen::Login));
+
+        s.navigator.clearAndPush(Screen::Privacy);
+        QCOMPARE(s.navigator.depth(), 1);
+        QVERIFY(!s.navigator.isShown(welcome));
+        s.settle(400);
+        QCOMPARE(s.find("screenStack")->property("depth").toInt(), 1);
+    }
+
+    void snackBarsTakeTurnsOnTheClock()
+    {
+        Shell s;
+        s.navigator.push(Screen::Welcome);
+        int actions = 0;
+        s.navigator.showSnackBar(SnackBar{QStringLiteral("first"), {}, QColor(0xFFFF9800), 4000, QStringLiteral("คัดลอก"),
+                                          [&] { ++actions; }});
+        s.navigator.showSnackBar(SnackBar{QStringLiteral("second"), {}, QColor(Qt::red), 2000, {}, {}});
+        QCOMPARE(s.navigator.snackBarText(), QStringLiteral("first"));
+        s.f.clock.advance(3999);
+        QCOMPARE(s.navigator.snackBarText(), QStringLiteral("first"));
+        s.navigator.snackBarActionPressed(); // the action closes it
+        QCOMPARE(actions, 1);
+        QCOMPARE(s.navigator.snackBarText(), QStringLiteral("second"));
+        s.f.clock.advance(2000);
+        QVERIFY(!s.navigator.snackBarVisible());
+        s.navigator.snackBarActionPressed();
+        QCOMPARE(actions, 1);
+    }
+
+    void dialogAnswersWithTheButtonPressed()
+    {
+        Shell s;
+        s.navigator.push(Screen::Welcome);
+        auto answer = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("msg"),
+                                                                 {QStringLiteral("ตกลง"), QStringLiteral("ยกเลิก")}, true}));
+        s.settle();
+        QVERIFY(s.navigator.dialogVisible());
+        QVERIFY(!answer.done());
+        s.navigator.dialogClosed(1);
+        QVERIFY(waitUntil([&] { return answer.done(); }));
+        QCOMPARE(answer.value(), 1);
+        QVERIFY(!s.navigator.dialogVisible());
+    }
+
+    void welcomeGivesWayToLoginWithTheUserNameFocused()
+    {
+        Shell s;
+        struct NoKeepAwake final : KeepAwake
+        {
+            QCoro::Task<> enable() override { co_return; }
+            QCoro::Task<> disable() override { co_return; }
+        } keepAwake;
+        SimpleWakelockManager wakelock(keepAwake);
+        ToastService toasts;
+        AppShell app(s.f.lifecycle, wakelock, s.f.holder, toasts);
+        s.navigator.push(Screen::Welcome);
+        app.scheduleHandOver(s.window, &s.navigator);
+        // After the first frame the services that navigate from outside get the navigator.
+        QVERIFY(waitUntil([&] { return s.f.holder.navigator() == &s.navigator; }));
+        QCOMPARE(toasts.presenter(), &s.navigator);
+        s.settle();
+        QCOMPARE(s.find("welcomeLogo")->opacity(), 0.0);
+        s.f.clock.advance(WelcomeController::kStayMs);
+        s.settle(400);
+        QVERIFY(s.login());
+        QCOMPARE(s.navigator.depth(), 1);
+        QVERIFY(waitUntil([&] { return s.focusName() == QStringLiteral("usernameField"); }));
+        QVERIFY(!s.navigator.back());
+    }
+
+    void keyboardWalksTheFormAndOnlyTheButtonLogsIn()
+    {
+        Shell s;
+        s.navigator.push(Screen::Login);
+        s.settle();
+        QVERIFY(waitUntil([&] { return s.focusName() == QStringLiteral("usernameField"); }));
+        typeText(s.window, QStringLiteral("alice"));
+        QTest::keyClick(s.window, Qt::Key_Return);
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        typeText(s.window, kPassword);
+        QTest::keyClick(s.window, Qt::Key_Enter);
+        s.settle();
+        QVERIFY(!s.login()->isLoading());
+        QCOMPARE(s.f.server.requestCount(), 0);
+        QCOMPARE(s.login()->username(), QStringLiteral("alice"));
+        QCOMPARE(s.login()->password(), kPassword);
+
+        QStringList order{s.focusName()};
+        for (int i = 0; i < 6; ++i) {
+            QTest::keyClick(s.window, Qt::Key_Tab);
+            order << s.focusName();
+        }
+        QCOMPARE(order, QStringList({"passwordField", "eyeButton", "loginButton", "forgotPasswordLink", "termsLink",
+                                     "privacyLink", "usernameField"}));
+
+        // Space on the eye flips the masking and leaves the password alone.
+        for (int i = 0; i < 5; ++i)
+            QTest::keyClick(s.window, Qt::Key_Backtab);
+        QCOMPARE(s.focusName(), QStringLiteral("eyeButton"));
+        auto *password = s.find("passwordField");
+        QCOMPARE(password->property("echoMode").toInt(), 2); // TextInput.Password
+        QTest::keyClick(s.window, Qt::Key_Space);
+        QCOMPARE(password->property("echoMode").toInt(), 0); // TextInput.Normal
+        QCOMPARE(password->property("text").toString(), kPassword);
+
+        // Enter on the focused button logs in.
+        s.f.loginReply = TestReply::hold();
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("loginButton"));
+        QTest::keyClick(s.window, Qt::Key_Return);
+        QVERIFY(waitUntil([&] { return s.f.server.heldCount() == 1; }));
+        QVERIFY(s.login()->isLoading());
+        QVERIFY(!s.find("loginButton")->isEnabled());
+        s.f.clock.advance(LoginController::kLoginLimitMs);
+        QVERIFY(waitUntil([&] { return !s.login()->isLoading(); }));
+    }
+
+    void everyControlIsNamedAndPressable()
+    {
+        Shell s;
+        s.navigator.push(Screen::Login);
+        s.f.opener.answers = {true};
+        s.settle();
+        for (const char *name : {"usernameField", "passwordField", "eyeButton", "loginButton", "forgotPasswordLink",
+                                 "termsLink", "privacyLink"})
+            QVERIFY2(!accessibleName(s.find(name)).isEmpty(), name);
+        QCOMPARE(accessibleName(s.find("eyeButton")), QStringLiteral("แสดงรหัสผ่าน"));
+
+        press(s.find("eyeButton"));
+        QVERIFY(!s.login()->obscurePassword());
+        QCOMPARE(accessibleName(s.find("eyeButton")), QStringLiteral("ซ่อนรหัสผ่าน"));
+        press(s.find("forgotPasswordLink"));
+        QVERIFY(waitUntil([&] { return s.f.opener.opened.size() == 1; }));
+        press(s.find("loginButton"));
+        QCOMPARE(s.login()->errorMessage(), QStringLiteral("กรุณากรอกชื่อผู้ใช้และรหัสผ่าน"));
+        press(s.find("termsLink"));
+        s.settle(400);
+        QCOMPARE(s.navigator.screenOf(*s.navigator.topScreen()), std::optional<Screen>(Screen::Terms));
+        QCOMPARE(accessibleName(s.find("backButton")), QStringLiteral("Back"));
+        press(s.find("backButton"));
+        s.settle(400);
+        QVERIFY(s.login());
+    }
+
+    void errorBoxShowsTheRightIconAndHint_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("network");
+        for (const QSize &size : {QSize(1280, 800), QSize(400, 800)}) {
+            const QByteArray tag = QByteArray::number(size.width());
+            QTest::newRow(tag + " wrong password") << size << "wrong" << false;
+            QTest::newRow(tag + " no connection") << size << "refused" << true;
+            QTest::newRow(tag + " status 500") << size << "500" << false;
+            QTest::newRow(tag + " 60 s limit") << size << "limit" << false;
+            QTest::newRow(tag + " empty fields") << size << "empty" << false;
+        }
+    }
+    void errorBoxShowsTheRightIconAndHint()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, kind);
+        QFETCH(bool, network);
+        Shell s(size);
+        s.navigator.push(Screen::Login);
+        s.f.clock.advance(LoginController::kCardDelayMs);
+        s.settle(1300); // the slides and the card
+        s.save(QStringLiteral("login_idle_%1").arg(size.width()));
+        if (kind != QLatin1String("empty")) {
+            s.login()->setUsername(QStringLiteral("alice"));
+            s.login()->setPassword(kPassword);
+        }
+        if (kind == QLatin1String("wrong"))
+            s.f.loginReply = TestReply::json({{"AppMessage", "Login failed"}});
+        else if (kind == QLatin1String("500"))
+            s.f.loginReply = TestReply::text("busy", 500);
+        else if (kind == QLatin1String("refused"))
+            s.f.loginReply = TestReply::reset(); // the connection breaks, on every attempt
+        else
+            s.f.loginReply = TestReply::hold();
+
+        s.login()->login();
+        if (kind == QLatin1String("limit")) {
+            QVERIFY(waitUntil([&] { return s.f.server.heldCount() == 1; }));
+            s.settle(300);
+            s.save(QStringLiteral("login_loading_%1").arg(size.width()));
+            s.f.clock.advance(LoginController::kLoginLimitMs);
+        }
+        for (int attempt = 1; kind == QLatin1String("refused") && attempt < AuthService::kLoginAttempts; ++attempt) {
+            QVERIFY(waitUntil([&] { return s.f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
+            s.f.clock.advance(AuthService::kRetryDelayMs);
+        }
+        QVERIFY(waitUntil([&] { return !s.login()->isLoading() && !s.login()->errorMessage().isEmpty(); }));
+        s.settle(300);
+        s.save(QStringLiteral("login_error_%1_%2").arg(kind).arg(size.width()));
+
+        QVERIFY(s.find("errorBox")->isVisible());
+        QCOMPARE(s.find("errorIcon")->property("name").toString(), network ? QStringLiteral("wifiOff") : QStringLiteral("error"));
+        QCOMPARE(s.find("networkHint")->isVisible(), network);
+        QCOMPARE(s.find("errorText")->property("text").toString(), s.login()->errorMessage());
+        // The card stays inside the window's width at every size.
+        auto *card = s.find("loginCard");
+        QVERIFY(card->mapToScene(QPointF(0, 0)).x() >= 0);
+        QVERIFY(card->mapToScene(QPointF(card->width(), 0)).x() <= size.width());
+    }
+
+    void legalScreensOpenOnlineOrSaySoAndReturnToTheLogin_data()
+    {
+        QTest::addColumn<QString>("link");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("failure");
+        QTest::newRow("terms") << "termsLink" << "Terms & Conditions" << "ไม่สามารถเปิดลิงก์ข้อกำหนดได้";
+        QTest::newRow("privacy") << "privacyLink" << "Privacy Policy" << "ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้";
+    }
+    void legalScreensOpenOnlineOrSaySoAndReturnToTheLogin()
+    {
+        QFETCH(QString, link);
+        QFETCH(QString, title);
+        QFETCH(QString, failure);
+        Shell s;
+        s.navigator.push(Screen::Login);
+        s.settle();
+        typeText(s.window, QStringLiteral("bob"));
+        press(s.find(link.toLatin1().constData()));
+        s.settle(400);
+        auto *legal = qobject_cast<LegalPageController *>(s.navigator.controllerOf(*s.navigator.topScreen()));
+        QVERIFY(legal);
+        QCOMPARE(legal->organisation(), QStringLiteral("Test Tutoring Co."));
+
+        s.f.opener.answers = {false}; // no browser
+        press(s.find("openOnlineButton"));
+        QVERIFY(waitUntil([&] { return s.navigator.snackBarVisible(); }));
+        QCOMPARE(s.navigator.snackBarText(), failure);
+        QCOMPARE(s.navigator.snackBarColor(), QColor(0xFFFF9800));
+        QCOMPARE(s.f.opener.opened.last().second, UrlOpener::Mode::ExternalApplication);
+        QCOMPARE(s.navigator.depth(), 2);
+        s.f.clock.advance(3999);
+        QVERIFY(s.navigator.snackBarVisible());
+        s.f.clock.advance(1);
+        QVERIFY(!s.navigator.snackBarVisible());
+
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        s.settle(400);
+        QVERIFY(s.login());
+        QCOMPARE(s.login()->username(), QStringLiteral("bob"));
+        QCOMPARE(s.find("usernameField")->property("text").toString(), QStringLiteral("bob"));
+        Q_UNUSED(title);
+    }
+};
+
+QTEST_MAIN(TestQmlShell)
+#include "tst_qml_shell.moc"

@@ -1,16 +1,7 @@
 #include "core/DateTime.h"
-#include "platform/Preferences.h"
-#include "platform/SecureStore.h"
-#include "resume/LastPlayAPI.h"
-#include "resume/LastPlayCache.h"
-#include "resume/ResumeCacheManager.h"
-#include "session/AppManager.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
-#include "support/ProtocolFixture.h"
+#include "support/SessionFixture.h"
 
 #include <QTest>
 
@@ -58,24 +49,11 @@ TestReply recordReply(const TestRequest &request)
     return TestReply::json({{"AppMessage", "Done!"}, {"Data", {{"course_id", courseId}, {"chapter_id", "CH11"}}}});
 }
 
-struct Fixture : ProtocolFixture
+struct Fixture : SessionFixture
 {
-    MemorySecureStore store;
-    SecureStorageService secure{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, secure, debugger, clock};
-    AppManager appManager{auth};
-    LastPlayAPI api{http, apiConfig, deviceInfo};
-    MemoryPreferences preferences;
-    LastPlayCache cache{api, secure, appManager, clock};
-    ResumeCacheManager resume{api, appManager, preferences, clock};
-
-    // Without the caches attached, a login does not start the resume cache's own refresh,
-    // so a test can drive the caches by hand.
     explicit Fixture(bool attachCaches = false)
+        : SessionFixture(attachCaches)
     {
-        if (attachCaches)
-            appManager.attachCaches(resume, cache);
     }
 
     void login(const Json &reply)

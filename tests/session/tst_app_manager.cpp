@@ -1,15 +1,6 @@
-#include "platform/Preferences.h"
-#include "platform/SecureStore.h"
-#include "resume/LastPlayAPI.h"
-#include "resume/LastPlayCache.h"
-#include "resume/ResumeCacheManager.h"
-#include "session/AppManager.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
-#include "support/ProtocolFixture.h"
+#include "support/SessionFixture.h"
 
 #include <QTest>
 
@@ -28,20 +19,7 @@ Json loginReply()
                {{"C1", {{"course_id", "C1"}, {"course_name", "Course"}, {"course_index", 1}, {"list_lesson_chapter", Json::object()}}}}}}}};
 }
 
-struct Fixture : ProtocolFixture
-{
-    MemorySecureStore store;
-    SecureStorageService secure{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, secure, debugger, clock};
-    AppManager appManager{auth};
-    LastPlayAPI api{http, apiConfig, deviceInfo};
-    MemoryPreferences preferences;
-    LastPlayCache cache{api, secure, appManager, clock};
-    ResumeCacheManager resume{api, appManager, preferences, clock};
-
-    Fixture() { appManager.attachCaches(resume, cache); }
-};
+using Fixture = SessionFixture;
 } // namespace
 
 class TestAppManager : public QObject

@@ -91,10 +91,11 @@ std::optional<qint64> integer(const Json &value, bool allowText)
     if (value.is_number_integer() || value.is_number_unsigned())
         return value.get<qint64>();
     if (value.is_number_float()) {
-        const double d = value.get<double>();
-        if (!std::isfinite(d))
+        const double d = std::trunc(value.get<double>());
+        // Outside the range of a 64-bit integer the conversion would be undefined.
+        if (!std::isfinite(d) || d < -9.2e18 || d > 9.2e18)
             return std::nullopt;
-        return static_cast<qint64>(std::trunc(d));
+        return static_cast<qint64>(d);
     }
     if (allowText && value.is_string())
         return parseInteger(QString::fromStdString(value.get<std::string>()));

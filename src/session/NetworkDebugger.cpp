@@ -1,6 +1,7 @@
 #include "session/NetworkDebugger.h"
 
 #include "core/BuildSettings.h"
+#include "core/DateTime.h"
 #include "core/Clock.h"
 #include "core/Gate.h"
 #include "core/HttpClient.h"
@@ -104,7 +105,7 @@ NetworkDebugger::NetworkDebugger(HttpClient &http, const BuildSettings &settings
 
 QString NetworkDebugger::timestamp() const
 {
-    return m_clock.now().toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return datetime::isoLocal(m_clock.now());
 }
 
 QCoro::Task<Json> NetworkDebugger::runAllTests()

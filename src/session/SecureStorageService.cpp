@@ -1,6 +1,7 @@
 #include "session/SecureStorageService.h"
 
 #include "core/ClientError.h"
+#include "core/DateTime.h"
 #include "core/Clock.h"
 #include "platform/SecureStore.h"
 
@@ -19,7 +20,7 @@ QStringList SecureStorageService::storeKeys()
 
 QString SecureStorageService::loginTimeText(const QDateTime &time)
 {
-    return time.toLocalTime().toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss.zzz"));
+    return datetime::isoLocal(time);
 }
 
 QCoro::Task<> SecureStorageService::saveSession(QString studentId, QString loginToken)

@@ -6,6 +6,10 @@
 #include "core/DateTime.h"
 #include "core/Log.h"
 #include "models/CourseModel.h"
+#include "monitoring/ForceLogoutService.h"
+#include "monitoring/HeartbeatResponseHandler.h"
+#include "monitoring/HeartbeatService.h"
+#include "monitoring/NavigationService.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
 
@@ -270,6 +274,8 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
     QPointer<CourseListLogic> self(this);
     m_isNavigating = true;
     Log::line(QStringLiteral("[COURSE_LIST] 🚀 Navigating to course: %1 (%2)").arg(idText, nameText));
+    if (m_monitoring.heartbeat)
+        m_monitoring.heartbeat->updateActivity(QStringLiteral("viewing_course"));
     try {
         if (!m_openCourse)
             throw std::runtime_error("no lesson screen to show");
@@ -280,6 +286,8 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
         if (!self)
             co_return;
         m_isNavigating = false;
+        if (m_monitoring.heartbeat)
+            m_monitoring.heartbeat->updateActivity(QStringLiteral("course_list"));
         Log::line(QStringLiteral("[COURSE_LIST] 🔙 Returned from course: ") + idText);
     } catch (const std::exception &e) {
         if (!self)
@@ -293,7 +301,31 @@ void CourseListLogic::startServerSessionManagement()
 {
     if (!m_appManager.userData())
         return;
-    s_responseHandlerInitialized = true;
+    try {
+        if (!s_responseHandlerInitialized) {
+            ForceLogoutService *forceLogout = m_monitoring.forceLogout;
+            NavigationService *navigation = m_monitoring.navigation;
+            if (m_monitoring.responseHandler)
+                m_monitoring.responseHandler->initialize(
+                    [forceLogout](const QString &message) {
+                        Log::line(QStringLiteral("[COURSE_LIST] 🚨 Force logout triggered: ") + message);
+                        if (forceLogout)
+                            forceLogout->forceLogoutImmediate(message);
+                    },
+                    [navigation](const QString &type, const QString &message) {
+                        if (navigation)
+                            navigation->showToast(type, message);
+                    });
+            s_responseHandlerInitialized = true;
+            Log::line(QStringLiteral("[COURSE_LIST] HeartbeatResponseHandler initialized for the first time."));
+        }
+        if (m_monitoring.heartbeat) {
+            m_monitoring.heartbeat->updateActivity(QStringLiteral("browsing_courses"));
+            m_monitoring.heartbeat->setWatchingVideo(false);
+        }
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[COURSE_LIST] Error starting session management: ") + failureText(e));
+    }
     Log::line(QStringLiteral("[COURSE_LIST] ✅ Server session management started"));
 }
 

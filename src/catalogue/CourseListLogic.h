@@ -17,7 +17,21 @@ namespace varnelo {
 class AppManager;
 class Clock;
 class CourseListState;
+class ForceLogoutService;
+class HeartbeatResponseHandler;
+class HeartbeatService;
 class LastPlayCache;
+class NavigationService;
+
+// The session-monitoring services the course list hands its callbacks to and puts back to
+// idle pace; absent ones are skipped.
+struct CourseListMonitoring
+{
+    HeartbeatResponseHandler *responseHandler = nullptr;
+    HeartbeatService *heartbeat = nullptr;
+    ForceLogoutService *forceLogout = nullptr;
+    NavigationService *navigation = nullptr;
+};
 
 struct CourseListDependencies
 {
@@ -65,6 +79,7 @@ public:
     void navigateToCourse(const Json &course);
     QCoro::Task<> navigateToCourseAsync(Json course);
 
+    void setMonitoring(CourseListMonitoring monitoring) { m_monitoring = monitoring; }
     void startServerSessionManagement();
     void validateDeviceSecurity();
 
@@ -88,6 +103,7 @@ private:
     QPointer<LastPlayCache> m_lastPlayCache;
     Clock &m_clock;
     CourseOpener m_openCourse;
+    CourseListMonitoring m_monitoring;
     bool m_isNavigating = false;
     bool m_disposed = false;
     int m_cacheListenerId = 0;

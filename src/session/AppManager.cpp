@@ -1,6 +1,9 @@
 #include "session/AppManager.h"
 
+#include "core/ClientError.h"
 #include "core/Log.h"
+#include "monitoring/EnhancedApiClient.h"
+#include "monitoring/HeartbeatService.h"
 #include "resume/LastPlayCache.h"
 #include "resume/ResumeCacheManager.h"
 #include "session/AuthService.h"
@@ -17,6 +20,12 @@ void AppManager::attachCaches(ResumeCacheManager &resumeCache, LastPlayCache &la
 {
     m_resumeCache = &resumeCache;
     m_lastPlayCache = &lastPlayCache;
+}
+
+void AppManager::attachMonitoring(ApiHelper &apiHelper, HeartbeatService &heartbeat)
+{
+    m_apiHelper = &apiHelper;
+    m_heartbeat = &heartbeat;
 }
 
 void AppManager::setUserData(UserData userData)
@@ -50,14 +59,33 @@ QCoro::Task<> AppManager::logout()
 {
     QPointer<AppManager> self(this);
     try {
-        if (!m_userData)
+        if (!m_userData) {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
+        } else {
+            Log::line(QStringLiteral("[DEBUG] AppManager.logout() - Sending LOGOUT event to server..."));
+            try {
+                if (!m_apiHelper)
+                    throw ClientError(QStringLiteral("no sync helper attached"));
+                const QString token = m_userData->loginToken;
+                const QString studentId = m_userData->studentId;
+                co_await m_apiHelper->syncLogout(true, token, studentId);
+                if (!self)
+                    co_return;
+                Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ LOGOUT event sent successfully"));
+            } catch (const std::exception &e) {
+                Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ Failed to send LOGOUT event: ")
+                          + failureText(e));
+            }
+        }
 
         co_await m_auth.clearAllSessionData();
         if (!self)
             co_return;
         Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ Session data cleared from storage"));
 
+        // Not awaited: with this reason the heartbeat sends no LOGOUT of its own.
+        if (m_heartbeat)
+            m_heartbeat->stopHeartbeat(QStringLiteral("user_logout_completed"));
         stopResumeCacheManager();
         m_userData.reset();
         Q_EMIT userDataChanged();

@@ -10,7 +10,9 @@
 
 namespace varnelo {
 
+class ApiHelper;
 class AuthService;
+class HeartbeatService;
 class LastPlayCache;
 class ResumeCacheManager;
 
@@ -22,6 +24,8 @@ public:
 
     // The caches read the record back from here, so they are attached after construction.
     void attachCaches(ResumeCacheManager &resumeCache, LastPlayCache &lastPlayCache);
+    // The logout's LOGOUT event and heartbeat stop; attached once those services exist.
+    void attachMonitoring(ApiHelper &apiHelper, HeartbeatService &heartbeat);
 
     const std::optional<UserData> &userData() const { return m_userData; }
     // Keeps the record and starts the resume cache manager.
@@ -39,6 +43,8 @@ private:
     AuthService &m_auth;
     ResumeCacheManager *m_resumeCache = nullptr;
     LastPlayCache *m_lastPlayCache = nullptr;
+    ApiHelper *m_apiHelper = nullptr;
+    HeartbeatService *m_heartbeat = nullptr;
     std::optional<UserData> m_userData;
 };
 

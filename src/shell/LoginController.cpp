@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "models/UserData.h"
 #include "monitoring/AppLifecycleService.h"
+#include "monitoring/ForceLogoutService.h"
 #include "platform/Clipboard.h"
 #include "platform/UrlOpener.h"
 #include "resume/ResumeCacheManager.h"
@@ -245,7 +246,8 @@ QCoro::Task<> LoginController::loginAsync()
             Log::line(QStringLiteral("✅ Single Session Login Success: Student ID = ")
                       + json::text(result->value("_student_id", Json())));
             setProgress(QStringLiteral("เข้าสู่ระบบสำเร็จ! กำลังเตรียมข้อมูล..."), 0.6);
-            // The forced-logout service's own reset joins here once that service exists.
+            if (m_deps.forceLogout)
+                m_deps.forceLogout->resetAfterLogin();
             m_deps.lifecycle.resetAfterLogin();
             setProgress(QStringLiteral("กำลังโหลดข้อมูลคอร์ส..."), 0.8);
             if (!m_screen.isShown())

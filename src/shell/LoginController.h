@@ -19,6 +19,7 @@ class AuthService;
 class Clipboard;
 class Clock;
 class NavigationContextHolder;
+class ForceLogoutService;
 class ResumeCacheManager;
 class UrlOpener;
 
@@ -33,6 +34,7 @@ struct LoginDependencies
     Clipboard &clipboard;
     NavigationContextHolder &contextHolder;
     QString passwordRecoveryUrl;
+    ForceLogoutService *forceLogout = nullptr; // reset after each successful login
 };
 
 class LoginController : public QObject

@@ -154,7 +154,7 @@ private Q_SLOTS:
         f.login(loginReply(1));
         f.server.setHandler(recordReply);
         auto init = start(f.cache.initializeAndStartBackgroundRefresh());
-        QVERIFY(waitUntil([&] { return f.server.requestCount() == 1; }));
+        QVERIFY(waitUntil([&] { return f.server.requestCount() == 1 && !f.cache.isUpdating(); }));
         f.clock.advance(2000);
         QVERIFY(waitUntil([&] { return init.done(); }));
         f.cache.startBackgroundUpdates(); // a second start replaces the timer

@@ -1,0 +1,138 @@
+#include "monitoring/EnhancedApiClient.h"
+
+#include "core/ClientError.h"
+#include "core/FormEncoding.h"
+#include "core/HttpClient.h"
+#include "core/Log.h"
+#include "monitoring/ForceLogoutService.h"
+#include "protocol/ApiConfig.h"
+#include "protocol/DeviceInfoProvider.h"
+#include "session/SecureStorageService.h"
+
+#include <QPointer>
+
+namespace varnelo {
+
+namespace {
+Json errorMap(const QString &error)
+{
+    Json map = Json::object();
+    map["AppMessage"] = "Error!";
+    map["error"] = json::str(error);
+    return map;
+}
+} // namespace
+
+EnhancedApiClient::EnhancedApiClient(HttpClient &http, const ApiConfig &api, SecureStorageService &storage,
+                                     ForceLogoutService &forceLogout, QObject *parent)
+    : QObject(parent)
+    , m_http(http)
+    , m_api(api)
+    , m_storage(storage)
+    , m_forceLogout(forceLogout)
+{
+}
+
+QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QString courseId, int courseIndex,
+                                          Json deviceInfo, QString appVersion, QString eventName,
+                                          std::optional<QString> lessonId, QString loginToken, QString studentId,
+                                          bool isUserLogout)
+{
+    if (eventName == QLatin1String("LOGOUT") && isUserLogout)
+        m_userLogoutPending = true;
+    QPointer<EnhancedApiClient> self(this);
+    try {
+        FormFields form{{QStringLiteral("student_id"), studentId},
+                        {QStringLiteral("login_token"), loginToken},
+                        {QStringLiteral("course_index"), QString::number(courseIndex)},
+                        {QStringLiteral("course_id"), courseId},
+                        {QStringLiteral("event_name"), eventName},
+                        {QStringLiteral("app_version"), appVersion},
+                        {QStringLiteral("device_info"), json::dump(deviceInfo)}};
+        if (lessonId)
+            form.append({QStringLiteral("lesson_id"), *lessonId});
+        if (chapterId)
+            form.append({QStringLiteral("chapter_id"), *chapterId});
+        const HttpResponse reply =
+            co_await m_http.post(QUrl(m_api.syncUrl(appVersion)), ApiConfig::contentTypeHeaders(),
+                                 FormEncoding::encode(form));
+        if (!reply.ok())
+            co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
+        if (reply.status != 200)
+            co_return errorMap(QStringLiteral("HTTP %1: ").arg(reply.status) + QString::fromUtf8(reply.reasonPhrase));
+        auto decoded = json::parseObject(reply.body);
+        if (!decoded)
+            co_return errorMap(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
+        if (self)
+            handleCommand(*decoded); // runs alongside the caller's own reading of the reply
+        co_return std::move(*decoded);
+    } catch (const std::exception &e) {
+        co_return errorMap(QStringLiteral("Network error: ") + failureText(e));
+    }
+}
+
+QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
+{
+    QPointer<EnhancedApiClient> self(this);
+    try {
+        const Json *process = json::find(reply, "AppProcess");
+        if (!process || process->is_null())
+            co_return;
+        const QString command = json::text(*process);
+        if (command.isEmpty())
+            co_return;
+        if (command == QLatin1String("LOGOUT")) {
+            if (m_userLogoutPending) {
+                // The server confirms this device's own logout.
+                m_userLogoutPending = false;
+                co_return;
+            }
+            co_await m_storage.clearSession();
+            if (!self)
+                co_return;
+            Log::line(QStringLiteral("[API] ⚠️ No force logout callback - using immediate logout as fallback"));
+            co_await m_forceLogout.forceLogoutImmediate(QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
+        } else if (command == QLatin1String("TIMES_UP")) {
+            co_await m_forceLogout.navigateToHomeImmediate(QStringLiteral("เวลาการเรียนคอร์สนี้หมดแล้ว กลับไปเลือกคอร์สอื่น"),
+                                                           QStringLiteral("⏰ หมดเวลาเรียน"));
+        } else if (command == QLatin1String("EXPIRED")) {
+            co_await m_forceLogout.navigateToHomeImmediate(
+                QStringLiteral("คอร์สเรียนของคุณหมดอายุแล้ว โปรดติดต่อผู้ดูแลระบบเพื่อต่ออายุ หรือเลือกคอร์สอื่น"),
+                QStringLiteral("📅 คอร์สหมดอายุ"));
+        }
+    } catch (...) {
+        // A failed command (also a failed clearing of the session) is dropped on purpose.
+    }
+}
+
+ApiHelper::ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device,
+                     const ForceLogoutService &forceLogout)
+    : m_client(client)
+    , m_device(device)
+    , m_forceLogout(forceLogout)
+{
+}
+
+QCoro::Task<Json> ApiHelper::syncLogout(bool isUserLogout, QString loginToken, QString studentId)
+{
+    co_return co_await performSync(isUserLogout, loginToken, studentId);
+}
+
+QCoro::Task<Json> ApiHelper::performSync(bool isUserLogout, QString loginToken, QString studentId)
+{
+    if (m_forceLogout.globalActive()) {
+        Log::line(QStringLiteral("[ApiHelper] 🚨 EMERGENCY: ForceLogoutService is active - aborting sync API call"));
+        co_return errorMap(QStringLiteral("Force logout active - API call aborted"));
+    }
+    try {
+        const QString version = m_device.getAppVersion();
+        Json info = m_device.getDeviceInfo();
+        co_return co_await m_client.sync(std::nullopt, QStringLiteral("logout"), 1, std::move(info), version,
+                                         QStringLiteral("LOGOUT"), std::nullopt, loginToken, studentId,
+                                         isUserLogout);
+    } catch (const std::exception &e) {
+        co_return errorMap(QStringLiteral("Sync helper error: ") + failureText(e));
+    }
+}
+
+} // namespace varnelo

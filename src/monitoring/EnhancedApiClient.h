@@ -1,0 +1,61 @@
+#pragma once
+// The sender of event requests that also obeys the server command in the reply (playback
+// reports, the LOGOUT events of a user logout and of a heartbeat stop), and the helper that
+// sends those LOGOUT events unless a forced logout is under way.
+
+#include "core/Json.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+#include <optional>
+
+namespace varnelo {
+
+class ApiConfig;
+class DeviceInfoProvider;
+class ForceLogoutService;
+class HttpClient;
+class SecureStorageService;
+
+class EnhancedApiClient : public QObject
+{
+    Q_OBJECT
+public:
+    EnhancedApiClient(HttpClient &http, const ApiConfig &api, SecureStorageService &storage,
+                      ForceLogoutService &forceLogout, QObject *parent = nullptr);
+
+    // The decoded reply object, or a map with "AppMessage": "Error!" and "error"; never throws.
+    // A 200 reply's command is handled alongside, without waiting for it.
+    QCoro::Task<Json> sync(std::optional<QString> chapterId, QString courseId, int courseIndex, Json deviceInfo,
+                           QString appVersion, QString eventName, std::optional<QString> lessonId,
+                           QString loginToken, QString studentId, bool isUserLogout = false);
+
+    // A user logout's LOGOUT event was sent and the server's "LOGOUT" answering it is expected.
+    bool userLogoutPending() const { return m_userLogoutPending; }
+
+private:
+    QCoro::Task<> handleCommand(Json reply);
+
+    HttpClient &m_http;
+    const ApiConfig &m_api;
+    SecureStorageService &m_storage;
+    ForceLogoutService &m_forceLogout;
+    bool m_userLogoutPending = false;
+};
+
+class ApiHelper
+{
+public:
+    ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device, const ForceLogoutService &forceLogout);
+
+    QCoro::Task<Json> syncLogout(bool isUserLogout, QString loginToken, QString studentId);
+    QCoro::Task<Json> performSync(bool isUserLogout, QString loginToken, QString studentId);
+
+private:
+    EnhancedApiClient &m_client;
+    const DeviceInfoProvider &m_device;
+    const ForceLogoutService &m_forceLogout;
+};
+
+} // namespace varnelo

@@ -1,0 +1,232 @@
+#include "monitoring/ForceLogoutService.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "monitoring/NavigationService.h"
+#include "session/AppManager.h"
+
+#include <QPointer>
+
+namespace varnelo {
+
+namespace {
+void logLine(const QString &text)
+{
+    Log::line(QStringLiteral("[FORCE_LOGOUT] ") + text);
+}
+QString boolText(bool value)
+{
+    return value ? QStringLiteral("true") : QStringLiteral("false");
+}
+} // namespace
+
+ForceLogoutService::ForceLogoutService(AppManager &appManager, NavigationService &navigation,
+                                       GlobalNavigationLock &lock, NavigationContextHolder &context, Clock &clock,
+                                       QObject *parent)
+    : QObject(parent)
+    , m_appManager(appManager)
+    , m_navigation(navigation)
+    , m_lock(lock)
+    , m_context(context)
+    , m_clock(clock)
+{
+}
+
+std::optional<ScreenContext> ForceLogoutService::activeContext() const
+{
+    if (Navigator *nav = m_context.navigator()) {
+        if (auto top = nav->topScreen())
+            return ScreenContext{nav, *top};
+    }
+    if (auto current = m_context.currentScreen(); current && current->isShown())
+        return current;
+    return std::nullopt;
+}
+
+QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> customMessage)
+{
+    QPointer<ForceLogoutService> self(this);
+    if (m_isProcessing || m_globalActive) {
+        logLine(QStringLiteral("Already processing (isProcessing: ") + boolText(m_isProcessing)
+                + QStringLiteral(", globalActive: ") + boolText(m_globalActive) + QStringLiteral(")"));
+        // Only another forced logout makes this one redundant; a forced return to the course
+        // list leaves the session in place, so the logout still has to happen after it.
+        const bool logoutUnderWay = m_globalActive;
+        co_await m_clock.sleep(kStuckFlagsMs);
+        if (!self)
+            co_return;
+        if (m_isProcessing || m_globalActive) {
+            logLine(QStringLiteral("🚨 CRITICAL: Flags stuck for >5s, force resetting..."));
+            m_isProcessing = false;
+            m_globalActive = false;
+            m_lock.unlock();
+            co_await forceLogoutImmediate(customMessage);
+        } else if (!logoutUnderWay) {
+            logLine(QStringLiteral("🔁 Navigation to home finished - running the deferred force logout"));
+            co_await forceLogoutImmediate(customMessage);
+        }
+        co_return;
+    }
+
+    logLine(QStringLiteral("🚨 Starting immediate force logout..."));
+    m_isProcessing = true;
+    m_globalActive = true;
+    try {
+        if (auto context = activeContext(); context && context->isShown()) {
+            SnackBar bar;
+            bar.text = customMessage.value_or(QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ..."));
+            bar.background = kRed;
+            bar.durationMs = int(kLogoutNoticeMs);
+            context->navigator->showSnackBar(bar);
+        }
+        co_await m_clock.sleep(kLogoutDelayMs);
+        if (!self)
+            co_return;
+        logLine(QStringLiteral("🚀 Bypassing navigation lock for emergency logout..."));
+        navigateToLoginEmergency();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Error during immediate logout: ") + failureText(e));
+    }
+    if (!self)
+        co_return;
+    logLine(QStringLiteral("🧹 Force resetting flags in finally block..."));
+    m_isProcessing = false;
+    m_globalActive = false;
+    m_lock.unlock();
+    m_navigationInProgress = false;
+}
+
+void ForceLogoutService::navigateToLoginEmergency()
+{
+    if (m_navigationInProgress) {
+        logLine(QStringLiteral("Navigation already in progress, skipping emergency"));
+        return;
+    }
+    logLine(QStringLiteral("🚨 EMERGENCY: Force logout navigation bypassing all locks"));
+    m_navigationInProgress = true;
+    try {
+        runEmergencyLogout(); // runs on; the flags are released without waiting for it
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Critical emergency navigation error: ") + failureText(e));
+        emergencyFallbackNavigation();
+    }
+    m_navigationInProgress = false;
+}
+
+QCoro::Task<> ForceLogoutService::runEmergencyLogout()
+{
+    QPointer<ForceLogoutService> self(this);
+    std::optional<QString> logoutFailure;
+    try {
+        co_await m_appManager.logout();
+    } catch (const std::exception &e) {
+        logoutFailure = failureText(e);
+    }
+    if (!self)
+        co_return;
+    if (!logoutFailure) {
+        logLine(QStringLiteral("✅ Emergency logout completed"));
+        try {
+            m_navigation.navigateToLogin();
+            logLine(QStringLiteral("✅ Emergency navigation to login successful"));
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("❌ Emergency navigation failed: ") + failureText(e));
+            emergencyFallbackNavigation();
+        }
+    } else {
+        logLine(QStringLiteral("❌ Emergency logout failed: ") + *logoutFailure);
+        try {
+            m_navigation.navigateToLogin();
+            logLine(QStringLiteral("⚠️ Emergency navigation after logout failure"));
+        } catch (const std::exception &) {
+            logLine(QStringLiteral("❌ Both logout and navigation failed"));
+            emergencyFallbackNavigation();
+        }
+    }
+}
+
+void ForceLogoutService::emergencyFallbackNavigation()
+{
+    logLine(QStringLiteral("🆘 LAST RESORT: Using direct context navigation"));
+    auto context = activeContext();
+    if (!context || !context->isShown()) {
+        logLine(QStringLiteral("🆘 No context available for emergency navigation"));
+        return;
+    }
+    try {
+        context->navigator->clearAndPush(Screen::Welcome);
+        logLine(QStringLiteral("🆘 Direct context navigation successful"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("🆘 Even direct navigation failed: ") + failureText(e));
+        if (context->isShown()) {
+            SnackBar bar;
+            bar.text = QStringLiteral("🚨 กรุณาปิดแอปและเปิดใหม่");
+            bar.background = kRed;
+            bar.durationMs = int(kLastResortNoticeMs);
+            context->navigator->showSnackBar(bar);
+        }
+    }
+}
+
+QCoro::Task<> ForceLogoutService::navigateToHomeImmediate(QString message, QString title,
+                                                          std::optional<QColor> backgroundColor)
+{
+    if (m_isProcessing) {
+        logLine(QStringLiteral("Already processing, skipping immediate navigation"));
+        co_return;
+    }
+    QPointer<ForceLogoutService> self(this);
+    logLine(QStringLiteral("🏠 Starting immediate navigation to home..."));
+    m_isProcessing = true;
+    try {
+        if (auto context = activeContext(); context && context->isShown()) {
+            SnackBar bar;
+            bar.title = title;
+            bar.text = message;
+            bar.background = backgroundColor.value_or(kOrange);
+            bar.durationMs = int(kHomeNoticeMs);
+            context->navigator->showSnackBar(bar);
+        }
+        co_await m_clock.sleep(kHomeDelayMs);
+        if (!self)
+            co_return;
+        navigateToHome();
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("Error during immediate navigation: ") + failureText(e));
+    }
+    if (self)
+        m_isProcessing = false;
+}
+
+void ForceLogoutService::navigateToHome()
+{
+    auto context = activeContext();
+    if (!context || !context->isShown()) {
+        logLine(QStringLiteral("Context not available for home navigation"));
+        return;
+    }
+    m_navigationInProgress = true;
+    try {
+        context->navigator->clearAndPush(Screen::CourseList);
+        logLine(QStringLiteral("✅ Successfully navigated to CourseListScreen"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Error navigating to home: ") + failureText(e));
+        try {
+            context->navigator->popToFirst();
+            logLine(QStringLiteral("🔄 Fallback: Popped to root"));
+        } catch (const std::exception &e2) {
+            logLine(QStringLiteral("❌ Fallback also failed: ") + failureText(e2));
+        }
+    }
+    m_navigationInProgress = false;
+}
+
+void ForceLogoutService::resetAfterLogin()
+{
+    Log::line(QStringLiteral("[ForceLogoutService] 🔄 RESET: Resetting after successful login"));
+    m_globalActive = false;
+    Log::line(QStringLiteral("[ForceLogoutService] ✅ RESET: Force logout state cleared"));
+}
+
+} // namespace varnelo

@@ -1,0 +1,379 @@
+#include "monitoring/HeartbeatResponseHandler.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "monitoring/ForceLogoutService.h"
+#include "monitoring/HeartbeatService.h"
+#include "monitoring/NavigationService.h"
+#include "platform/Preferences.h"
+#include "session/AppManager.h"
+
+#include <QPointer>
+
+namespace varnelo {
+
+namespace {
+void logLine(const QString &text)
+{
+    Log::line(QStringLiteral("[ResponseHandler] ") + text);
+}
+
+// A text value, none for absent or null; another kind is a malformed reply.
+std::optional<QString> textField(const Json &reply, const char *key)
+{
+    const Json *value = json::find(reply, key);
+    if (!value || value->is_null())
+        return std::nullopt;
+    if (!value->is_string())
+        throw ClientError(QStringLiteral("%1 is not text").arg(QLatin1String(key)));
+    return json::qstr(value->get<std::string>());
+}
+
+QString present(const Json &reply, const char *key)
+{
+    const Json *value = json::find(reply, key);
+    return value ? json::text(*value) : QStringLiteral("None");
+}
+
+QString shapeOf(const Json *value)
+{
+    if (!value)
+        return QStringLiteral("None");
+    if (value->is_array())
+        return QStringLiteral("List (%1 items)").arg(value->size());
+    return QString::fromUtf8(value->type_name());
+}
+
+const char *const kOtherDeviceToast =
+    "There have been other authentications\nwhich have done after the authentication\nof this device.";
+} // namespace
+
+void HeartbeatTimerConfig::updateVideoInterval(qint64 seconds)
+{
+    if (seconds <= 0 || seconds == m_videoIntervalSeconds)
+        return;
+    Log::line(QStringLiteral("[TimerConfig] 🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
+    m_videoIntervalSeconds = int(seconds);
+}
+
+void HeartbeatTimerConfig::updateIdleInterval(qint64 seconds)
+{
+    if (seconds <= 0 || seconds == m_idleIntervalSeconds)
+        return;
+    Log::line(QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
+    m_idleIntervalSeconds = int(seconds);
+}
+
+void HeartbeatTimerManager::applyServerIntervals()
+{
+    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+}
+
+HeartbeatResponseHandler::HeartbeatResponseHandler(AppManager &appManager, ForceLogoutService &forceLogout,
+                                                   NavigationService &navigation, HeartbeatService &heartbeat,
+                                                   Preferences &preferences, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_appManager(appManager)
+    , m_forceLogout(forceLogout)
+    , m_navigation(navigation)
+    , m_heartbeat(heartbeat)
+    , m_preferences(preferences)
+    , m_clock(clock)
+{
+}
+
+void HeartbeatResponseHandler::initialize(ForceLogoutCallback forceLogoutCallback, MessageCallback messageCallback)
+{
+    m_forceLogoutCallback = std::move(forceLogoutCallback);
+    m_messageCallback = std::move(messageCallback);
+    logLine(QStringLiteral("✅ Initialized with callbacks"));
+}
+
+bool HeartbeatResponseHandler::validateResponseStructure(const Json &reply)
+{
+    if (!reply.is_object() || reply.empty()) {
+        logLine(QStringLiteral("❌ Empty response received"));
+        return false;
+    }
+    if (!json::has(reply, "AppMessage")) {
+        logLine(QStringLiteral("❌ Missing required field: AppMessage"));
+        return false;
+    }
+    if (!json::has(reply, "ServerClockString"))
+        logLine(QStringLiteral("⚠️ Missing ServerClockString (unusual for server.js)"));
+    return true;
+}
+
+void HeartbeatResponseHandler::logAnalysis(const Json &reply)
+{
+    QStringList keys;
+    for (auto it = reply.begin(); it != reply.end(); ++it)
+        keys << json::qstr(it.key());
+    logLine(QStringLiteral("📊 === RESPONSE ANALYSIS (PLAYING) ==="));
+    logLine(QStringLiteral("Keys: ") + keys.join(QStringLiteral(", ")));
+    logLine(QStringLiteral("AppMessage: ") + present(reply, "AppMessage"));
+    logLine(QStringLiteral("AppProcess: ") + present(reply, "AppProcess"));
+    logLine(QStringLiteral("ServerClockString: ") + present(reply, "ServerClockString"));
+    logLine(QStringLiteral("sync_seconds_for_standby: ") + present(reply, "sync_seconds_for_standby"));
+    logLine(QStringLiteral("sync_seconds_for_video: ") + present(reply, "sync_seconds_for_video"));
+    logLine(QStringLiteral("Data: ") + shapeOf(json::find(reply, "Data")));
+    logLine(QStringLiteral("Toast: [") + present(reply, "ToastType") + QStringLiteral("] ")
+            + present(reply, "ToastMessage"));
+    logLine(QStringLiteral("====================================="));
+}
+
+QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString courseId)
+{
+    QPointer<HeartbeatResponseHandler> self(this);
+    try {
+        if (!validateResponseStructure(reply)) {
+            logLine(QStringLiteral("❌ Invalid response structure - aborting"));
+            co_return;
+        }
+        logAnalysis(reply);
+
+        const std::optional<QString> appMessage = textField(reply, "AppMessage");
+        if (appMessage != QStringLiteral("Done!"))
+            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ") + appMessage.value_or(QStringLiteral("null"))
+                    + QStringLiteral(" (Expected: \"Done!\")"));
+        if (appMessage && appMessage->toLower().contains(QLatin1String("error"))) {
+            logLine(QStringLiteral("❌ Server error detected in AppMessage"));
+            handleResponseError(QStringLiteral("Server error: ") + *appMessage);
+            co_return;
+        }
+
+        const std::optional<QString> appProcess = textField(reply, "AppProcess");
+        if (appProcess && !appProcess->isEmpty()) {
+            logLine(QStringLiteral("🚨 Server Command: ") + *appProcess);
+            logLine(QStringLiteral("🛑 Processing AppProcess - skipping course validation"));
+            co_await handleAppProcess(*appProcess, reply);
+            co_return;
+        }
+
+        if (const Json *data = json::find(reply, "Data"); data && data->is_array()) {
+            logLine(QStringLiteral("🔍 === COURSE VALIDATION (No AppProcess) ==="));
+            if (!data->empty() && data->front().is_object()) {
+                const Json &first = data->front();
+                const Json *serverValue = json::find(first, "student_account_encrypted_2_password");
+                const QString serverToken = serverValue ? json::text(*serverValue) : QString();
+                std::optional<QString> currentToken;
+                if (const auto &user = m_appManager.userData())
+                    currentToken = user->loginToken;
+                logLine(QStringLiteral("🔑 Server token: ") + Log::maskToken(serverToken)
+                        + QStringLiteral(", current token: ")
+                        + (currentToken ? Log::maskToken(*currentToken) : QStringLiteral("null")));
+                if (serverToken.isEmpty()) {
+                    logLine(QStringLiteral("⚠️ Server response token is empty - skipping validation"));
+                } else if (!currentToken || currentToken->isEmpty()) {
+                    logLine(QStringLiteral("⚠️ Current login token is missing - skipping validation"));
+                } else if (serverToken != *currentToken) {
+                    logLine(QStringLiteral("🚨 TOKEN MISMATCH - Someone logged in from another device"));
+                    Json copy = reply;
+                    copy["AppProcess"] = "LOGOUT";
+                    copy["ToastMessage"] = kOtherDeviceToast;
+                    copy["ToastType"] = "error";
+                    co_await handleAppProcess(QStringLiteral("LOGOUT"), copy);
+                    co_return;
+                } else {
+                    logLine(QStringLiteral("✅ Token validation passed - same device confirmed"));
+                }
+            }
+
+            const Json wanted = json::str(courseId);
+            for (const Json &item : *data) {
+                const Json *id = item.is_object() ? json::find(item, "course_id") : nullptr;
+                if (!id || *id != wanted)
+                    continue;
+                const Json expired = item.value("expiration_already", Json());
+                const Json timesUp = item.value("timesup_already", Json());
+                logLine(QStringLiteral("📋 Course ") + courseId + QStringLiteral(": expiration_already=")
+                        + json::text(expired) + QStringLiteral(", timesup_already=") + json::text(timesUp));
+                if (json::flag(expired)) {
+                    logLine(QStringLiteral("🚨 CURRENT Course EXPIRED: ") + courseId);
+                    co_await handleCourseExpired();
+                    co_return;
+                }
+                if (json::flag(timesUp)) {
+                    logLine(QStringLiteral("🚨 CURRENT Course TIMES_UP (from course data): ") + courseId);
+                    if (m_isHandlingTimesUp)
+                        logLine(QStringLiteral("⚠️ Times Up already being processed, skipping"));
+                    else
+                        co_await handleTimesUp();
+                    co_return;
+                }
+                logLine(QStringLiteral("✅ Current course (") + courseId + QStringLiteral(") is valid"));
+                break;
+            }
+        }
+        if (!self)
+            co_return;
+        logLine(QStringLiteral("✅ Normal response - session valid"));
+        handleNormalResponse(reply);
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Error handling server response: ") + failureText(e));
+        handleResponseError(failureText(e));
+    }
+}
+
+void HeartbeatResponseHandler::handleResponseError(const QString &error)
+{
+    logLine(QStringLiteral("❌ === RESPONSE ERROR ==="));
+    logLine(QStringLiteral("Event Type: PLAYING"));
+    logLine(QStringLiteral("Error: ") + error);
+    logLine(QStringLiteral("================================"));
+}
+
+QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(QString command, Json reply)
+{
+    const QString normalised = command.trimmed().toUpper();
+    if (normalised == QLatin1String("LOGOUT")) {
+        co_await handleForceLogout(reply);
+    } else if (normalised == QLatin1String("TIMES_UP")) {
+        co_await handleTimesUp();
+    } else if (normalised == QLatin1String("EXPIRED")) {
+        co_await handleCourseExpired();
+    } else {
+        logLine(QStringLiteral("❓ Unknown AppProcess: ") + command);
+        logLine(QStringLiteral("🚨 Treating as generic authentication failure"));
+        co_await handleForceLogout(reply);
+    }
+}
+
+QCoro::Task<> HeartbeatResponseHandler::handleForceLogout(Json reply)
+{
+    QPointer<HeartbeatResponseHandler> self(this);
+    logLine(QStringLiteral("🚪 === FORCE LOGOUT DETECTED ==="));
+    logLine(QStringLiteral("📊 Time: ") + m_clock.now().toString(Qt::ISODateWithMs));
+    logLine(QStringLiteral("📊 Event Type: PLAYING"));
+    const std::optional<QString> toast = textField(reply, "ToastMessage");
+    const bool hasToast = toast && !toast->isEmpty();
+    if (hasToast) {
+        logLine(QStringLiteral("💬 Server message: ") + *toast);
+        if (m_messageCallback)
+            m_messageCallback(textField(reply, "ToastType").value_or(QStringLiteral("error")), *toast);
+    }
+    const QString message =
+        hasToast ? *toast : QStringLiteral("Video session terminated - login detected from another device");
+    if (m_forceLogoutCallback) {
+        m_forceLogoutCallback(message);
+    } else {
+        logLine(QStringLiteral("⚠️ No callback - using ForceLogoutService as fallback"));
+        try {
+            m_forceLogout.forceLogoutImmediate();
+        } catch (const std::exception &e) {
+            logLine(QStringLiteral("❌ Failed to call ForceLogoutService: ") + failureText(e));
+        }
+    }
+    if (!self)
+        co_return;
+    co_await clearStoredServerToken();
+    logLine(QStringLiteral("🚪 Force logout handling completed"));
+}
+
+QCoro::Task<> HeartbeatResponseHandler::handleTimesUp()
+{
+    if (m_isHandlingTimesUp) {
+        logLine(QStringLiteral("⚠️ Times Up already being processed, skipping duplicate"));
+        co_return;
+    }
+    QPointer<HeartbeatResponseHandler> self(this);
+    m_isHandlingTimesUp = true;
+    try {
+        co_await returnToCourseList(QStringLiteral("warning"), QStringLiteral("Your time limit has been reached!"),
+                                    QStringLiteral("หมดเวลาการใช้งาน"),
+                                    QStringLiteral("เวลาการเรียนในคอร์สนี้ได้หมดลงแล้ว\nคุณสามารถเลือกคอร์สอื่นต่อได้"),
+                                    QStringLiteral("Times Up - preventing duplicate dialogs"));
+    } catch (...) {
+        if (self)
+            m_isHandlingTimesUp = false;
+        throw;
+    }
+    if (self)
+        m_isHandlingTimesUp = false;
+}
+
+QCoro::Task<> HeartbeatResponseHandler::handleCourseExpired()
+{
+    co_await returnToCourseList(QStringLiteral("error"), QStringLiteral("Your course has expired!"),
+                                QStringLiteral("คอร์สหมดอายุ"),
+                                QStringLiteral("คอร์สนี้ได้หมดอายุการใช้งานแล้ว\nคุณสามารถเลือกคอร์สอื่นต่อได้"),
+                                QStringLiteral("Course Expired - preventing duplicate dialogs"));
+}
+
+QCoro::Task<> HeartbeatResponseHandler::returnToCourseList(QString type, QString note, QString title,
+                                                           QString message, QString reason)
+{
+    QPointer<HeartbeatResponseHandler> self(this);
+    if (m_messageCallback)
+        m_messageCallback(type, note);
+    m_navigation.navigateToHome();
+    co_await m_clock.sleep(kDialogDelayMs);
+    if (!self)
+        co_return;
+    co_await m_navigation.showTimeUpDialog(message, title);
+    if (!self)
+        co_return;
+    // The session stays valid: the student may open another course, which starts the heartbeat again.
+    m_heartbeat.stopHeartbeat(reason, false);
+    m_clock.after(kRestartNoteMs, this, [] {
+        logLine(QStringLiteral("🔄 Heartbeat will restart when user selects new course"));
+    });
+}
+
+QCoro::Task<> HeartbeatResponseHandler::clearStoredServerToken()
+{
+    try {
+        m_preferences.remove(QString::fromLatin1(kPreviousServerTokenKey));
+        logLine(QStringLiteral("🧹 Stored server token cleared"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Error clearing stored server token: ") + failureText(e));
+    }
+    co_return;
+}
+
+void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
+{
+    bool intervals = false;
+    if (const Json *standby = json::find(reply, "sync_seconds_for_standby"); standby && standby->is_number_integer()) {
+        logLine(QStringLiteral("⏱️ Server idle interval: %1s").arg(standby->get<qint64>()));
+        m_timerConfig.updateIdleInterval(standby->get<qint64>());
+        intervals = true;
+    }
+    if (const Json *video = json::find(reply, "sync_seconds_for_video"); video && video->is_number_integer()) {
+        logLine(QStringLiteral("⏱️ Server video interval: %1s").arg(video->get<qint64>()));
+        m_timerConfig.updateVideoInterval(video->get<qint64>());
+        intervals = true;
+    }
+    if (intervals) {
+        logLine(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
+        m_timerManager.applyServerIntervals();
+    }
+    if (json::has(reply, "speed_rate_steps"))
+        logLine(QStringLiteral("⚙️ Speed rate settings received from server"));
+
+    auto logCourse = [](const Json &item) {
+        if (!item.is_object())
+            return;
+        logLine(QStringLiteral("📚 course_id: ") + json::text(item.value("course_id", Json()))
+                + QStringLiteral(", course_index: ") + json::text(item.value("course_index", Json()))
+                + QStringLiteral(", expired: ") + (json::flag(item.value("expiration_already", Json())) ? "yes" : "no")
+                + QStringLiteral(", times up: ") + (json::flag(item.value("timesup_already", Json())) ? "yes" : "no")
+                + QStringLiteral(", play left: ") + json::text(item.value("course_play_left", Json()))
+                + QStringLiteral("s"));
+    };
+    if (const Json *data = json::find(reply, "Data")) {
+        if (data->is_array()) {
+            logLine(QStringLiteral("📚 Courses: %1").arg(data->size()));
+            for (const Json &item : *data)
+                logCourse(item);
+        } else {
+            logCourse(*data);
+        }
+    }
+    if (const Json *clock = json::find(reply, "ServerClockString"))
+        logLine(QStringLiteral("🕐 ServerClockString: ") + json::text(*clock));
+    logLine(QStringLiteral("✅ === END RESPONSE ==="));
+}
+
+} // namespace varnelo

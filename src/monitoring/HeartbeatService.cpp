@@ -1,0 +1,361 @@
+#include "monitoring/HeartbeatService.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "monitoring/EnhancedApiClient.h"
+#include "monitoring/ForceLogoutService.h"
+#include "session/AuthService.h"
+#include "session/SecureStorageService.h"
+
+namespace varnelo {
+
+namespace {
+void logLine(const QString &text)
+{
+    Log::line(QStringLiteral("[SimpleHeartbeat] ") + text);
+}
+bool missing(const std::optional<QString> &value)
+{
+    return !value || value->isEmpty();
+}
+bool framedToken(const QString &token)
+{
+    return token.startsWith(QLatin1Char('|')) && token.endsWith(QLatin1Char('|'));
+}
+QString kindOf(const Json &value)
+{
+    return QString::fromUtf8(value.type_name());
+}
+} // namespace
+
+HeartbeatService::HeartbeatService(AuthService &auth, ApiHelper &apiHelper, SecureStorageService &storage,
+                                   ForceLogoutService &forceLogout, Clock &clock, QObject *parent)
+    : QObject(parent)
+    , m_auth(auth)
+    , m_apiHelper(apiHelper)
+    , m_storage(storage)
+    , m_forceLogout(forceLogout)
+    , m_clock(clock)
+{
+}
+
+void HeartbeatService::startTimer()
+{
+    if (!m_isActive) {
+        logLine(QStringLiteral("🛑 Service is not active - skipping timer start"));
+        return;
+    }
+    cancelTimer();
+    m_timerPeriodSeconds = m_isWatchingVideo ? m_playingIntervalSeconds : m_syncIntervalSeconds;
+    m_timer = m_clock.every(qint64(m_timerPeriodSeconds) * 1000, this, [this] {
+        if (!m_isActive) {
+            cancelTimer();
+            return;
+        }
+        logLine(QStringLiteral("⏰ Timer triggered - sending heartbeat"));
+        sendHeartbeat();
+    });
+}
+
+void HeartbeatService::restartTimer()
+{
+    if (m_isActive)
+        startTimer();
+}
+
+void HeartbeatService::cancelTimer()
+{
+    if (m_timer) {
+        m_timer->stop();
+        m_timer->deleteLater();
+    }
+    m_timer.clear();
+}
+
+void HeartbeatService::setWatchingVideo(bool watching)
+{
+    if (watching == m_isWatchingVideo)
+        return;
+    m_isWatchingVideo = watching;
+    logLine(QStringLiteral("🎬 Video watching: %1 (interval: %2s)")
+                .arg(watching ? QStringLiteral("true") : QStringLiteral("false"))
+                .arg(watching ? m_playingIntervalSeconds : m_syncIntervalSeconds));
+    if (m_isActive)
+        restartTimer();
+}
+
+void HeartbeatService::updateCourseInfo(std::optional<QString> chapterId, QString courseId,
+                                        std::optional<int> courseIndex, std::optional<QString> lessonId)
+{
+    m_chapterId = std::move(chapterId);
+    m_courseId = std::move(courseId);
+    m_courseIndex = QString::number(courseIndex.value_or(1));
+    m_lessonId = std::move(lessonId);
+    logLine(QStringLiteral("📚 Course info updated: course ") + *m_courseId + QStringLiteral(", index ")
+            + *m_courseIndex);
+}
+
+void HeartbeatService::updateActivity(const QString &activity)
+{
+    logLine(QStringLiteral("📊 Activity updated: ") + activity);
+}
+
+QCoro::Task<> HeartbeatService::startHeartbeat()
+{
+    QPointer<HeartbeatService> self(this);
+    // A start from rest always re-reads the store: after a logout and a new login the pair
+    // held here belongs to the previous login, whose token the server no longer accepts.
+    if (!m_isActive || missing(m_studentId) || missing(m_loginToken)) {
+        co_await loadSessionData();
+        if (!self)
+            co_return;
+    }
+    if (missing(m_studentId) || missing(m_loginToken)) {
+        logLine(QStringLiteral("❌ Cannot start heartbeat: Missing student_id or login_token"));
+        co_return;
+    }
+    logLine(QStringLiteral("🚀 Starting heartbeat - student_id: ") + *m_studentId + QStringLiteral(", login_token: ")
+            + Log::maskToken(*m_loginToken));
+    co_await sendHeartbeat();
+    if (!self)
+        co_return;
+    startTimer();
+    m_isActive = true;
+}
+
+QCoro::Task<> HeartbeatService::forceSendHeartbeat()
+{
+    if (!m_isActive) {
+        logLine(QStringLiteral("⚠️ forceSendHeartbeat skipped (inactive)"));
+        co_return;
+    }
+    co_await sendHeartbeat();
+}
+
+QCoro::Task<> HeartbeatService::sendHeartbeat()
+{
+    QPointer<HeartbeatService> self(this);
+    if (!m_isActive) {
+        logLine(QStringLiteral("🛑 Service is stopped (_isActive=false) - skipping heartbeat completely"));
+        co_return;
+    }
+    logLine(QStringLiteral("📡 Sending heartbeat - Mode: ")
+            + (m_isWatchingVideo ? QStringLiteral("PLAYING(15s)") : QStringLiteral("SYNC(180s)")));
+    if (m_forceLogout.globalActive()) {
+        logLine(QStringLiteral("🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
+        co_await stopHeartbeat(QStringLiteral("Force logout service active"));
+        co_return;
+    }
+    if (missing(m_studentId) || missing(m_loginToken)) {
+        logLine(QStringLiteral("❌ Cannot send heartbeat: Missing credentials"));
+        co_await loadSessionData();
+        if (!self)
+            co_return;
+        if (missing(m_studentId) || missing(m_loginToken)) {
+            logLine(QStringLiteral("❌ Session invalid - stopping heartbeat"));
+            co_await stopHeartbeat(QStringLiteral("Invalid session"));
+            co_return;
+        }
+    }
+    if (!m_courseId || !m_courseIndex) {
+        logLine(QStringLiteral("⚠️ Cannot send heartbeat: Missing course info"));
+        co_return;
+    }
+    const QString eventName = m_isWatchingVideo ? QStringLiteral("PLAYING") : QStringLiteral("SYNC");
+    logLine(QStringLiteral("📤 student_id: ") + *m_studentId + QStringLiteral(", course_id: ") + *m_courseId
+            + QStringLiteral(", course_index: ") + *m_courseIndex);
+    if (!m_studentId->startsWith(QLatin1String("std-")))
+        logLine(QStringLiteral("⚠️ WARNING: Sending non-standard student_id format: ") + *m_studentId);
+    if (!framedToken(*m_loginToken))
+        logLine(QStringLiteral("⚠️ WARNING: Sending non-standard login_token format: ")
+                + Log::maskToken(*m_loginToken));
+    try {
+        const Json reply = co_await m_auth.sync(m_chapterId, *m_courseId, *m_courseIndex, eventName, m_lessonId,
+                                                *m_loginToken, *m_studentId);
+        if (!self)
+            co_return;
+        if (reply.is_null()) {
+            logLine(QStringLiteral("⚠️ No response from server"));
+        } else {
+            logLine(QStringLiteral("✅ Heartbeat sent successfully"));
+            handleServerResponse(reply);
+        }
+    } catch (const std::exception &e) {
+        const QString failure = failureText(e);
+        logLine(QStringLiteral("❌ Heartbeat error: ") + failure);
+        if (failure.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
+            || failure.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+            logLine(QStringLiteral("🌐 Network issue - continuing with offline mode"));
+        else
+            logLine(QStringLiteral("❌ Critical error: ") + failure);
+    }
+}
+
+void HeartbeatService::handleServerResponse(const Json &reply)
+{
+    try {
+        if (!reply.is_object()) {
+            logLine(QStringLiteral("❌ Unexpected response structure: ") + kindOf(reply));
+            return;
+        }
+        const Json *message = json::find(reply, "AppMessage");
+        if (!message || !message->is_string() || message->get<std::string>() != "Done!")
+            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ") + (message ? json::text(*message) : QStringLiteral("null"))
+                    + QStringLiteral(" (Expected: \"Done!\")"));
+        const Json *process = json::find(reply, "AppProcess");
+        if (process && !process->is_null()) {
+            if (!process->is_string())
+                throw ClientError(QStringLiteral("AppProcess is not text"));
+            const QString command = json::qstr(process->get<std::string>());
+            logLine(QStringLiteral("🚨 Server Command: ") + command);
+            handleAppProcess(command, reply);
+            return;
+        }
+        updateTimerIntervals(reply);
+        if (const Json *data = json::find(reply, "Data")) {
+            if (data->is_array() && data->empty())
+                logLine(QStringLiteral("⚠️ Course data is empty array - skipping update"));
+            else if (data->is_array() && data->front().is_object())
+                logLine(QStringLiteral("📊 Course data is array, using first item"));
+            else if (!data->is_object())
+                logLine(QStringLiteral("⚠️ Unexpected course data format: ") + kindOf(*data));
+        } else {
+            logLine(QStringLiteral("⚠️ Unexpected course data format: null"));
+        }
+        logLine(QStringLiteral("✅ Normal heartbeat completed successfully"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Error processing server response: ") + failureText(e));
+    }
+}
+
+void HeartbeatService::updateTimerIntervals(const Json &reply)
+{
+    auto read = [&](const char *key) -> std::optional<qint64> {
+        const Json *value = json::find(reply, key);
+        if (!value)
+            return std::nullopt;
+        if (!value->is_number_integer())
+            throw ClientError(QStringLiteral("%1 is not an integer").arg(QLatin1String(key)));
+        return value->get<qint64>();
+    };
+    if (auto standby = read("sync_seconds_for_standby"); standby && *standby > 0) {
+        m_syncIntervalSeconds = int(*standby);
+        logLine(QStringLiteral("⏱️ Updated SYNC interval: %1s").arg(*standby));
+    }
+    if (auto video = read("sync_seconds_for_video"); video && *video > 0) {
+        m_playingIntervalSeconds = int(*video);
+        logLine(QStringLiteral("⏱️ Updated PLAYING interval: %1s").arg(*video));
+    }
+}
+
+void HeartbeatService::handleAppProcess(const QString &command, const Json &reply)
+{
+    if (command == QLatin1String("LOGOUT")) {
+        const QString message = json::optText(reply, "ToastMessage")
+                                    .value_or(QStringLiteral("There have been other authentications from another device"));
+        logLine(QStringLiteral("🚨 Force logout detected: ") + message);
+        sendForceLogoutEvent();
+        // The acknowledgement above is this device's LOGOUT. A second one through the sync
+        // client would be answered "LOGOUT" and, arriving after the forced logout's short
+        // window, start a second forced logout.
+        stopHeartbeat(QStringLiteral("Force logout"), false);
+        m_forceLogout.forceLogoutImmediate(message);
+    } else if (command == QLatin1String("TIMES_UP")) {
+        logLine(QStringLiteral("⏰ Course time limit reached"));
+        // The session stays: a LOGOUT event here would end it on the server, and its
+        // "LOGOUT" answer would log the student out instead of returning to the course list.
+        stopHeartbeat(QStringLiteral("Course time limit reached"), false);
+        m_forceLogout.navigateToHomeImmediate(QStringLiteral("เวลาการเรียนคอร์สนี้หมดแล้ว กลับไปเลือกคอร์สอื่น"),
+                                              QStringLiteral("⏰ หมดเวลาเรียน"), ForceLogoutService::kOrange);
+    } else if (command == QLatin1String("EXPIRED")) {
+        logLine(QStringLiteral("📅 Course subscription expired"));
+        stopHeartbeat(QStringLiteral("Course expired"), false); // session kept, as for TIMES_UP
+        m_forceLogout.navigateToHomeImmediate(QStringLiteral("คอร์สของคุณหมดอายุแล้ว กลับไปเลือกคอร์สใหม่"),
+                                              QStringLiteral("📅 คอร์สหมดอายุ"), ForceLogoutService::kRed);
+    } else {
+        logLine(QStringLiteral("⚠️ Unknown AppProcess command: ") + command);
+    }
+}
+
+QCoro::Task<> HeartbeatService::sendForceLogoutEvent()
+{
+    if (!m_studentId || !m_loginToken) {
+        logLine(QStringLiteral("⚠️ Cannot send Force Logout event: Missing credentials"));
+        co_return;
+    }
+    try {
+        const Json reply = co_await m_auth.sync(m_chapterId, m_courseId.value_or(QStringLiteral("force_logout")),
+                                                m_courseIndex.value_or(QStringLiteral("1")), QStringLiteral("LOGOUT"),
+                                                m_lessonId, *m_loginToken, *m_studentId);
+        if (reply.is_null())
+            logLine(QStringLiteral("⚠️ Force Logout LOGOUT event: No response from server"));
+        else
+            logLine(QStringLiteral("✅ Force Logout LOGOUT event sent successfully"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Failed to send Force Logout LOGOUT event: ") + failureText(e));
+    }
+}
+
+QCoro::Task<> HeartbeatService::stopHeartbeat(QString reason, bool sendLogout)
+{
+    QPointer<HeartbeatService> self(this);
+    logLine(QStringLiteral("⏹️ Stopping heartbeat (") + reason + QStringLiteral(")"));
+    cancelTimer();
+    m_isActive = false;
+    if (sendLogout && reason != QLatin1String("user_logout_completed")) {
+        co_await sendLogoutBeforeStop(reason);
+        if (!self)
+            co_return;
+    } else if (!sendLogout) {
+        logLine(QStringLiteral("⚠️ Skipping LOGOUT event (session preserved)"));
+    }
+    logLine(QStringLiteral("✅ Heartbeat stopped completely - no more 180s or 15s sends"));
+}
+
+QCoro::Task<> HeartbeatService::sendLogoutBeforeStop(QString reason)
+{
+    if (!m_studentId || !m_loginToken) {
+        logLine(QStringLiteral("⚠️ No valid session data, skipping server logout"));
+        co_return;
+    }
+    try {
+        const Json result = co_await m_apiHelper.syncLogout(false, *m_loginToken, *m_studentId);
+        if (json::has(result, "error"))
+            logLine(QStringLiteral("⚠️ LOGOUT before stop (") + reason + QStringLiteral(") failed: ")
+                    + json::text(result["error"]));
+        else
+            logLine(QStringLiteral("✅ LOGOUT event sent before stop (") + reason + QStringLiteral(")"));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ LOGOUT before stop failed: ") + failureText(e));
+    }
+}
+
+QCoro::Task<bool> HeartbeatService::loadSessionData()
+{
+    QPointer<HeartbeatService> self(this);
+    try {
+        const SessionData session = co_await m_storage.getSessionData();
+        if (!self)
+            co_return false;
+        m_studentId = session.studentId;
+        m_loginToken = session.loginToken;
+        logLine(QStringLiteral("📋 Session loaded - student_id: ") + m_studentId.value_or(QStringLiteral("null"))
+                + QStringLiteral(", login_token: ")
+                + (m_loginToken ? Log::maskToken(*m_loginToken) : QStringLiteral("null")));
+        if (m_studentId && !m_studentId->startsWith(QLatin1String("std-")))
+            logLine(QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
+                    + *m_studentId);
+        if (m_loginToken && !framedToken(*m_loginToken))
+            logLine(QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
+                    + Log::maskToken(*m_loginToken));
+        const bool valid = !missing(m_studentId) && !missing(m_loginToken);
+        logLine(valid ? QStringLiteral("✅ Valid session loaded") : QStringLiteral("❌ No valid session found"));
+        co_return valid;
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Error loading session: ") + failureText(e));
+        co_return false;
+    }
+}
+
+} // namespace varnelo

@@ -1,0 +1,509 @@
+// The heartbeat's timing, sends and commands, and the handling of playback-report replies,
+// in virtual time against the local test server.
+
+#include "catalogue/CourseListLogic.h"
+#include "catalogue/CourseListState.h"
+#include "monitoring/MonitoringFixture.h"
+#include "resume/LastPlayAPI.h"
+#include "resume/LastPlayCache.h"
+
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+const Json kAbsent = Json(Json::value_t::discarded);
+
+void playingCourse(MonitoringFixture &f)
+{
+    f.logIn();
+    await(f.heartbeat.startHeartbeat());
+    f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), QStringLiteral("C-1"), 3, QStringLiteral("L-1"));
+}
+
+// The course list's callbacks.
+void initializeHandler(MonitoringFixture &f)
+{
+    f.handler.initialize([&f](const QString &message) { f.forceLogout.forceLogoutImmediate(message); },
+                         [&f](const QString &type, const QString &message) { f.navigation.showToast(type, message); });
+}
+
+Json courseItem(const char *id, const Json &expired, const Json &timesUp, const QString &token = kLoginToken)
+{
+    return {{"course_id", id},
+            {"course_index", 1},
+            {"expiration_already", expired},
+            {"timesup_already", timesUp},
+            {"course_play_left", 100},
+            {"student_account_encrypted_2_password", json::str(token)}};
+}
+
+Json doneReply(Json data = Json::array())
+{
+    return {{"AppMessage", "Done!"}, {"ServerClockString", "2026-01-15 10:00:00"}, {"Data", std::move(data)}};
+}
+} // namespace
+
+class TestHeartbeat : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startOnlyActivatesThenModesSetThePace()
+    {
+        MonitoringFixture f;
+        playingCourse(f);
+        QVERIFY(f.heartbeat.isActive());
+        QVERIFY(!f.heartbeat.hasTimer());
+        QCOMPARE(f.server.requestCount(), 0);
+
+        f.heartbeat.setWatchingVideo(true);
+        f.heartbeat.setWatchingVideo(true); // no second restart
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 15);
+        f.clock.advance(14999);
+        QCOMPARE(f.server.requestCount(), 0);
+        f.clock.advance(1);
+        QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 1; }));
+        const TestRequest beat = f.events("PLAYING").at(0);
+        QCOMPARE(beat.field("course_id"), QStringLiteral("C-1"));
+        QCOMPARE(beat.field("course_index"), QStringLiteral("3"));
+        QCOMPARE(beat.field("lesson_id"), QStringLiteral("L-1"));
+        QCOMPARE(beat.field("chapter_id"), QStringLiteral("CH-1"));
+        QCOMPARE(beat.field("login_token"), kLoginToken);
+        f.clock.advance(15000);
+        QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 2; }));
+
+        f.heartbeat.setWatchingVideo(false);
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 180);
+        f.clock.advance(179999);
+        QCOMPARE(f.events("SYNC").size(), 0);
+        f.clock.advance(1);
+        QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 1; }));
+        f.clock.advance(180000); // one timer only: one beat per period, no PLAYING left over
+        QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 2; }));
+        QCOMPARE(f.events("PLAYING").size(), 2);
+
+        await(f.heartbeat.forceSendHeartbeat());
+        QCOMPARE(f.events("SYNC").size(), 3);
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void modeSetWhileInactiveIsUsedLater()
+    {
+        MonitoringFixture f;
+        f.heartbeat.setWatchingVideo(true);
+        QVERIFY(!f.heartbeat.hasTimer());
+        await(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ forceSendHeartbeat skipped (inactive)"));
+        playingCourse(f);
+        await(f.heartbeat.startHeartbeat()); // already active: one beat at once and a timer
+        QCOMPARE(f.events("PLAYING").size(), 1);
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 15);
+    }
+
+    void serverIntervalsApplyAtNextTimerStart()
+    {
+        MonitoringFixture f;
+        f.syncReply = [](const QString &, const TestRequest &) {
+            return TestReply::json({{"AppMessage", "Done!"}, {"sync_seconds_for_video", 30}, {"sync_seconds_for_standby", 0}});
+        };
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        await(f.heartbeat.forceSendHeartbeat());
+        QCOMPARE(f.heartbeat.playingIntervalSeconds(), 30);
+        QCOMPARE(f.heartbeat.syncIntervalSeconds(), 180); // 0 is ignored
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 15);   // the running timer keeps its period
+        f.heartbeat.setWatchingVideo(false);
+        f.heartbeat.setWatchingVideo(true);
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 30);
+    }
+
+    void replyCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("outcome"); // logout, home, none
+        QTest::newRow("LOGOUT") << "LOGOUT" << "logout";
+        QTest::newRow("TIMES_UP") << "TIMES_UP" << "home";
+        QTest::newRow("EXPIRED") << "EXPIRED" << "home";
+        QTest::newRow("times_up") << "times_up" << "none";
+        QTest::newRow("spaces") << " LOGOUT " << "none";
+        QTest::newRow("empty") << "" << "none";
+    }
+    void replyCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, outcome);
+        MonitoringFixture f;
+        f.syncReply = [&](const QString &event, const TestRequest &) {
+            return commandReply(event == QLatin1String("LOGOUT") ? Json("LOGOUT") : Json(json::str(command)));
+        };
+        playingCourse(f);
+        f.navigator.push(Screen::Terms);
+        await(f.heartbeat.forceSendHeartbeat());
+
+        if (outcome == QLatin1String("logout")) {
+            QVERIFY(!f.heartbeat.isActive());
+            QVERIFY(f.forceLogout.globalActive());
+            QCOMPARE(f.navigator.rec.snackBars.at(0).text,
+                     QStringLiteral("There have been other authentications from another device"));
+            // Only the acknowledgement goes out, with the course.
+            QVERIFY(waitUntil([&] { return f.log.has("[SimpleHeartbeat] ✅ Force Logout LOGOUT event sent successfully"); }));
+            QCOMPARE(f.events("LOGOUT").size(), 1);
+            QCOMPARE(f.events("LOGOUT").at(0).field("course_id"), QStringLiteral("C-1"));
+            f.clock.advance(300);
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
+            f.clock.advance(6000); // a late second forced logout would show up here
+            VirtualClock::drain();
+            QCOMPARE(f.navigator.rec.calls.count("clearAndPush WelcomeScreen"), 1);
+            QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
+        } else if (outcome == QLatin1String("home")) {
+            QVERIFY(!f.heartbeat.isActive());
+            QCOMPARE(f.navigator.rec.snackBars.at(0).background,
+                     command == QLatin1String("TIMES_UP") ? ForceLogoutService::kOrange : ForceLogoutService::kRed);
+            f.clock.advance(1000);
+            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
+            VirtualClock::drain();
+            // The session stays, on the server too: no LOGOUT event ends it.
+            QVERIFY(f.events("LOGOUT").isEmpty());
+            QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Skipping LOGOUT event (session preserved)"));
+            QVERIFY(f.appManager.userData());
+            QVERIFY(!f.forceLogout.globalActive());
+        } else {
+            QVERIFY(f.heartbeat.isActive());
+            QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Unknown AppProcess command: " + command));
+            QVERIFY(f.navigator.rec.snackBars.empty());
+        }
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void sendChecksInOrder()
+    {
+        MonitoringFixture f;
+        playingCourse(f);
+        // Missing course info: the beat is skipped and the service runs on.
+        MonitoringFixture g;
+        g.logIn();
+        await(g.heartbeat.startHeartbeat());
+        await(g.heartbeat.forceSendHeartbeat());
+        QVERIFY(g.log.has("[SimpleHeartbeat] ⚠️ Cannot send heartbeat: Missing course info"));
+        QVERIFY(g.heartbeat.isActive());
+        QCOMPARE(g.server.requestCount(), 0);
+
+        // A forced logout in progress: the service stops and sends nothing.
+        start(f.forceLogout.forceLogoutImmediate());
+        await(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(f.events("SYNC").isEmpty());
+        QVERIFY(f.log.has("[SimpleHeartbeat] 🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
+    }
+
+    void networkFailureKeepsRunning()
+    {
+        MonitoringFixture f;
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::reset(); };
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        await(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(f.heartbeat.isActive());
+        QVERIFY(f.heartbeat.hasTimer());
+    }
+
+    void startWithoutSessionStaysInactive()
+    {
+        MonitoringFixture f;
+        await(f.heartbeat.startHeartbeat());
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(f.log.has("[SimpleHeartbeat] ❌ Cannot start heartbeat: Missing student_id or login_token"));
+    }
+
+    void newLoginSendsItsOwnToken()
+    {
+        MonitoringFixture f;
+        playingCourse(f);
+        await(f.heartbeat.stopHeartbeat("user_logout_completed"));
+        await(f.storage.saveSession(kStudent, kOtherToken)); // the next login
+        await(f.heartbeat.startHeartbeat());
+        await(f.heartbeat.forceSendHeartbeat());
+        QCOMPARE(f.events("SYNC").at(0).field("login_token"), kOtherToken);
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void stopVariants_data()
+    {
+        QTest::addColumn<QString>("reason");
+        QTest::addColumn<bool>("sendLogout");
+        QTest::addColumn<int>("logoutEvents");
+        QTest::newRow("user logout") << "user_logout_completed" << true << 0;
+        QTest::newRow("session preserved") << "x" << false << 0;
+        QTest::newRow("with LOGOUT") << "x" << true << 1;
+    }
+    void stopVariants()
+    {
+        QFETCH(QString, reason);
+        QFETCH(bool, sendLogout);
+        QFETCH(int, logoutEvents);
+        MonitoringFixture f;
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        await(f.heartbeat.stopHeartbeat(reason, sendLogout));
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(!f.heartbeat.hasTimer());
+        QCOMPARE(f.events("LOGOUT").size(), logoutEvents);
+        f.clock.advance(60000);
+        QVERIFY(f.events("PLAYING").isEmpty());
+        QCOMPARE(f.heartbeat.isWatchingVideo(), true); // the mode is kept
+
+        f.heartbeat.updateCourseInfo(std::nullopt, "C-2", std::nullopt, std::nullopt);
+        QCOMPARE(*f.heartbeat.courseIndex(), QStringLiteral("1"));
+    }
+
+    // --- playback-report replies ---
+
+    void rejectedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("empty") << QByteArray("{}") << "[ResponseHandler] ❌ Empty response received";
+        QTest::newRow("no AppMessage") << QByteArray("{\"AppProcess\":\"LOGOUT\"}")
+                                       << "[ResponseHandler] ❌ Missing required field: AppMessage";
+        QTest::newRow("server error") << QByteArray("{\"AppMessage\":\"Error!\",\"AppProcess\":\"LOGOUT\"}")
+                                      << "[ResponseHandler] Error: Server error: Error!";
+        QTest::newRow("wrong type") << QByteArray("{\"AppMessage\":\"Done!\",\"AppProcess\":5}")
+                                    << "[ResponseHandler] ❌ === RESPONSE ERROR ===";
+    }
+    void rejectedReplies()
+    {
+        QFETCH(QByteArray, body);
+        QFETCH(QString, line);
+        MonitoringFixture f;
+        f.logIn();
+        initializeHandler(f);
+        await(f.handler.handleServerResponse(*json::parse(body), "C-1"));
+        QVERIFY(f.log.has(line));
+        f.clock.advance(6000);
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QVERIFY(!f.forceLogout.isProcessing());
+    }
+
+    void handlerCommands_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("outcome"); // logout, dialog, normal
+        QTest::addColumn<QString>("text");
+        QTest::newRow("spaced lower case") << " logout " << "logout"
+                                           << "Video session terminated - login detected from another device";
+        QTest::newRow("unknown") << "BANNED" << "logout" << "Video session terminated - login detected from another device";
+        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน";
+        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ";
+        QTest::newRow("empty") << "" << "normal" << QString();
+    }
+    void handlerCommands()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, outcome);
+        QFETCH(QString, text);
+        MonitoringFixture f;
+        playingCourse(f);
+        initializeHandler(f);
+        f.preferences.setValue(HeartbeatResponseHandler::kPreviousServerTokenKey, "x");
+        f.navigator.push(Screen::Terms);
+        Json reply = doneReply();
+        reply["AppProcess"] = json::str(command);
+        auto run = start(f.handler.handleServerResponse(reply, "C-1"));
+        if (outcome == QLatin1String("logout")) {
+            QVERIFY(run.done());
+            QCOMPARE(f.navigator.rec.snackBars.at(0).text, text);
+            QVERIFY(!f.preferences.value(HeartbeatResponseHandler::kPreviousServerTokenKey));
+            f.clock.advance(300);
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
+        } else if (outcome == QLatin1String("dialog")) {
+            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList); // back first
+            f.clock.advance(500);
+            QCOMPARE(f.navigator.rec.dialogs.at(0).title, text);
+            QVERIFY(run.done());
+            QVERIFY(!f.heartbeat.isActive());
+            VirtualClock::drain();
+            QVERIFY(f.events("LOGOUT").isEmpty());
+            QVERIFY(f.appManager.userData());
+            f.clock.advance(2000);
+            QVERIFY(f.log.has("[ResponseHandler] 🔄 Heartbeat will restart when user selects new course"));
+        } else {
+            QVERIFY(run.done());
+            QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
+            QVERIFY(f.heartbeat.isActive());
+        }
+    }
+
+    void tokenCheck_data()
+    {
+        QTest::addColumn<QString>("serverToken");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("other device") << kOtherToken << true << true;
+        QTest::newRow("same token") << kLoginToken << true << false;
+        QTest::newRow("framing differs") << QStringLiteral("Mon1torTok3n") << true << true;
+        QTest::newRow("empty server token") << QString() << true << false;
+        QTest::newRow("nobody logged in") << kOtherToken << false << false;
+    }
+    void tokenCheck()
+    {
+        QFETCH(QString, serverToken);
+        QFETCH(bool, loggedIn);
+        QFETCH(bool, logout);
+        MonitoringFixture f;
+        if (loggedIn)
+            f.logIn();
+        initializeHandler(f);
+        QStringList toasts;
+        f.handler.initialize([&f](const QString &m) { f.forceLogout.forceLogoutImmediate(m); },
+                             [&](const QString &type, const QString &m) { toasts << type + ":" + m; });
+        const Json data = Json::array({courseItem("C-1", 0, 0, serverToken)});
+        await(f.handler.handleServerResponse(doneReply(data), "C-1"));
+        if (logout) {
+            QVERIFY(f.log.has("[ResponseHandler] 🚨 TOKEN MISMATCH - Someone logged in from another device"));
+            const QString message = "There have been other authentications\nwhich have done after the authentication\nof this device.";
+            QCOMPARE(toasts, QStringList{"error:" + message});
+            QCOMPARE(f.navigator.rec.snackBars.at(0).text, message);
+        } else {
+            QVERIFY(f.navigator.rec.snackBars.empty());
+            QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
+        }
+        QVERIFY2(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"}).isEmpty(),
+                 qPrintable(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"})));
+    }
+
+    void courseStatus_data()
+    {
+        QTest::addColumn<QString>("data"); // JSON of the Data list
+        QTest::addColumn<QString>("outcome"); // expired, timesup, valid
+        QTest::newRow("both flags: expiry wins")
+            << "[{\"course_id\":\"C-1\",\"expiration_already\":1,\"timesup_already\":1}]" << "expired";
+        QTest::newRow("quota spent, true") << "[{\"course_id\":\"C-1\",\"timesup_already\":true}]" << "timesup";
+        QTest::newRow("quota flag as text") << "[{\"course_id\":\"C-1\",\"timesup_already\":\"1\"}]" << "valid";
+        QTest::newRow("other course spent")
+            << "[{\"course_id\":\"C-2\",\"timesup_already\":1},{\"course_id\":\"C-1\",\"timesup_already\":0}]" << "valid";
+        QTest::newRow("first match counts")
+            << "[{\"course_id\":\"C-1\"},{\"course_id\":\"C-1\",\"expiration_already\":1}]" << "valid";
+        QTest::newRow("id as number") << "[{\"course_id\":1,\"expiration_already\":1}]" << "normal";
+    }
+    void courseStatus()
+    {
+        QFETCH(QString, data);
+        QFETCH(QString, outcome);
+        MonitoringFixture f;
+        f.logIn();
+        initializeHandler(f);
+        const QString course = outcome == QLatin1String("normal") ? QStringLiteral("1") : QStringLiteral("C-1");
+        auto run = start(f.handler.handleServerResponse(doneReply(*json::parse(data.toUtf8())), course));
+        f.clock.advance(500);
+        QVERIFY(run.done());
+        if (outcome == QLatin1String("expired"))
+            QCOMPARE(f.navigator.rec.dialogs.at(0).title, QStringLiteral("คอร์สหมดอายุ"));
+        else if (outcome == QLatin1String("timesup"))
+            QCOMPARE(f.navigator.rec.dialogs.at(0).title, QStringLiteral("หมดเวลาการใช้งาน"));
+        else
+            QVERIFY(f.navigator.rec.dialogs.empty());
+        if (outcome == QLatin1String("valid"))
+            QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
+        if (outcome == QLatin1String("normal"))
+            QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
+    }
+
+    void secondTimesUpWhileDialogOpen()
+    {
+        MonitoringFixture f;
+        playingCourse(f);
+        initializeHandler(f);
+        f.navigator.dialogOpenMs = 30000;
+        Json reply = doneReply();
+        reply["AppProcess"] = "TIMES_UP";
+        auto first = start(f.handler.handleServerResponse(reply, "C-1"));
+        f.clock.advance(500);
+        QVERIFY(f.handler.isHandlingTimesUp());
+        QCOMPARE(f.navigator.openDialogs, 1);
+        auto second = start(f.handler.handleServerResponse(reply, "C-1"));
+        auto third = start(f.handler.handleServerResponse(doneReply(Json::array({courseItem("C-1", 0, 1)})), "C-1"));
+        QVERIFY(second.done());
+        QVERIFY(third.done());
+        QVERIFY(f.log.has("[ResponseHandler] ⚠️ Times Up already being processed, skipping duplicate"));
+        QVERIFY(f.log.has("[ResponseHandler] ⚠️ Times Up already being processed, skipping"));
+        QVERIFY(f.heartbeat.isActive()); // stopped only when the dialog closes
+        f.clock.advance(30000);
+        QVERIFY(first.done());
+        QCOMPARE(f.navigator.rec.dialogs.size(), size_t(1));
+        QCOMPARE(f.log.count("[SimpleHeartbeat] ⏹️ Stopping heartbeat (Times Up - preventing duplicate dialogs)"), 1);
+        QVERIFY(!f.handler.isHandlingTimesUp());
+        QVERIFY(!f.heartbeat.isActive());
+        VirtualClock::drain();
+        QVERIFY(f.events("LOGOUT").isEmpty());
+    }
+
+    void normalResponseRecordsIntervals()
+    {
+        MonitoringFixture f;
+        Json reply = doneReply();
+        reply["sync_seconds_for_video"] = 20;
+        reply["sync_seconds_for_standby"] = 0;
+        await(f.handler.handleServerResponse(reply, "C-1"));
+        QCOMPARE(f.handler.timerConfig().videoIntervalSeconds(), 20);
+        QCOMPARE(f.handler.timerConfig().idleIntervalSeconds(), 180);
+        QVERIFY(f.log.has("[TimerConfig] 🔄 Video interval updated: 15s -> 20s"));
+        QVERIFY(f.log.has("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+    }
+
+    void courseListHandsOverCallbacksAndIdlesTheHeartbeat()
+    {
+        MonitoringFixture f;
+        LastPlayAPI lastPlayApi{f.http, f.apiConfig, f.deviceInfo};
+        LastPlayCache cache{lastPlayApi, f.storage, f.appManager, f.clock};
+        CourseListState state;
+        CourseListLogic::resetProcessFlags();
+        CourseListLogic logic(state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
+        logic.setMonitoring({&f.handler, &f.heartbeat, &f.forceLogout, &f.navigation});
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+
+        logic.startServerSessionManagement();
+        QVERIFY(f.handler.isInitialized());
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 180);
+        QVERIFY(f.log.has("[SimpleHeartbeat] 📊 Activity updated: browsing_courses"));
+
+        // The handler's forced logout goes through the course list's callback.
+        Json reply = doneReply();
+        reply["AppProcess"] = "LOGOUT";
+        reply["ToastMessage"] = "elsewhere";
+        await(f.handler.handleServerResponse(reply, "C-1"));
+        QVERIFY(f.log.has("[COURSE_LIST] 🚨 Force logout triggered: elsewhere"));
+        QVERIFY(f.log.has("[NavigationService] ❌ elsewhere"));
+        QCOMPARE(f.navigator.rec.snackBars.at(0).text, QStringLiteral("elsewhere"));
+        QVERIFY(f.forceLogout.globalActive());
+        CourseListLogic::resetProcessFlags();
+    }
+
+    void playingReplyLogoutHandledByBothWithoutDoubleLogout()
+    {
+        MonitoringFixture f;
+        f.logIn();
+        initializeHandler(f);
+        f.navigator.push(Screen::Terms);
+        f.syncReply = [](const QString &, const TestRequest &) { return commandReply("LOGOUT"); };
+        // The playback report: the sync client acts on the command, then the handler reads the reply.
+        const Json reply = await(f.apiClient.sync("CH-1", "C-1", 1, f.deviceInfo.getDeviceInfo(), f.deviceInfo.getAppVersion(),
+                                                  "PLAYING", QStringLiteral("L-1"), kLoginToken, kStudent));
+        await(f.handler.handleServerResponse(reply, "C-1"));
+        QVERIFY(waitUntil([&] { return f.forceLogout.globalActive(); }));
+        f.clock.advance(300);
+        QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
+        f.clock.advance(6000);
+        VirtualClock::drain();
+        QCOMPARE(f.navigator.rec.calls.count("clearAndPush WelcomeScreen"), 1);
+        QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
+        QVERIFY(!f.log.hasPrefix("[FORCE_LOGOUT] 🚨 CRITICAL"));
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestHeartbeat)
+#include "tst_heartbeat.moc"

@@ -1,0 +1,230 @@
+// Session monitoring against the real demo server: a second login of the same account forces
+// the first client out; a spent quota and an expired course send it back to the course list.
+
+#include "models/UserData.h"
+#include "monitoring/MonitoringFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+// One client of the service: the session and monitoring services as the application wires them.
+struct Client
+{
+    explicit Client(const BuildSettings &s)
+        : settings(s)
+    {
+        appManager.attachMonitoring(apiHelper, heartbeat);
+        holder.setNavigator(&navigator);
+    }
+
+    // Logs in and shows the course list, as the login screen does.
+    bool logIn()
+    {
+        const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
+        if (!result || !AuthService::isLoginSuccess(*result))
+            return false;
+        forceLogout.resetAfterLogin();
+        navigator.clearAndPush(Screen::CourseList);
+        appManager.setUserData(UserData::fromApiResponse(*result));
+        return true;
+    }
+
+    // Opens a course's video view and starts playing, as the lesson screens do.
+    void play(const QString &courseId)
+    {
+        navigator.push(Screen::Terms); // stands in for the lesson screen
+        await(heartbeat.startHeartbeat());
+        heartbeat.updateCourseInfo(std::nullopt, courseId, 1, std::nullopt);
+        heartbeat.setWatchingVideo(true);
+    }
+
+    VirtualClock clock;
+    BuildSettings settings;
+    HttpClient http{clock, settings.extraCaCertificates()};
+    FakePlatformInfo platform;
+    ApiConfig apiConfig{settings};
+    DeviceInfoProvider deviceInfo{platform};
+    MemorySecureStore store;
+    SecureStorageService storage{store, clock};
+    NetworkDebugger debugger{http, settings, apiConfig, clock};
+    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
+    AppManager appManager{auth};
+    MemoryPreferences preferences;
+    DialogHoldingNavigator navigator{clock};
+    NavigationContextHolder holder;
+    NavigationService navigation{holder};
+    GlobalNavigationLock lock{clock};
+    ForceLogoutService forceLogout{appManager, navigation, lock, holder, clock};
+    EnhancedApiClient apiClient{http, apiConfig, storage, forceLogout};
+    ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
+    HeartbeatService heartbeat{auth, apiHelper, storage, forceLogout, clock};
+};
+
+// A course of the demo account: "active" (time left), "spent" or "expired".
+QString courseOf(const Json &courseData, const QString &kind)
+{
+    for (const auto &[id, course] : courseData.items()) {
+        const bool expired = json::flag(course.value("expiration_already", Json()));
+        const bool spent = json::flag(course.value("timesup_already", Json()));
+        const qint64 left = json::integer(course.value("course_play_left", Json())).value_or(0);
+        if ((kind == QLatin1String("expired") && expired) || (kind == QLatin1String("spent") && spent && !expired)
+            || (kind == QLatin1String("active") && !expired && !spent && left > 600))
+            return json::qstr(id);
+    }
+    return {};
+}
+
+} // namespace
+
+class TestMonitoringDemo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifndef VARNELO_DEMO_SERVER_PATH
+        QSKIP("the demo server is not part of this build");
+#else
+        if (!QFile::exists(QStringLiteral(VARNELO_DEMO_SERVER_PATH)))
+            QSKIP("the demo server has not been built");
+        QVERIFY(m_dir.isValid());
+        const QString media = m_dir.filePath(QStringLiteral("media"));
+        QProcess make;
+        make.start(QStringLiteral("bash"),
+                   {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), QStringLiteral("--no-video"), media});
+        QVERIFY(make.waitForFinished(60000));
+        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
+                 make.readAllStandardError().constData());
+
+        QTcpServer a, b;
+        QVERIFY(a.listen(QHostAddress::LocalHost, 0));
+        QVERIFY(b.listen(QHostAddress::LocalHost, 0));
+        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(a.serverPort());
+        const QString files = QStringLiteral("https://127.0.0.1:%1").arg(b.serverPort());
+        a.close();
+        b.close();
+
+        QFile in(QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"));
+        QVERIFY(in.open(QIODevice::ReadOnly));
+        auto settings = json::parseObject(in.readAll());
+        QVERIFY(settings);
+        (*settings)["baseUrl"] = json::str(base);
+        (*settings)["documentFileOrigin"] = json::str(files);
+        (*settings)["caCertificateFile"] = json::str(media + QStringLiteral("/ca.pem"));
+        const QString settingsPath = m_dir.filePath(QStringLiteral("settings.json"));
+        QFile out(settingsPath);
+        QVERIFY(out.open(QIODevice::WriteOnly));
+        out.write(json::dumpUtf8(*settings));
+        out.close();
+        QString error;
+        auto parsed = BuildSettings::fromJson(json::dumpUtf8(*settings), m_dir.path(), &error);
+        QVERIFY2(parsed, qPrintable(error));
+        m_settings = *parsed;
+
+        connect(&m_server, &QProcess::readyReadStandardError, this,
+                [this] { m_serverLog += m_server.readAllStandardError(); });
+        m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH),
+                       {QStringLiteral("--settings"), settingsPath, QStringLiteral("--cert"),
+                        media + QStringLiteral("/server.pem"), QStringLiteral("--key"),
+                        media + QStringLiteral("/server.key"), QStringLiteral("--media"), media});
+        QVERIFY2(QTest::qWaitFor(
+                     [this] { return m_serverLog.contains("Listening") || m_server.state() == QProcess::NotRunning; },
+                     10000),
+                 m_serverLog.constData());
+        QVERIFY2(m_server.state() == QProcess::Running, m_serverLog.constData());
+#endif
+    }
+
+    void cleanupTestCase()
+    {
+        if (m_server.state() == QProcess::NotRunning)
+            return;
+        m_server.terminate();
+        if (!m_server.waitForFinished(5000))
+            m_server.kill();
+    }
+
+    void secondLoginForcesFirstClientOut()
+    {
+        LogCapture log;
+        Client first(*m_settings);
+        QVERIFY(first.logIn());
+        const QString firstToken = first.appManager.userData()->loginToken;
+        const QString course = courseOf(first.appManager.userData()->courseData, QStringLiteral("active"));
+        QVERIFY(!course.isEmpty());
+        Client second(*m_settings);
+        QVERIFY(second.logIn());
+        const QString secondToken = second.appManager.userData()->loginToken;
+        QVERIFY(secondToken != firstToken);
+
+        first.play(course);
+        QVERIFY(first.heartbeat.isActive());
+        first.clock.advance(15000); // the next beat
+        QVERIFY(waitUntil([&] { return first.forceLogout.globalActive() || !first.heartbeat.isActive(); }));
+        first.clock.advance(300);
+        QVERIFY(waitUntil([&] { return first.navigator.rec.depth() == 1 && first.navigator.rec.topKind() == Screen::Welcome
+                                       && !first.appManager.userData(); }));
+        QVERIFY(log.has(QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: LOGOUT")));
+        QVERIFY(!await(first.storage.getSessionData()).loginToken);
+        first.clock.advance(6000);
+        VirtualClock::drain();
+        QCOMPARE(first.navigator.rec.calls.count(QStringLiteral("clearAndPush WelcomeScreen")), 1);
+        QVERIFY(second.appManager.userData()); // the new device is untouched
+        QVERIFY2(log.lineWithSecret({firstToken, secondToken}).isEmpty(),
+                 qPrintable(log.lineWithSecret({firstToken, secondToken})));
+    }
+
+    void spentOrExpiredCourseReturnsToCourseList_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("spent quota") << QStringLiteral("spent");
+        QTest::newRow("expired course") << QStringLiteral("expired");
+    }
+    void spentOrExpiredCourseReturnsToCourseList()
+    {
+        QFETCH(QString, kind);
+        LogCapture log;
+        Client client(*m_settings);
+        QVERIFY(client.logIn());
+        const QString course = courseOf(client.appManager.userData()->courseData, kind);
+        QVERIFY2(!course.isEmpty(), qPrintable(kind));
+        client.play(course);
+        await(client.heartbeat.forceSendHeartbeat());
+        QVERIFY(log.has(kind == QLatin1String("spent") ? QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: TIMES_UP")
+                                                       : QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: EXPIRED")));
+        QVERIFY(!client.heartbeat.isActive());
+        client.clock.advance(1000);
+        QVERIFY(client.navigator.rec.depth() == 1 && client.navigator.rec.topKind() == Screen::CourseList);
+        VirtualClock::drain();
+        QTest::qWait(200); // anything sent would have been answered by now
+        QVERIFY(!client.forceLogout.globalActive());
+        QVERIFY(client.appManager.userData());
+        QVERIFY(await(client.storage.getSessionData()).loginToken);
+
+        // The session still holds: another course plays on.
+        const QString active = courseOf(client.appManager.userData()->courseData, QStringLiteral("active"));
+        client.play(active);
+        await(client.heartbeat.forceSendHeartbeat());
+        QVERIFY(client.heartbeat.isActive());
+        QVERIFY(!client.forceLogout.globalActive());
+    }
+
+private:
+    QTemporaryDir m_dir;
+    QProcess m_server;
+    QByteArray m_serverLog;
+    std::optional<BuildSettings> m_settings;
+};
+
+QTEST_GUILESS_MAIN(TestMonitoringDemo)
+#include "tst_monitoring_demo.moc"

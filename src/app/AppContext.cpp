@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "catalogue/CourseListScreenController.h"
 #include "shell/LegalPageController.h"
 #include "shell/LoginController.h"
 #include "shell/WelcomeController.h"
@@ -9,6 +10,7 @@ namespace varnelo {
 AppContext::AppContext()
 {
     appManager.attachCaches(resumeCache, lastPlayCache);
+    appManager.attachMonitoring(apiHelper, heartbeat);
     navigator.setControllerFactory(
         [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
             return createController(screen, arguments, context);
@@ -24,15 +26,20 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
     case Screen::Login:
         return new LoginController(context, LoginDependencies{clock, auth, appLifecycleService, appManager, resumeCache,
                                                               urlOpener, clipboard, navigationContext,
-                                                              settings.passwordRecoveryUrl});
+                                                              settings.passwordRecoveryUrl, &forceLogout});
     case Screen::Terms:
         return new LegalPageController(context, urlOpener, settings, settings.termsUrl,
                                        QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
     case Screen::Privacy:
         return new LegalPageController(context, urlOpener, settings, settings.privacyPolicyUrl,
                                        QStringLiteral("ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้"));
-    case Screen::CourseList:
-        return nullptr;
+    case Screen::CourseList: {
+        auto *controller =
+            new CourseListScreenController(context, CourseListScreenDependencies{clock, appManager, lastPlayCache});
+        // Session management starts after a delay, so the monitoring is in place before it runs.
+        controller->logic().setMonitoring({&responseHandler, &heartbeat, &forceLogout, &navigationService});
+        return controller;
+    }
     }
     return nullptr;
 }

@@ -6,6 +6,11 @@
 #include "core/Clock.h"
 #include "core/HttpClient.h"
 #include "monitoring/AppLifecycleService.h"
+#include "monitoring/EnhancedApiClient.h"
+#include "monitoring/ForceLogoutService.h"
+#include "monitoring/HeartbeatResponseHandler.h"
+#include "monitoring/HeartbeatService.h"
+#include "monitoring/NavigationService.h"
 #include "platform/Clipboard.h"
 #include "platform/KeepAwake.h"
 #include "platform/Lifecycle.h"
@@ -68,12 +73,20 @@ struct AppContext
     LastPlayCache lastPlayCache{lastPlayApi, secureStorage, appManager, clock};
     ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
 
-    // Monitoring.
+    // Monitoring. The navigation context is filled by the shell once it is built.
     AppLifecycleService appLifecycleService{lifecycle, clock};
+    NavigationContextHolder navigationContext;
+    NavigationService navigationService{navigationContext};
+    GlobalNavigationLock navigationLock{clock};
+    VideoNavigationService videoNavigation;
+    ForceLogoutService forceLogout{appManager, navigationService, navigationLock, navigationContext, clock};
+    EnhancedApiClient apiClient{http, apiConfig, secureStorage, forceLogout};
+    ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
+    HeartbeatService heartbeat{auth, apiHelper, secureStorage, forceLogout, clock};
+    HeartbeatResponseHandler responseHandler{appManager, forceLogout, navigationService, heartbeat, preferences, clock};
 
     // Shell.
     SimpleWakelockManager wakelock{keepAwake};
-    NavigationContextHolder navigationContext;
     ToastService toasts;
     QmlNavigator navigator{clock};
     AppShell shell{lifecycle, wakelock, navigationContext, toasts};

@@ -103,8 +103,9 @@ private Q_SLOTS:
                      && server.process->state() == QProcess::Running,
                  qPrintable(QString::fromUtf8(server.process->readAll())));
 
-        Child app;
+        // The log outlives the app: it keeps writing while it is stopped at the end.
         QString log;
+        Child app;
         QTemporaryDir config; // the preferences store of this run
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
         env.insert(QStringLiteral("XDG_CONFIG_HOME"), config.path());

@@ -1,0 +1,58 @@
+// Line icons of the course list, drawn on a 24 × 24 grid.
+import QtQuick
+import QtQuick.Shapes
+
+Item {
+    id: icon
+    property string name
+    property color color: "black"
+    property real size: 24
+    property real lineWidth: 2
+
+    implicitWidth: size
+    implicitHeight: size
+    Accessible.ignored: true
+
+    readonly property var paths: ({
+        "search": "M16 10 A6 6 0 1 1 4 10 A6 6 0 1 1 16 10 M14.5 14.5 L20.5 20.5",
+        "close": "M6 6 L18 18 M18 6 L6 18",
+        "person": "M16 8 A4 4 0 1 1 8 8 A4 4 0 1 1 16 8 M4 21 Q4 14 12 14 Q20 14 20 21",
+        "chevronDown": "M7 10 L12 15 L17 10",
+        "chevronLeft": "M15 5 L8 12 L15 19",
+        "chevronRight": "M9 5 L16 12 L9 19",
+        "history": "M4 12 A8 8 0 1 0 6.3 6.3 M3.5 3.5 L3.5 7.5 L7.5 7.5 M12 8 L12 12 L15 14",
+        "historyOff": "M4 12 A8 8 0 1 0 6.3 6.3 M3.5 3.5 L3.5 7.5 L7.5 7.5 M12 8 L12 12 L15 14 M3 3 L21 21",
+        "play": "M7 4.5 L19 12 L7 19.5 Z",
+        "forward-arrow": "M4 12 L19.5 12 M13.5 6 L19.5 12 L13.5 18",
+        "clock": "M21 12 A9 9 0 1 1 3 12 A9 9 0 1 1 21 12 M12 7 L12 12 L15.5 14",
+        "graduation-cap": "M2 9 L12 4 L22 9 L12 14 Z M6 11 L6 16 Q12 20 18 16 L18 11 M22 9 L22 15",
+        "graduation-cap-outline": "M2 9 L12 4 L22 9 L12 14 Z M6 11 L6 16 Q12 20 18 16 L18 11",
+        "lightning": "M13 2.5 L5 13.5 L11.5 13.5 L10.5 21.5 L19 10 L12.5 10 Z",
+        "quiz-sheet": "M6 3 L18 3 L18 21 L6 21 Z M10 9 Q10 7 12 7 Q14 7 14 9 Q14 10.5 12 11 L12 13 M12.5 16.5 A0.5 0.5 0 1 1 11.5 16.5 A0.5 0.5 0 1 1 12.5 16.5",
+        "assignment-sheet": "M6 4 L18 4 L18 21 L6 21 Z M9 2.5 L15 2.5 L15 5.5 L9 5.5 Z M9 10 L15 10 M9 14 L15 14 M9 18 L13 18",
+        "logout": "M14 4 L5 4 L5 20 L14 20 M10 12 L21 12 M17 8 L21 12 L17 16",
+        "menu": "M4 6 L20 6 M4 12 L20 12 M4 18 L20 18",
+        "warning": "M12 3 L22 20.5 L2 20.5 Z M12 9.5 L12 14.5 M12.6 17.5 A0.6 0.6 0 1 1 11.4 17.5 A0.6 0.6 0 1 1 12.6 17.5",
+        "error": "M21.5 12 A9.5 9.5 0 1 1 2.5 12 A9.5 9.5 0 1 1 21.5 12 M12 7 L12 13.5 M12.6 17 A0.6 0.6 0 1 1 11.4 17 A0.6 0.6 0 1 1 12.6 17",
+        "filterOff": "M3 5 L21 5 L14 13 L14 20 L10 18 L10 13 Z M3 3 L21 21"
+    })
+
+    Shape {
+        width: 24
+        height: 24
+        scale: icon.size / 24
+        transformOrigin: Item.TopLeft
+        layer.enabled: true
+        layer.samples: 4
+        layer.smooth: true
+
+        ShapePath {
+            strokeColor: icon.color
+            strokeWidth: icon.lineWidth
+            fillColor: "transparent"
+            capStyle: ShapePath.RoundCap
+            joinStyle: ShapePath.RoundJoin
+            PathSvg { path: icon.paths[icon.name] || "" }
+        }
+    }
+}

@@ -1,0 +1,122 @@
+// A course section: its header and one horizontally scrolling row of cards, with the
+// floating scroll buttons on larger windows. The row is replaced (fades in, sliding up)
+// whenever its key — title, filter and card count — changes.
+import QtQuick
+import QtQuick.Controls
+
+Column {
+    id: section
+    property var sectionData: ({})
+    property real windowWidth: 1280
+    property real windowHeight: 800
+    signal cardTapped(string courseId, bool fromButton)
+
+    readonly property bool compact: windowWidth < 600
+    readonly property bool wide: windowWidth > windowHeight
+    readonly property real cardWidth: compact ? (wide ? windowWidth * 0.25 : windowWidth * 0.52) : 300
+    readonly property real edge: compact ? (wide ? 8 : 4) : 56
+    readonly property real rowHeight: compact ? (wide ? windowHeight * 0.35 : 280) : 450
+    readonly property real gap: compact ? 4 : 12
+    readonly property var cards: sectionData.cards || []
+
+    spacing: 16
+    bottomPadding: 24
+
+    component ScrollButton: RoundButton {
+        width: 40
+        height: 40
+        anchors.verticalCenter: parent.verticalCenter
+        focusPolicy: Qt.NoFocus
+        Accessible.onPressAction: clicked()
+        background: Rectangle {
+            radius: 20
+            color: "white"
+            border.color: "#22000000"
+            Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 2; anchors.bottomMargin: -2; radius: 20; color: "#26000000" }
+        }
+    }
+
+    SectionHeader {
+        title: section.sectionData.title || ""
+        icon: section.sectionData.icon || ""
+        color: section.sectionData.color || "black"
+    }
+
+    Item {
+        id: rowBox
+        width: parent.width
+        height: section.rowHeight
+        property string key: section.sectionData.rowKey || ""
+        property real slide: 0
+        onKeyChanged: {
+            list.contentX = -list.originX
+            appear.restart()
+        }
+        ParallelAnimation {
+            id: appear
+            NumberAnimation { target: list; property: "opacity"; from: 0; to: 1; duration: 500; easing.type: Easing.OutCubic }
+            NumberAnimation { target: rowBox; property: "slide"; from: rowBox.height * 0.2; to: 0; duration: 500; easing.type: Easing.OutCubic }
+        }
+
+        ListView {
+            id: list
+            objectName: "courseRow"
+            y: rowBox.slide
+            width: parent.width
+            height: parent.height
+            orientation: ListView.Horizontal
+            clip: true
+            spacing: section.gap
+            leftMargin: section.edge
+            rightMargin: section.edge
+            boundsBehavior: Flickable.StopAtBounds
+            // By count: a redraw updates the cards in place, keeping the scroll and focus.
+            model: section.cards.length
+            readonly property real maxX: Math.max(0, contentWidth + leftMargin + rightMargin - width)
+            readonly property real offset: contentX - originX + leftMargin
+            readonly property bool canScrollLeft: offset > 0.5
+            readonly property bool canScrollRight: offset < maxX - 0.5
+            function scrollTo(target) {
+                scrollAnim.stop()
+                scrollAnim.from = contentX
+                scrollAnim.to = Math.max(0, Math.min(maxX, target)) + originX - leftMargin
+                scrollAnim.start()
+            }
+            NumberAnimation { id: scrollAnim; target: list; property: "contentX"; duration: 300; easing.type: Easing.InOutQuad }
+
+            delegate: CourseCard {
+                width: section.cardWidth
+                height: section.compact && !section.wide ? 200 : section.rowHeight - 8
+                y: 2
+                info: section.cards[index] || ({})
+                compact: section.compact
+                onTapped: fromButton => section.cardTapped(info.id, fromButton)
+                // Keyboard focus keeps its card in view.
+                onActiveFocusChanged: if (activeFocus) {
+                    var left = x - list.originX
+                    if (left < list.offset)
+                        list.scrollTo(left)
+                    else if (left + width > list.offset + list.width - 2 * section.edge)
+                        list.scrollTo(left + width - list.width + 2 * section.edge)
+                }
+            }
+        }
+
+        ScrollButton {
+            objectName: "scrollLeftButton"
+            x: 8
+            visible: !section.compact && list.canScrollLeft
+            Accessible.name: "เลื่อนไปทางซ้าย"
+            contentItem: CatalogueIcon { name: "chevronLeft"; size: 20; color: "#424242" }
+            onClicked: if (list.canScrollLeft) list.scrollTo(list.offset - 312)
+        }
+        ScrollButton {
+            objectName: "scrollRightButton"
+            x: parent.width - width - 8
+            visible: !section.compact && list.canScrollRight
+            Accessible.name: "เลื่อนไปทางขวา"
+            contentItem: CatalogueIcon { name: "chevronRight"; size: 20; color: "#424242" }
+            onClicked: if (list.canScrollRight) list.scrollTo(list.offset + 312)
+        }
+    }
+}

@@ -1,0 +1,68 @@
+// Asks before logging out. Cancel, Esc or a press outside close it and nothing else happens.
+import QtQuick
+import QtQuick.Controls
+
+Popup {
+    id: dialog
+    objectName: "logoutDialog"
+    signal confirmed()
+
+    parent: Overlay.overlay
+    anchors.centerIn: parent
+    width: Math.min(420, parent ? parent.width - 48 : 420)
+    modal: true
+    focus: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    padding: 24
+    Overlay.modal: Rectangle { color: "#80000000" }
+    background: Rectangle { radius: 16; color: "white" }
+    enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
+    exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
+
+    contentItem: Column {
+        spacing: 16
+        Row {
+            spacing: 8
+            CatalogueIcon { name: "logout"; size: 24; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
+            Label { text: "ออกจากระบบ"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.Heading }
+        }
+        Label {
+            width: dialog.availableWidth
+            wrapMode: Text.Wrap
+            color: "#757575"
+            font.pixelSize: 15
+            text: "คุณต้องการออกจากระบบหรือไม่?\nการออกจากระบบจะต้องเข้าสู่ระบบใหม่อีกครั้ง"
+        }
+        Row {
+            anchors.right: parent.right
+            spacing: 8
+            Button {
+                id: cancelButton
+                objectName: "logoutCancel"
+                text: "ยกเลิก"
+                flat: true
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                contentItem: Label { text: cancelButton.text; color: "#757575"; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? "#F0F0F0" : "transparent" }
+                onClicked: dialog.close()
+            }
+            Button {
+                id: confirmButton
+                objectName: "logoutConfirm"
+                text: "ออกจากระบบ"
+                focus: true
+                Accessible.name: text
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                contentItem: Label { text: confirmButton.text; color: "white"; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: Rectangle { radius: 8; color: "#F44336"; border.width: confirmButton.activeFocus ? 2 : 0; border.color: "#B71C1C" }
+                onClicked: {
+                    dialog.close()
+                    dialog.confirmed()
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,146 @@
+// The left bar of compact landscape windows: logo, search, the student's name and e-mail,
+// and the menu button at the bottom.
+import QtQuick
+import QtQuick.Controls
+
+Rectangle {
+    id: bar
+    objectName: "sidebar"
+    property var listState
+    signal searchChanged(string text)
+    signal menuTapped()
+
+    width: 220
+    gradient: Gradient {
+        GradientStop { position: 0; color: "white" }
+        GradientStop { position: 1; color: "#A5B5DD" }
+    }
+    // Shadow on the right side.
+    Rectangle {
+        anchors.left: parent.right
+        width: 6
+        height: parent.height
+        gradient: Gradient {
+            orientation: Gradient.Horizontal
+            GradientStop { position: 0; color: "#26000000" }
+            GradientStop { position: 1; color: "transparent" }
+        }
+    }
+
+    component GlassBox: Rectangle {
+        radius: 15
+        color: "#26FFFFFF"
+        border.color: "#4DFFFFFF"
+        border.width: 1
+    }
+
+    Flickable {
+        id: scroll
+        anchors.top: parent.top
+        anchors.bottom: menuBox.top
+        anchors.bottomMargin: 12
+        width: parent.width
+        contentHeight: column.height + 32
+        clip: true
+        boundsBehavior: Flickable.StopAtBounds
+
+        Column {
+            id: column
+            x: 16; y: 16
+            width: bar.width - 32
+            spacing: 20
+
+            GlassBox {
+                objectName: "sidebarLogo"
+                width: parent.width
+                height: 90
+                Image {
+                    id: logo
+                    anchors.centerIn: parent
+                    height: 70
+                    width: parent.width - 24
+                    fillMode: Image.PreserveAspectFit
+                    source: "qrc:/assets/Frame 74.png"
+                    Accessible.ignored: true
+                }
+                Label {
+                    anchors.centerIn: parent
+                    visible: logo.status === Image.Error
+                    text: "VARNELO ONLINE"
+                    color: "black"
+                    font.bold: true
+                    font.pixelSize: 16
+                }
+            }
+            GlassBox {
+                width: parent.width
+                height: 44
+                color: "#1AFFFFFF"
+                border.color: "#4D3F51B5"
+                CatalogueIcon { id: lens; name: "search"; size: 18; color: "#3F51B5"; x: 12; anchors.verticalCenter: parent.verticalCenter }
+                TextField {
+                    objectName: "searchField"
+                    anchors.left: lens.right
+                    anchors.right: parent.right
+                    anchors.leftMargin: 4
+                    anchors.rightMargin: 8
+                    anchors.verticalCenter: parent.verticalCenter
+                    placeholderText: "ค้นหาคอร์ส..."
+                    placeholderTextColor: "#5C6BC0"
+                    color: "#1A237E"
+                    font.pixelSize: 14
+                    background: null
+                    activeFocusOnTab: true
+                    Accessible.name: "ค้นหาคอร์ส"
+                    Component.onCompleted: text = bar.listState ? bar.listState.searchQuery : ""
+                    onTextChanged: bar.searchChanged(text)
+                }
+            }
+            GlassBox {
+                objectName: "sidebarUser"
+                visible: bar.listState ? bar.listState.hasUserData : false
+                width: parent.width
+                height: userColumn.height + 24
+                Column {
+                    id: userColumn
+                    x: 12; y: 12
+                    width: parent.width - 24
+                    spacing: 4
+                    Label {
+                        width: parent.width
+                        text: bar.listState ? bar.listState.userFirstName + " " + bar.listState.userLastName : ""
+                        color: "#1A237E"
+                        font.bold: true
+                        font.pixelSize: 14
+                        elide: Text.ElideRight
+                    }
+                    Label {
+                        width: parent.width
+                        text: bar.listState ? bar.listState.userEmail : ""
+                        color: "#CC1A237E"
+                        font.pixelSize: 12
+                        elide: Text.ElideRight
+                    }
+                }
+            }
+        }
+    }
+
+    Button {
+        id: menuBox
+        objectName: "profileButton"
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 12
+        x: 16
+        width: parent.width - 32
+        height: 48
+        Accessible.name: "เมนูผู้ใช้"
+        Accessible.onPressAction: clicked()
+        Keys.onReturnPressed: clicked()
+        onClicked: bar.menuTapped()
+        background: GlassBox { border.color: menuBox.activeFocus ? "#FFB300" : "#4DFFFFFF"; border.width: menuBox.activeFocus ? 2 : 1 }
+        contentItem: Item {
+            CatalogueIcon { anchors.centerIn: parent; name: "menu"; color: "white"; size: 24; lineWidth: 2.5 }
+        }
+    }
+}

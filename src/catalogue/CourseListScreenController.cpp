@@ -1,0 +1,426 @@
+#include "catalogue/CourseListScreenController.h"
+
+#include "catalogue/CourseCardFormat.h"
+#include "catalogue/CourseFilterLogic.h"
+#include "catalogue/CourseSections.h"
+#include "catalogue/TapGuard.h"
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "resume/LastPlayCache.h"
+#include "session/AppManager.h"
+
+#include <algorithm>
+#include <QPointer>
+#include <exception>
+
+namespace varnelo {
+
+namespace {
+
+const QString kTag = QStringLiteral("[CourseListScreen] ");
+
+QString msSince(const QDateTime &start, const Clock &clock)
+{
+    return QString::number(start.msecsTo(clock.now()));
+}
+
+} // namespace
+
+CourseListScreenController::CourseListScreenController(ScreenContext screen, CourseListScreenDependencies deps,
+                                                       QObject *parent)
+    : QObject(parent)
+    , m_screen(screen)
+    , m_deps(deps)
+{
+    // No redraw callback: the state's `changed` signal is the redraw, and it dies with us.
+    m_logic = new CourseListLogic(m_state, {}, CourseListDependencies{deps.appManager, deps.lastPlayCache, deps.clock},
+                                  this);
+    m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
+    connect(m_screenGuard, &TapGuard::pendingChanged, this, &CourseListScreenController::courseTapPendingChanged);
+    connect(&m_state, &CourseListState::changed, this, &CourseListScreenController::rebuild);
+    rebuild();
+    startUp();
+}
+
+CourseListScreenController::~CourseListScreenController()
+{
+    m_disposed = true;
+    m_logic->dispose();
+}
+
+QString CourseListScreenController::mainView() const
+{
+    switch (CourseSectionsBuilder::mainView(m_state)) {
+    case MainView::Loading:
+        return QStringLiteral("loading");
+    case MainView::Error:
+        return QStringLiteral("error");
+    case MainView::Sections:
+        return QStringLiteral("sections");
+    case MainView::Empty:
+        return QStringLiteral("empty");
+    }
+    return QStringLiteral("loading");
+}
+
+bool CourseListScreenController::courseTapPending() const { return m_screenGuard->pending(); }
+
+void CourseListScreenController::redraw()
+{
+    if (!m_disposed)
+        Q_EMIT m_state.changed();
+}
+
+// ---- start-up ----
+
+QCoro::Task<> CourseListScreenController::startUp()
+{
+    QPointer<CourseListScreenController> self(this);
+    Log::line(kTag + QStringLiteral("🚀 Starting Bootstrap initialization..."));
+    environmentChanged();
+
+    // The three tasks start together; a failure of one does not stop the others.
+    auto critical = [](QPointer<CourseListScreenController> s) -> QCoro::Task<std::optional<QString>> {
+        try {
+            if (s)
+                co_await s->bootstrapCriticalData();
+        } catch (const std::exception &e) {
+            co_return failureText(e);
+        }
+        co_return std::nullopt;
+    }(self);
+    auto session = [](QPointer<CourseListScreenController> s) -> QCoro::Task<std::optional<QString>> {
+        try {
+            if (s)
+                co_await s->startSessionManagement();
+        } catch (const std::exception &e) {
+            co_return failureText(e);
+        }
+        co_return std::nullopt;
+    }(self);
+    auto background = bootstrapBackgroundData();
+
+    const std::optional<QString> criticalError = co_await std::move(critical);
+    const std::optional<QString> sessionError = co_await std::move(session);
+    if (!self)
+        co_return;
+    Log::line(kTag + QStringLiteral("✅ Critical bootstrap completed"));
+    if (const std::optional<QString> failure = criticalError ? criticalError : sessionError) {
+        Log::line(kTag + QStringLiteral("❌ Bootstrap error: ") + *failure);
+        handleBootstrapError(*failure);
+    }
+
+    co_await std::move(background);
+    if (!self)
+        co_return;
+    Log::line(kTag + QStringLiteral("✅ Background bootstrap completed"));
+    redraw();
+}
+
+QCoro::Task<> CourseListScreenController::bootstrapCriticalData()
+{
+    Clock &clock = m_deps.clock;
+    const QDateTime start = clock.now();
+    try {
+        auto load = m_logic->loadCourseData();
+        auto cache = initializeLastPlayCacheImmediately();
+        co_await std::move(load);
+        co_await std::move(cache);
+        Log::line(kTag + QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
+    } catch (const std::exception &e) {
+        Log::line(kTag + QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
+                  + QStringLiteral("ms: ") + failureText(e));
+        throw;
+    }
+}
+
+QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
+{
+    QPointer<CourseListScreenController> self(this);
+    Clock &clock = m_deps.clock;
+    const QDateTime start = clock.now();
+    Log::line(kTag + QStringLiteral("🚀 Starting immediate Last Play Cache initialization..."));
+    m_state.setLastPlayLoading();
+    redraw();
+    try {
+        // Right after a login the student's record lands a moment after this screen; the
+        // cache's first fetch needs the record's course list, or it finds nothing until its
+        // next round minutes later. Wait for it as long as the course load does.
+        for (int step = 0; !m_deps.appManager.userData() && step < CourseListLogic::kUserWaitSteps; ++step) {
+            co_await clock.sleep(CourseListLogic::kUserWaitStepMs);
+            if (!self)
+                co_return;
+        }
+        co_await m_logic->initializeLastPlayCache();
+        if (!self)
+            co_return;
+        Log::line(kTag + QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
+        const auto count = m_state.recentCourses().size();
+        m_state.setLastPlayDataAvailable(count > 0);
+        if (count > 0)
+            Log::line(kTag + QStringLiteral("📚 Found %1 recent courses").arg(count));
+        else
+            Log::line(kTag + QStringLiteral("📭 No recent courses found"));
+        if (!m_disposed) {
+            redraw();
+            Log::line(kTag + QStringLiteral("🔄 UI refreshed after cache load"));
+        }
+        refreshLastPlayInBackground();
+    } catch (const std::exception &e) {
+        if (!self)
+            co_return;
+        Log::line(kTag + QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
+                  + QStringLiteral("ms: ") + failureText(e));
+        m_state.setLastPlayError(QStringLiteral("ไม่สามารถโหลดคอร์สล่าสุดได้: ") + failureText(e));
+        redraw();
+    }
+}
+
+QCoro::Task<> CourseListScreenController::startSessionManagement()
+{
+    QPointer<CourseListScreenController> self(this);
+    co_await m_deps.clock.sleep(kSessionDelayMs);
+    if (!self)
+        co_return;
+    m_logic->startServerSessionManagement();
+}
+
+QCoro::Task<> CourseListScreenController::bootstrapBackgroundData()
+{
+    QPointer<CourseListScreenController> self(this);
+    Clock &clock = m_deps.clock;
+    try {
+        co_await clock.sleep(kBackgroundDelayMs);
+        if (!self)
+            co_return;
+        co_await clock.sleep(kBackgroundStepMs);
+        if (!self)
+            co_return;
+        Log::line(kTag + QStringLiteral("📋 User preferences preloaded"));
+        co_await clock.sleep(kBackgroundStepMs);
+        if (!self)
+            co_return;
+        Log::line(kTag + QStringLiteral("🖼️ Image cache warmed up"));
+        refreshLastPlayInBackground();
+        Log::line(kTag + QStringLiteral("🔥 Background data bootstrap completed"));
+    } catch (const std::exception &e) {
+        Log::line(kTag + QStringLiteral("⚠️ Background bootstrap warning: ") + failureText(e));
+    }
+}
+
+QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
+{
+    QPointer<CourseListScreenController> self(this);
+    co_await m_deps.clock.sleep(kRecentRefreshDelayMs);
+    if (!self || m_disposed)
+        co_return;
+    Log::line(kTag + QStringLiteral("🔄 Starting background Last Play refresh..."));
+    try {
+        m_logic->refreshRecentCourses();
+        const auto count = m_state.recentCourses().size();
+        m_state.setLastPlayDataAvailable(count > 0);
+        redraw();
+        Log::line(kTag + QStringLiteral("✅ Background Last Play refresh completed - ")
+                  + (count > 0 ? QStringLiteral("Found %1 courses").arg(count) : QStringLiteral("No recent courses")));
+    } catch (const std::exception &e) {
+        Log::line(kTag + QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
+        m_state.setLastPlayError(QStringLiteral("ไม่สามารถอัพเดตข้อมูลล่าสุดได้"));
+        redraw();
+    }
+}
+
+void CourseListScreenController::handleBootstrapError(const QString &error)
+{
+    Log::line(kTag + QStringLiteral("🔥 Handling bootstrap error gracefully: ") + error);
+    m_state.setError(QStringLiteral("เกิดข้อผิดพลาดในการเริ่มต้น: ") + error);
+    redraw();
+}
+
+void CourseListScreenController::environmentChanged() { m_logic->validateDeviceSecurity(); }
+
+// ---- input ----
+
+void CourseListScreenController::search(const QString &text)
+{
+    m_viewOnlyChange = true;
+    m_logic->updateSearchQuery(text);
+    m_viewOnlyChange = false;
+}
+
+void CourseListScreenController::chooseFilter(const QString &label)
+{
+    m_viewOnlyChange = true;
+    m_logic->updateFilter(CourseFilterLogic::filterAfterChipTap(label, m_state.selectedFilter()));
+    m_viewOnlyChange = false;
+}
+
+void CourseListScreenController::retry()
+{
+    // Only the course load runs again, not the rest of the start-up.
+    m_logic->loadCourseData();
+}
+
+const CourseModel *CourseListScreenController::findCourse(const QString &id) const
+{
+    for (const QList<CourseModel> *list : {&m_state.recentCourses(), &m_state.activeCourses(), &m_state.expiredCourses()})
+        for (const CourseModel &course : *list)
+            if (course.id == id)
+                return &course;
+    return nullptr;
+}
+
+TapGuard *CourseListScreenController::cardGuard(const QString &id)
+{
+    TapGuard *&guard = m_cardGuards[id];
+    if (!guard) {
+        guard = new TapGuard(m_deps.clock, CourseCardFormat::kTapGuardMs, this);
+        // The card's button is disabled while its guard holds, and enabled again after.
+        connect(guard, &TapGuard::pendingChanged, this, [this] {
+            m_viewOnlyChange = true;
+            redraw();
+            m_viewOnlyChange = false;
+        });
+    }
+    return guard;
+}
+
+void CourseListScreenController::tapCard(const QString &courseId, bool fromButton)
+{
+    const CourseModel *course = findCourse(courseId);
+    if (!course)
+        return;
+    // Expired cards (by section or by spent time) cannot be opened.
+    const bool inExpiredList = std::any_of(m_state.expiredCourses().begin(), m_state.expiredCourses().end(),
+                                           [&](const CourseModel &c) { return c.id == courseId; });
+    if (inExpiredList || CourseCardFormat::isCardExpired(*course, false))
+        return;
+    if (!cardGuard(courseId)->tryAccept())
+        return;
+    const CourseModel picked = *course;
+    Log::line((fromButton ? QStringLiteral("[CourseCard] 🚀 Course button tapped: ")
+                          : QStringLiteral("[CourseCard] 🚀 Course tapped: "))
+              + picked.name + QStringLiteral(" (") + picked.id + QLatin1Char(')'));
+    const Json map = picked.toMap(m_deps.clock);
+    Log::line(QStringLiteral("[CourseListContent] 📤 Sending course data: ") + picked.id + QStringLiteral(" (")
+              + picked.name + QLatin1Char(')'));
+    openCourse(map);
+}
+
+void CourseListScreenController::openCourse(const Json &course)
+{
+    const QString name = json::optText(course, "name").value_or(QString());
+    if (m_screenGuard->pending()) {
+        Log::line(kTag + QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
+        return;
+    }
+    m_screenGuard->tryAccept();
+    Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::optText(course, "id").value_or(QString()) + QStringLiteral(" (") + name
+              + QLatin1Char(')'));
+    m_logic->navigateToCourse(course);
+}
+
+// ---- logout ----
+
+void CourseListScreenController::logout() { logoutAsync(); }
+
+QCoro::Task<> CourseListScreenController::logoutAsync()
+{
+    if (m_logoutInProgress)
+        co_return;
+    QPointer<CourseListScreenController> self(this);
+    ScreenContext screen = m_screen;
+    m_logoutInProgress = true;
+    Q_EMIT logoutInProgressChanged();
+    try {
+        co_await m_deps.clock.sleep(kLogoutProgressMs);
+        co_await m_deps.appManager.logout();
+        if (self && screen.isShown()) {
+            m_logoutInProgress = false;
+            Q_EMIT logoutInProgressChanged();
+        }
+        if (screen.isShown())
+            screen.navigator->clearAndPush(Screen::Welcome);
+    } catch (const std::exception &e) {
+        if (self && screen.isShown()) {
+            m_logoutInProgress = false;
+            Q_EMIT logoutInProgressChanged();
+        }
+        Log::line(QStringLiteral("[ERROR] Logout failed: ") + failureText(e));
+        if (screen.isShown())
+            screen.navigator->showSnackBar(SnackBar{QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e), {},
+                                                    QColor(0xFFE53935), 3000, {}, {}});
+    }
+}
+
+// ---- what the QML draws ----
+
+QVariantMap CourseListScreenController::sectionMap(const CourseSection &section)
+{
+    const QDateTime now = m_deps.clock.now();
+    QVariantList cards;
+    cards.reserve(section.courses.size());
+    for (const CourseModel &course : section.courses) {
+        auto cached = m_lastPlay.find(course.id);
+        if (cached == m_lastPlay.end())
+            cached = m_lastPlay.insert(course.id, CourseCardFormat::loadLastPlayData(m_deps.lastPlayCache, course, now));
+        const Json *lastPlay = cached->has_value() ? &**cached : nullptr;
+        const TapGuard *guard = m_cardGuards.value(course.id);
+        const CourseCardInfo info =
+            CourseCardFormat::courseCardInfo(course, section.expired, lastPlay, now, guard && guard->pending());
+        QVariantMap card = info.toVariantMap();
+        card.insert(QStringLiteral("tappable"), section.opensCourses && !info.expired);
+        cards.append(card);
+    }
+    return {
+        {QStringLiteral("title"), section.title},
+        {QStringLiteral("color"), section.color},
+        {QStringLiteral("icon"), section.icon},
+        {QStringLiteral("expired"), section.expired},
+        {QStringLiteral("rowKey"), section.rowKey},
+        {QStringLiteral("cards"), cards},
+    };
+}
+
+void CourseListScreenController::rebuild()
+{
+    if (m_disposed)
+        return;
+    // A new course list means new course objects: their last-play records are read again.
+    if (!m_viewOnlyChange)
+        m_lastPlay.clear();
+
+    QVariantList chips;
+    const QString selected = m_state.selectedFilter();
+    for (const QString &label : m_state.getAvailableFilters()) {
+        const bool isSelected = label == selected;
+        const ChipStyle style = CourseFilterLogic::chipStyle(label, isSelected);
+        chips.append(QVariantMap{{QStringLiteral("label"), label},
+                                 {QStringLiteral("selected"), isSelected},
+                                 {QStringLiteral("background"), style.background},
+                                 {QStringLiteral("border"), style.border},
+                                 {QStringLiteral("text"), style.text},
+                                 {QStringLiteral("bold"), style.bold}});
+    }
+    m_chips = chips;
+
+    const CourseSections built = CourseSectionsBuilder::build(m_state);
+    static const QStringList forms{QStringLiteral("loading"), QStringLiteral("courses"), QStringLiteral("empty"),
+                                   QStringLiteral("error")};
+    QVariantMap out;
+    out.insert(QStringLiteral("recentForm"), forms.at(int(built.recentForm)));
+    out.insert(QStringLiteral("recentHeader"), built.recentHeader);
+    out.insert(QStringLiteral("recent"), built.recent ? QVariant(sectionMap(*built.recent)) : QVariant());
+    out.insert(QStringLiteral("showActive"), built.showActive);
+    out.insert(QStringLiteral("activeHeader"), built.activeHeader);
+    out.insert(QStringLiteral("activeHeaderColor"), built.activeHeaderColor);
+    QVariantList kinds;
+    for (const CourseSection &kind : built.activeKinds)
+        kinds.append(sectionMap(kind));
+    out.insert(QStringLiteral("activeKinds"), kinds);
+    out.insert(QStringLiteral("expired"), built.expired ? QVariant(sectionMap(*built.expired)) : QVariant());
+    m_sections = out;
+    Q_EMIT viewChanged();
+}
+
+} // namespace varnelo

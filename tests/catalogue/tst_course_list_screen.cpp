@@ -1,0 +1,439 @@
+// The course list screen drawn offscreen with its logic object: the layout per window size,
+// the filter chips and search, the course-tap guards, the keyboard, and the logout through
+// the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture of each case.
+
+#include "catalogue/CourseListScreenController.h"
+#include "shell/QmlLog.h"
+#include "shell/QmlNavigator.h"
+#include "shell/WelcomeController.h"
+#include "support/Async.h"
+#include "support/LoginFixture.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+Json course(const std::string &name, Json extra = Json::object())
+{
+    Json c = {{"course_name", name},
+              {"course_play_length", 36000},
+              {"course_play_left", 3725},
+              {"course_vdo_length", 5400},
+              {"expiration_day_left", 30},
+              {"expiration_datetime", "2026-12-31 23:59:59"}};
+    for (const auto &[key, value] : extra.items())
+        c[key] = value;
+    return c;
+}
+
+// Five kinds of active course, a spent one and an expired one; extraBasics more basic
+// courses make their row wider than the window.
+Json studentReply(bool withCourses = true, int extraBasics = 0)
+{
+    Json courses = Json::object();
+    for (int i = 1; i <= extraBasics; ++i)
+        courses["B" + std::to_string(i)] = course("ปูพื้นฐาน ศิลปะ " + std::to_string(i));
+    if (withCourses) {
+        courses["C1"] = course("ฟิสิกส์ ปูพื้นฐาน");
+        courses["C2"] = course("เคมี สรุปเข้ม");
+        courses["C3"] = course("คณิต ตะลุยโจทย์");
+        courses["C4"] = course("Mock Test ชีวะ");
+        courses["C5"] = course("ภาษาไทย บุฟเฟ่ต์");
+        courses["C6"] = course("ฟิสิกส์ ไฟฟ้า", {{"course_play_left", 0}});
+        courses["C7"] = course("เคมี อินทรีย์", {{"expiration_already", 1}, {"expiration_day_left", 0}});
+    }
+    Json relation = Json::array();
+    for (const auto &[id, c] : courses.items())
+        relation.push_back(id);
+    return {{"AppMessage", "Login Success"},
+            {"Data",
+             {{"student_id", "std-7001"},
+              {"login_token", json::str(kToken)},
+              {"student_firstname", "Somchai"},
+              {"student_lastname", "Jaidee"},
+              {"student_first_email_address", "somchai@example.test"},
+              {"relation_to_course", relation},
+              {"list_course_lesson_chapter", courses}}}};
+}
+
+struct Screen_
+{
+    explicit Screen_(QSize size = {1280, 800}, bool withCourses = true, int extraBasics = 0)
+    {
+        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+            if (screen == Screen::Welcome)
+                return new WelcomeController(context, f.clock);
+            if (screen == Screen::CourseList)
+                return new CourseListScreenController(
+                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache});
+            return nullptr;
+        });
+        engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
+        engine.rootContext()->setContextProperty(QStringLiteral("diagnosticLog"), &qmlLog);
+        engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
+        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        if (!window)
+            qFatal("the shell did not load");
+        window->resize(size);
+        navigator.attach(window);
+        window->requestActivate();
+        if (!QTest::qWaitForWindowExposed(window))
+            qFatal("the shell is not shown");
+
+        CourseListLogic::resetProcessFlags();
+        f.appManager.setUserData(UserData::fromApiResponse(studentReply(withCourses, extraBasics)));
+        list = navigator.push(Screen::CourseList);
+        QTest::qWait(350); // the stack's transition
+    }
+
+    CourseListScreenController *controller() const
+    {
+        return qobject_cast<CourseListScreenController *>(navigator.controllerOf(list));
+    }
+    // Lets the start-up run in virtual time: the course load, the session hand-over and the
+    // background steps.
+    void startUp()
+    {
+        for (int i = 0; i < 30; ++i) {
+            f.clock.advance(100);
+            QTest::qWait(5);
+        }
+    }
+    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+    QQuickItem *find(const char *name) const { return find(QString::fromUtf8(name)); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    static void findAll(QQuickItem *item, const QString &name, QList<QQuickItem *> &out)
+    {
+        if (item->objectName() == name && item->isVisible())
+            out.append(item);
+        for (QQuickItem *child : item->childItems())
+            findAll(child, name, out);
+    }
+    QList<QQuickItem *> visible(const char *name) const
+    {
+        QList<QQuickItem *> out;
+        findAll(window->contentItem(), QString::fromUtf8(name), out);
+        return out;
+    }
+    bool shows(const char *name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    QString focusName() const
+    {
+        QQuickItem *item = window->activeFocusItem();
+        while (item && item->objectName().isEmpty())
+            item = item->parentItem();
+        return item ? item->objectName() : QString();
+    }
+    QString activeHeader() const
+    {
+        const QVariantMap s = controller()->sections();
+        return s.value(QStringLiteral("activeHeader")).toString();
+    }
+    QStringList kindTitles() const
+    {
+        QStringList out;
+        for (const QVariant &kind : controller()->sections().value(QStringLiteral("activeKinds")).toList())
+            out << kind.toMap().value(QStringLiteral("title")).toString();
+        return out;
+    }
+    void save(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    LoginFixture f;
+    QmlNavigator navigator{f.clock};
+    QmlLog qmlLog;
+    QQmlApplicationEngine engine;
+    QQuickWindow *window = nullptr;
+    ScreenId list = 0;
+};
+
+void press(QQuickItem *item)
+{
+    QVERIFY(item);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestCourseListScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QAccessible::setActive(true);
+    }
+
+    void layoutFollowsTheWindow_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("bar");
+        QTest::addColumn<int>("space");     // before the search box; 0 without the desktop bar
+        QTest::addColumn<double>("cardWidth");
+        QTest::newRow("desktop 1280x800") << QSize(1280, 800) << QStringLiteral("desktopBar") << 220 << 300.0;
+        QTest::newRow("tablet portrait 700x900") << QSize(700, 900) << QStringLiteral("desktopBar") << 180 << 300.0;
+        QTest::newRow("mobile 500x800") << QSize(500, 800) << QStringLiteral("mobileBar") << 0 << 260.0;
+        QTest::newRow("short landscape 1000x550") << QSize(1000, 550) << QStringLiteral("sidebar") << 0 << 300.0;
+        QTest::newRow("narrow landscape 850x700") << QSize(850, 700) << QStringLiteral("sidebar") << 0 << 300.0;
+    }
+    void layoutFollowsTheWindow()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, bar);
+        QFETCH(int, space);
+        QFETCH(double, cardWidth);
+        Screen_ s(size);
+        s.startUp();
+        QVERIFY(s.shows("sectionsView"));
+        for (const char *name : {"desktopBar", "mobileBar", "sidebar"})
+            QCOMPARE(s.shows(name), bar == QLatin1String(name));
+        if (space)
+            QCOMPARE(int(s.find("barSpace")->width()), space);
+        QCOMPARE(s.shows("profileButton"), true);
+
+        const QList<QQuickItem *> rows = s.visible("courseRow");
+        QVERIFY(!rows.isEmpty());
+        QQuickItem *firstCard = rows.first()->property("contentItem").value<QQuickItem *>()->childItems().value(0);
+        QVERIFY(firstCard);
+        QCOMPARE(firstCard->width(), cardWidth);
+        s.save(QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height()));
+    }
+
+    void sectionsGroupActiveCoursesByKind()
+    {
+        Screen_ s;
+        s.startUp();
+        QCOMPARE(s.activeHeader(), QStringLiteral("คอร์สเรียนทั้งหมด"));
+        QCOMPARE(s.kindTitles(), (QStringList{QStringLiteral("• ปูพื้นฐาน"), QStringLiteral("• สรุปเข้ม"),
+                                              QStringLiteral("• ตะลุยโจทย์"), QStringLiteral("• MockTest"),
+                                              QStringLiteral("• อื่นๆ")}));
+        const QVariantMap expired = s.controller()->sections().value(QStringLiteral("expired")).toMap();
+        QCOMPARE(expired.value(QStringLiteral("title")).toString(), QStringLiteral("คอร์สหมดอายุ"));
+        QVERIFY(s.shows("expiredSection"));
+
+        // The spent course sits with the active ones but shows, and behaves, as expired.
+        QVariantMap spent;
+        for (const QVariant &kind : s.controller()->sections().value(QStringLiteral("activeKinds")).toList())
+            for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
+                if (card.toMap().value(QStringLiteral("id")) == QStringLiteral("C6"))
+                    spent = card.toMap();
+        QCOMPARE(spent.value(QStringLiteral("buttonText")).toString(), QStringLiteral("หมดอายุ"));
+        QCOMPARE(spent.value(QStringLiteral("tappable")).toBool(), false);
+        s.controller()->tapCard(QStringLiteral("C6"), true);
+        QVERIFY(!s.f.log.hasPrefix(QStringLiteral("[CourseCard] 🚀")));
+    }
+
+    void chipsAndSearchNarrowTheSections()
+    {
+        Screen_ s;
+        s.startUp();
+        QQuickItem *physics = s.find("chip_ฟิสิกส์");
+        QVERIFY(physics && physics->isVisible());
+        QCOMPARE(accessibleName(physics), QStringLiteral("ตัวกรอง ฟิสิกส์"));
+
+        press(physics);
+        QCOMPARE(s.activeHeader(), QStringLiteral("คอร์สเรียน ฟิสิกส์"));
+        QCOMPARE(s.kindTitles(), QStringList{QStringLiteral("• ฟิสิกส์ - ปูพื้นฐาน")} << QStringLiteral("• ฟิสิกส์ - อื่นๆ"));
+        QTest::qWait(600); // the rows' transition
+        s.save(QStringLiteral("filter-physics"));
+
+        press(s.find("chip_ฟิสิกส์")); // choosing it again un-selects it
+        QCOMPARE(s.activeHeader(), QStringLiteral("คอร์สเรียนทั้งหมด"));
+        QCOMPARE(s.kindTitles().size(), 5);
+
+        // A search that finds nothing keeps the chips and the active header only.
+        QQuickItem *field = s.find("searchField");
+        QVERIFY(field);
+        field->forceActiveFocus();
+        for (const char c : {'z', 'z', 'z'})
+            QTest::keyClick(s.window, c);
+        QCOMPARE(s.controller()->state().searchQuery(), QStringLiteral("zzz"));
+        QVERIFY(s.kindTitles().isEmpty());
+        QVERIFY(s.shows("activeHeader"));
+        QVERIFY(s.shows("chipRow"));
+        QVERIFY(!s.shows("expiredSection"));
+        QVERIFY(s.shows("searchClearButton"));
+        s.save(QStringLiteral("search-nothing"));
+
+        press(s.find("searchClearButton"));
+        QCOMPARE(field->property("text").toString(), QString());
+        QCOMPARE(s.controller()->state().searchQuery(), QString());
+        QVERIFY(!s.shows("searchClearButton"));
+        QCOMPARE(s.kindTitles().size(), 5);
+    }
+
+    void courseTapsAreGuarded()
+    {
+        Screen_ s;
+        s.startUp();
+        CourseListScreenController *c = s.controller();
+        auto buttonEnabled = [&](const QString &id) {
+            for (const QVariant &kind : c->sections().value(QStringLiteral("activeKinds")).toList())
+                for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
+                    if (card.toMap().value(QStringLiteral("id")) == id)
+                        return card.toMap().value(QStringLiteral("buttonEnabled")).toBool();
+            return false;
+        };
+
+        c->tapCard(QStringLiteral("C1"), true);
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseCard] 🚀 Course button tapped: ฟิสิกส์ ปูพื้นฐาน (C1)")));
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C1 (ฟิสิกส์ ปูพื้นฐาน)")));
+        QVERIFY(c->courseTapPending());
+        QVERIFY(!buttonEnabled(QStringLiteral("C1")));
+
+        // Another course within 1500 ms is refused by the screen's guard.
+        c->tapCard(QStringLiteral("C2"), false);
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🚫 Navigation in progress, ignoring course tap: เคมี สรุปเข้ม")));
+
+        s.f.clock.advance(1000);
+        QVERIFY(buttonEnabled(QStringLiteral("C1")));
+        QVERIFY(c->courseTapPending());
+        s.f.clock.advance(500);
+        QVERIFY(!c->courseTapPending());
+        s.f.clock.advance(500); // past C2's own card guard
+        c->tapCard(QStringLiteral("C2"), false);
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C2 (เคมี สรุปเข้ม)")));
+    }
+
+    void tabVisitsSearchProfileChipsAndCards()
+    {
+        Screen_ s;
+        s.startUp();
+        s.find("searchField")->forceActiveFocus();
+        QCOMPARE(s.focusName(), QStringLiteral("searchField"));
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("profileButton"));
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("chip_ทั้งหมด"));
+        // Past the chips, the first enabled card button.
+        for (int i = 0; i < 20 && s.focusName().startsWith(QLatin1String("chip_")); ++i)
+            QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("cardButton"));
+        QVERIFY(accessibleName(s.window->activeFocusItem()).endsWith(QStringLiteral(": เข้าสู่บทเรียน")));
+        QTest::keyClick(s.window, Qt::Key_Space);
+        QVERIFY(s.f.log.hasPrefix(QStringLiteral("[CourseCard] 🚀 Course button tapped: ")));
+    }
+
+    void errorViewRetriesTheLoad()
+    {
+        Screen_ s({1280, 800}, false);
+        s.startUp();
+        QVERIFY(s.shows("errorView"));
+        QCOMPARE(s.find("errorText")->property("text").toString(),
+                 QStringLiteral("ไม่พบคอร์สในระบบ กรุณาติดต่อผู้ดูแลระบบ"));
+        const int loads = s.f.log.count(QStringLiteral("[DEBUG] _loadCourseData started"));
+        press(s.find("retryButton"));
+        QCOMPARE(s.f.log.count(QStringLiteral("[DEBUG] _loadCourseData started")), loads + 1);
+        QVERIFY(s.shows("errorView"));
+    }
+
+    void scrollButtonsFollowTheRowOffset()
+    {
+        Screen_ s({1280, 800}, true, 5);
+        s.startUp();
+        QCOMPARE(s.visible("scrollLeftButton").size(), 0);
+        QCOMPARE(s.visible("scrollRightButton").size(), 1); // only the six-card row overflows
+        QQuickItem *row = nullptr;
+        for (QQuickItem *r : s.visible("courseRow"))
+            if (r->property("canScrollRight").toBool())
+                row = r;
+        QVERIFY(row);
+        const double maxX = row->property("maxX").toDouble();
+        for (int i = 0; i < 10 && !s.visible("scrollRightButton").isEmpty(); ++i) {
+            press(s.visible("scrollRightButton").value(0));
+            QTest::qWait(400); // the 300 ms scroll
+        }
+        QVERIFY(s.visible("scrollRightButton").isEmpty());
+        QCOMPARE(s.visible("scrollLeftButton").size(), 1);
+        QCOMPARE(row->property("offset").toDouble(), maxX);
+        press(s.visible("scrollLeftButton").value(0));
+        QTest::qWait(400);
+        QCOMPARE(row->property("offset").toDouble(), std::max(0.0, maxX - 312));
+        QCOMPARE(s.visible("scrollRightButton").size(), 1);
+    }
+
+    void logoutThroughTheMenuReturnsToWelcome()
+    {
+        Screen_ s;
+        s.startUp();
+        // Esc closes the menu; the close button too.
+        press(s.find("profileButton"));
+        QTest::qWait(350);
+        QVERIFY(s.shows("menuLogout"));
+        QCOMPARE(s.find("menuName")->property("text").toString(), QStringLiteral("Somchai Jaidee"));
+        s.save(QStringLiteral("user-menu"));
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        QTest::qWait(350);
+        QVERIFY(!s.shows("menuLogout"));
+
+        // Cancelling the confirmation changes nothing.
+        press(s.find("profileButton"));
+        QTest::qWait(350);
+        press(s.find("menuLogout"));
+        QTest::qWait(350);
+        QVERIFY(s.shows("logoutConfirm"));
+        press(s.find("logoutCancel"));
+        QTest::qWait(200);
+        QVERIFY(!s.shows("logoutConfirm"));
+        QVERIFY(s.navigator.isShown(s.list));
+        QVERIFY(!s.controller()->logoutInProgress());
+
+        press(s.find("profileButton"));
+        QTest::qWait(350);
+        press(s.find("menuLogout"));
+        QTest::qWait(350);
+        press(s.find("logoutConfirm"));
+        QVERIFY(s.controller()->logoutInProgress());
+        QTest::qWait(100);
+        QVERIFY(s.shows("logoutProgressContent"));
+        s.save(QStringLiteral("logout-progress"));
+        s.f.clock.advance(499);
+        QVERIFY(s.navigator.isShown(s.list));
+        s.f.clock.advance(1);
+        QVERIFY(waitUntil([&] { return !s.navigator.isShown(s.list); }));
+        QCOMPARE(s.navigator.depth(), 1);
+        const auto top = s.navigator.topScreen();
+        QVERIFY(top);
+        QCOMPARE(int(s.navigator.screenOf(*top).value_or(Screen::Terms)), int(Screen::Welcome));
+        QVERIFY(!s.f.appManager.userData());
+        QVERIFY(!s.navigator.back()); // nothing to go back to
+    }
+};
+
+QTEST_MAIN(TestCourseListScreen)
+#include "tst_course_list_screen.moc"

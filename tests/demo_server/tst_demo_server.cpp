@@ -4,6 +4,7 @@
 #include "core/FormEncoding.h"
 #include "core/Json.h"
 #include "protocol/ApiEncoder.h"
+#include "support/DemoServerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -123,58 +124,27 @@ private Q_SLOTS:
         QVERIFY(QFile::link(
             m_media + QStringLiteral("/server.key"), m_media + QStringLiteral("/documents/print/leak.pdf")));
 
-        // Two free ports: hold both while choosing so they differ.
-        QTcpServer a, b;
-        QVERIFY(a.listen(QHostAddress::LocalHost, 0));
-        QVERIFY(b.listen(QHostAddress::LocalHost, 0));
-        m_apiPort = a.serverPort();
-        m_filePort = b.serverPort();
-        a.close();
-        b.close();
-        m_base = QStringLiteral("https://127.0.0.1:%1").arg(m_apiPort);
-        m_files = QStringLiteral("https://127.0.0.1:%1").arg(m_filePort);
-
-        QFile settingsIn(QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"));
-        QVERIFY(settingsIn.open(QIODevice::ReadOnly));
-        auto settings = json::parseObject(settingsIn.readAll());
-        QVERIFY(settings);
-        (*settings)["baseUrl"] = json::str(m_base);
-        (*settings)["documentFileOrigin"] = json::str(m_files);
-        m_settings = *settings;
-        const QString settingsPath = m_dir.filePath(QStringLiteral("settings.json"));
-        QFile settingsOut(settingsPath);
-        QVERIFY(settingsOut.open(QIODevice::WriteOnly));
-        settingsOut.write(json::dumpUtf8(m_settings));
-        settingsOut.close();
-
+        const QString error =
+            m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), m_media, m_dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_settings = m_server.settings();
+        m_base = m_server.apiOrigin();
+        m_files = m_server.fileOrigin();
+        m_apiPort = m_server.apiPort();
+        m_filePort = m_server.filePort();
         m_version = ApiEncoder::hexStringWithLittleEncode(QStringLiteral("windows|1.7"));
-        connect(&m_server, &QProcess::readyReadStandardError, this,
-            [this] { m_serverLog += m_server.readAllStandardError(); });
-        m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH),
-            { QStringLiteral("--settings"), settingsPath, QStringLiteral("--cert"),
-                m_media + QStringLiteral("/server.pem"), QStringLiteral("--key"),
-                m_media + QStringLiteral("/server.key"), QStringLiteral("--media"), m_media });
-        QVERIFY2(QTest::qWaitFor(
-                     [this] { return m_serverLog.contains("Listening") || m_server.state() == QProcess::NotRunning; },
-                     10000),
-            m_serverLog.constData());
-        QVERIFY2(m_server.state() == QProcess::Running, m_serverLog.constData());
 #endif
     }
 
     void cleanup()
     {
         if (QTest::currentTestFailed())
-            qWarning().noquote() << "server log:\n" << QString::fromUtf8(m_serverLog.right(4000));
+            qWarning().noquote() << "server log:\n" << QString::fromUtf8(m_server.log().right(4000));
     }
 
     void cleanupTestCase()
     {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
+        m_server.stop();
     }
 
     void login_data()
@@ -604,17 +574,17 @@ private Q_SLOTS:
     void logShowsNoSecrets()
     {
         QTest::qWait(200); // the last lines are written just after their replies
-        m_serverLog += m_server.readAllStandardError();
+        const QByteArray serverLog = m_server.log();
         QVERIFY(!m_tokens.isEmpty());
-        QVERIFY(m_serverLog.contains("[DemoServer] POST"));
-        QVERIFY(!m_serverLog.contains("demo1234"));
+        QVERIFY(serverLog.contains("[DemoServer] POST"));
+        QVERIFY(!serverLog.contains("demo1234"));
         for (const QString &token : std::as_const(m_tokens)) {
-            QVERIFY(!m_serverLog.contains(token.toUtf8()));
-            QVERIFY(!m_serverLog.contains(token.mid(1, 40).toUtf8()));
+            QVERIFY(!serverLog.contains(token.toUtf8()));
+            QVERIFY(!serverLog.contains(token.mid(1, 40).toUtf8()));
         }
         for (const char *key : { "loginPathToken", "syncPathToken", "lastPlayPathToken", "printDocumentPathToken",
                  "tabletDocumentPathToken" })
-            QVERIFY2(!m_serverLog.contains(text(m_settings, key).toUtf8()), key);
+            QVERIFY2(!serverLog.contains(text(m_settings, key).toUtf8()), key);
     }
 
 private:
@@ -753,8 +723,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_media;
-    QProcess m_server;
-    QByteArray m_serverLog;
+    varnelo::test::DemoServerProcess m_server;
     QNetworkAccessManager m_nam;
     QSslConfiguration m_ssl;
     Json m_settings;

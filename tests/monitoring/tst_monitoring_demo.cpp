@@ -3,6 +3,7 @@
 
 #include "models/UserData.h"
 #include "monitoring/MonitoringFixture.h"
+#include "support/DemoServerProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,52 +107,18 @@ private Q_SLOTS:
         QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
                  make.readAllStandardError().constData());
 
-        QTcpServer a, b;
-        QVERIFY(a.listen(QHostAddress::LocalHost, 0));
-        QVERIFY(b.listen(QHostAddress::LocalHost, 0));
-        const QString base = QStringLiteral("https://127.0.0.1:%1").arg(a.serverPort());
-        const QString files = QStringLiteral("https://127.0.0.1:%1").arg(b.serverPort());
-        a.close();
-        b.close();
-
-        QFile in(QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"));
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        auto settings = json::parseObject(in.readAll());
-        QVERIFY(settings);
-        (*settings)["baseUrl"] = json::str(base);
-        (*settings)["documentFileOrigin"] = json::str(files);
-        (*settings)["caCertificateFile"] = json::str(media + QStringLiteral("/ca.pem"));
-        const QString settingsPath = m_dir.filePath(QStringLiteral("settings.json"));
-        QFile out(settingsPath);
-        QVERIFY(out.open(QIODevice::WriteOnly));
-        out.write(json::dumpUtf8(*settings));
-        out.close();
-        QString error;
-        auto parsed = BuildSettings::fromJson(json::dumpUtf8(*settings), m_dir.path(), &error);
-        QVERIFY2(parsed, qPrintable(error));
+        const QString error = m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), media, m_dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString settingsError;
+        auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_server.settings()), m_dir.path(), &settingsError);
+        QVERIFY2(parsed, qPrintable(settingsError));
         m_settings = *parsed;
-
-        connect(&m_server, &QProcess::readyReadStandardError, this,
-                [this] { m_serverLog += m_server.readAllStandardError(); });
-        m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH),
-                       {QStringLiteral("--settings"), settingsPath, QStringLiteral("--cert"),
-                        media + QStringLiteral("/server.pem"), QStringLiteral("--key"),
-                        media + QStringLiteral("/server.key"), QStringLiteral("--media"), media});
-        QVERIFY2(QTest::qWaitFor(
-                     [this] { return m_serverLog.contains("Listening") || m_server.state() == QProcess::NotRunning; },
-                     10000),
-                 m_serverLog.constData());
-        QVERIFY2(m_server.state() == QProcess::Running, m_serverLog.constData());
 #endif
     }
 
     void cleanupTestCase()
     {
-        if (m_server.state() == QProcess::NotRunning)
-            return;
-        m_server.terminate();
-        if (!m_server.waitForFinished(5000))
-            m_server.kill();
+        m_server.stop();
     }
 
     void secondLoginForcesFirstClientOut()
@@ -221,8 +188,7 @@ private Q_SLOTS:
 
 private:
     QTemporaryDir m_dir;
-    QProcess m_server;
-    QByteArray m_serverLog;
+    DemoServerProcess m_server;
     std::optional<BuildSettings> m_settings;
 };
 

@@ -1,0 +1,100 @@
+#pragma once
+// The demo server as a child process on two free loopback ports, for the tests that talk to
+// the real stand-in service.
+
+#include "core/Json.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTest>
+
+namespace varnelo::test {
+
+class DemoServerProcess
+{
+public:
+    DemoServerProcess()
+    {
+        // Read the log as it comes: a full pipe would stall the server.
+        QObject::connect(&m_process, &QProcess::readyReadStandardError, &m_process,
+                         [this] { m_log += m_process.readAllStandardError(); });
+    }
+    ~DemoServerProcess() { stop(); }
+    DemoServerProcess(const DemoServerProcess &) = delete;
+    DemoServerProcess &operator=(const DemoServerProcess &) = delete;
+
+    // Writes workDir/settings.json (the demo settings with free ports and the media's CA)
+    // and starts the server on it. Returns an error text; empty when the server listens.
+    QString start(const QString &serverPath, const QString &mediaDir, const QString &workDir)
+    {
+        // Hold both ports while choosing, so they differ.
+        QTcpServer a, b;
+        if (!a.listen(QHostAddress::LocalHost, 0) || !b.listen(QHostAddress::LocalHost, 0))
+            return QStringLiteral("no free loopback port");
+        m_apiPort = a.serverPort();
+        m_filePort = b.serverPort();
+        a.close();
+        b.close();
+
+        QFile in(QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"));
+        if (!in.open(QIODevice::ReadOnly))
+            return QStringLiteral("demo settings missing");
+        auto settings = json::parseObject(in.readAll());
+        if (!settings)
+            return QStringLiteral("demo settings unreadable");
+        (*settings)["baseUrl"] = json::str(apiOrigin());
+        (*settings)["documentFileOrigin"] = json::str(fileOrigin());
+        (*settings)["caCertificateFile"] = json::str(mediaDir + QStringLiteral("/ca.pem"));
+        m_settings = *settings;
+        m_settingsPath = QDir(workDir).filePath(QStringLiteral("settings.json"));
+        QFile out(m_settingsPath);
+        if (!out.open(QIODevice::WriteOnly))
+            return QStringLiteral("cannot write ") + m_settingsPath;
+        out.write(json::dumpUtf8(m_settings));
+        out.close();
+
+        m_process.start(serverPath, {QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
+                                     mediaDir + QStringLiteral("/server.pem"), QStringLiteral("--key"),
+                                     mediaDir + QStringLiteral("/server.key"), QStringLiteral("--media"), mediaDir});
+        QTest::qWaitFor([this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; },
+                        10000);
+        if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))
+            return QStringLiteral("demo server did not start: ") + QString::fromUtf8(m_log);
+        return {};
+    }
+
+    void stop()
+    {
+        if (m_process.state() == QProcess::NotRunning)
+            return;
+        m_process.terminate();
+        if (!m_process.waitForFinished(5000))
+            m_process.kill();
+    }
+
+    // Everything the server has written so far.
+    const QByteArray &log()
+    {
+        m_log += m_process.readAllStandardError();
+        return m_log;
+    }
+    const Json &settings() const { return m_settings; }
+    const QString &settingsPath() const { return m_settingsPath; }
+    quint16 apiPort() const { return m_apiPort; }
+    quint16 filePort() const { return m_filePort; }
+    QString apiOrigin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_apiPort); }
+    QString fileOrigin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_filePort); }
+
+private:
+    QProcess m_process;
+    QByteArray m_log;
+    Json m_settings;
+    QString m_settingsPath;
+    quint16 m_apiPort = 0;
+    quint16 m_filePort = 0;
+};
+
+} // namespace varnelo::test

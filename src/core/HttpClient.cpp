@@ -90,6 +90,9 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     if (!m_extraCas.isEmpty())
         tls.addCaCertificates(m_extraCas);
     request.setSslConfiguration(tls);
+    // A redirect is never followed: a 307 would send the login form, password included, to
+    // whatever place the reply names. The 3xx comes back as a status like any other.
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
     for (const auto &[name, value] : headers)
         request.setRawHeader(name, value);
 

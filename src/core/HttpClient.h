@@ -1,6 +1,7 @@
 #pragma once
 // The one HTTPS client: form POST, GET and HEAD with a per-request deadline that runs on the
-// injectable clock. Certificates are always verified (system store plus the build's extra CA).
+// injectable clock. Certificates are always verified (system store plus the build's extra CA);
+// redirects are never followed, a 3xx reply is returned as it is.
 // It never throws: transport failures come back classified in HttpResponse::failure.
 
 #include <QByteArray>

@@ -77,6 +77,42 @@ private Q_SLOTS:
         QCOMPARE(r.bodyText(), QString::fromUtf8("café"));
     }
 
+    void redirectsAreNeverFollowed_data()
+    {
+        QTest::addColumn<QByteArray>("method");
+        QTest::addColumn<int>("status");
+        QTest::addColumn<QByteArray>("reason");
+        QTest::newRow("POST 307 keeps the form") << QByteArray("POST") << 307 << QByteArray("Temporary Redirect");
+        QTest::newRow("POST 308") << QByteArray("POST") << 308 << QByteArray("Permanent Redirect");
+        QTest::newRow("POST 302") << QByteArray("POST") << 302 << QByteArray("Found");
+        QTest::newRow("GET 301") << QByteArray("GET") << 301 << QByteArray("Moved Permanently");
+        QTest::newRow("HEAD 302") << QByteArray("HEAD") << 302 << QByteArray("Found");
+    }
+    void redirectsAreNeverFollowed()
+    {
+        QFETCH(QByteArray, method);
+        QFETCH(int, status);
+        QFETCH(QByteArray, reason);
+        VirtualClock clock;
+        TestServer server;
+        // The target would answer 200: following it would turn the 3xx into a success.
+        const QByteArray target = server.origin().toUtf8() + "/elsewhere";
+        server.setHandler([&](const TestRequest &request) {
+            return request.path == "/elsewhere" ? TestReply::json({{"AppMessage", "Done!"}})
+                                                : TestReply::redirect(status, reason, target);
+        });
+        HttpClient http(clock, TestServer::caCertificates());
+        const QUrl url(server.origin() + "/login");
+        const HttpResponse r = await(method == "POST" ? http.post(url, {}, "user_password=secret", 60000)
+                                     : method == "GET" ? http.get(url, {})
+                                                       : http.head(url));
+        QVERIFY(r.ok());
+        QCOMPARE(r.status, status);
+        QCOMPARE(r.reasonPhrase, reason);
+        QCOMPARE(server.requestCount(), 1);
+        QCOMPARE(server.requests().first().path, QByteArray("/login"));
+    }
+
     void failuresAreClassified()
     {
         VirtualClock clock;

@@ -64,6 +64,7 @@ private Q_SLOTS:
         QTest::newRow("other message") << 200 << QByteArray("{\"AppMessage\":\"Nope\",\"Data\":{\"course_id\":\"C1\"}}")
                                        << "[LastPlay] ❌ Server response: Nope";
         QTest::newRow("http error") << 503 << QByteArray("down") << "[LastPlay] ❌ HTTP Error: 503";
+        QTest::newRow("redirect is not followed") << 307 << QByteArray("moved") << "[LastPlay] ❌ HTTP Error: 307";
         QTest::newRow("not json") << 200 << QByteArray("<html>") << "";
     }
     void noRecord()
@@ -72,10 +73,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, logLine);
         ProtocolFixture f;
-        f.server.replyWith(TestReply::text(body, status));
+        // A redirect names a place that has a record: following it would be a success.
+        f.server.setHandler([&](const TestRequest &request) {
+            if (request.path == "/elsewhere")
+                return TestReply::json({{"AppMessage", "Done!"}, {"Data", kRecord}});
+            TestReply reply = TestReply::text(body, status);
+            if (status / 100 == 3)
+                reply.headers.append({"Location", f.server.origin().toUtf8() + "/elsewhere"});
+            return reply;
+        });
         LastPlayAPI api(f.http, f.apiConfig, f.deviceInfo);
         LogCapture log;
         QVERIFY(!await(api.getLastPlay("C1", 1, "|t|", "std-1")));
+        QCOMPARE(f.server.requestCount(), 1);
         if (!logLine.isEmpty())
             QVERIFY2(log.has(logLine), qPrintable(log.lines().join('\n')));
         else

@@ -258,12 +258,22 @@ private Q_SLOTS:
         QTest::addColumn<int>("status");
         QTest::newRow("401") << 401;
         QTest::newRow("500") << 500;
+        QTest::newRow("302 is not followed") << 302;
+        QTest::newRow("307 does not send the form again") << 307;
     }
     void errorStatusIsNotRetried()
     {
         QFETCH(int, status);
         Fixture f;
-        f.server.replyWith(TestReply::text("denied " + QByteArray::number(status), status, "Nope"));
+        // A redirect names a place that would accept the login: it must never see the form.
+        f.server.setHandler([&](const TestRequest &request) {
+            if (request.path == "/elsewhere")
+                return TestReply::json(loginReply("std-1001", kToken));
+            TestReply reply = TestReply::text("denied " + QByteArray::number(status), status, "Nope");
+            if (status / 100 == 3)
+                reply.headers.append({"Location", f.server.origin().toUtf8() + "/elsewhere"});
+            return reply;
+        });
         const std::optional<Json> result = await(f.auth.loginWithSingleSession("alice", kPassword));
         QVERIFY(result);
         QCOMPARE(f.server.requestCount(), 1);
@@ -440,6 +450,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("keys");
         QTest::addColumn<QString>("error");
         QTest::newRow("status 503") << "503" << QStringList({"error", "status_code", "body"}) << "HTTP 503";
+        QTest::newRow("302 is not followed") << "302" << QStringList({"error", "status_code", "body"}) << "HTTP 302";
+        QTest::newRow("307 is not followed") << "307" << QStringList({"error", "status_code", "body"}) << "HTTP 307";
         QTest::newRow("not JSON") << "text" << QStringList({"error", "raw_body"}) << "Failed to parse server response";
         QTest::newRow("no answer in 60 s")
             << "hold" << QStringList({"error", "error_type"})
@@ -451,9 +463,15 @@ private Q_SLOTS:
         QFETCH(QStringList, keys);
         QFETCH(QString, error);
         Fixture f;
-        f.server.replyWith(reply == "503" ? TestReply::text("busy", 503, "Service Unavailable")
-                           : reply == "text" ? TestReply::text("busy")
-                                             : TestReply::hold());
+        f.server.setHandler([&](const TestRequest &request) {
+            if (request.path == "/elsewhere")
+                return TestReply::json({{"AppMessage", "Done!"}});
+            if (reply.startsWith('3'))
+                return TestReply::redirect(reply.toInt(), "Moved", f.server.origin().toUtf8() + "/elsewhere");
+            return reply == "503"  ? TestReply::text("busy", 503, "Service Unavailable")
+                : reply == "text" ? TestReply::text("busy")
+                                  : TestReply::hold();
+        });
         auto pending = start(f.auth.sync(std::nullopt, "c-1", "1", "PLAYING", std::nullopt, kToken, "std-1"));
         if (reply == "hold") {
             QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));

@@ -30,6 +30,8 @@ QByteArray httpResponse(const TestRequest &request, const TestReply &reply)
     QByteArray out = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reply.reason + "\r\n";
     out += "Content-Type: " + reply.contentType + "\r\n";
     out += "Content-Length: " + QByteArray::number(reply.body.size()) + "\r\n";
+    for (const auto &[name, value] : reply.headers)
+        out += name + ": " + value + "\r\n";
     out += "Connection: keep-alive\r\n\r\n";
     if (request.method != "HEAD")
         out += reply.body;
@@ -61,6 +63,13 @@ TestReply TestReply::text(QByteArray body, int status, QByteArray reason)
     r.reason = std::move(reason);
     r.contentType = "text/plain; charset=utf-8";
     r.body = std::move(body);
+    return r;
+}
+
+TestReply TestReply::redirect(int status, QByteArray reason, QByteArray location)
+{
+    TestReply r = text("moved", status, std::move(reason));
+    r.headers.append({"Location", std::move(location)});
     return r;
 }
 

@@ -35,9 +35,11 @@ struct TestReply
     QByteArray reason = "OK";
     QByteArray contentType = "application/json; charset=utf-8";
     QByteArray body;
+    QList<QPair<QByteArray, QByteArray>> headers; // more header lines, such as Location
 
     static TestReply json(const Json &body, int status = 200, QByteArray reason = "OK");
     static TestReply text(QByteArray body, int status = 200, QByteArray reason = "OK");
+    static TestReply redirect(int status, QByteArray reason, QByteArray location);
     static TestReply hold();  // never answers
     static TestReply reset(); // closes the connection without answering
 };

@@ -7,6 +7,7 @@
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/ServerReply.h"
 #include "session/SecureStorageService.h"
 
 #include <QPointer>
@@ -58,9 +59,10 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
                                  FormEncoding::encode(form));
         if (!reply.ok())
             co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
-        if (reply.status != 200)
-            co_return errorMap(QStringLiteral("HTTP %1: ").arg(reply.status) + QString::fromUtf8(reply.reasonPhrase));
-        auto decoded = json::parseObject(reply.body);
+        const ServerReply serverReply(reply);
+        if (serverReply.status() != 200)
+            co_return errorMap(serverReply.statusLine());
+        auto decoded = serverReply.object();
         if (!decoded)
             co_return errorMap(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
         if (self)

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/ServerReply.h"
 
 namespace varnelo {
 
@@ -48,13 +49,14 @@ QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlayDirect(QString courseId
         Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: ") + response.failure->text);
         co_return std::nullopt;
     }
-    if (response.status != 200) {
-        Log::line(QStringLiteral("[LastPlay] ❌ HTTP Error: %1").arg(response.status));
-        Log::line(QStringLiteral("[LastPlay] ❌ Response: ") + Log::maskBody(response.body));
+    const ServerReply serverReply(response);
+    if (serverReply.status() != 200) {
+        Log::line(QStringLiteral("[LastPlay] ❌ HTTP Error: %1").arg(serverReply.status()));
+        Log::line(QStringLiteral("[LastPlay] ❌ Response: ") + Log::maskBody(serverReply.text().toUtf8()));
         Log::line(QStringLiteral("[LastPlay] ❌ No last play data available"));
         co_return std::nullopt;
     }
-    const auto reply = json::parseObject(response.bodyText().toUtf8());
+    const auto reply = serverReply.object();
     if (!reply) {
         Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: Failed to parse server response"));
         co_return std::nullopt;

@@ -8,6 +8,7 @@
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/ServerReply.h"
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 
@@ -54,12 +55,12 @@ bool isText(const Json &object, const char *key, const char *expected)
     return v && v->is_string() && v->get<std::string>() == expected;
 }
 
-Json httpErrorMap(const HttpResponse &reply)
+Json httpErrorMap(const ServerReply &reply)
 {
     Json map = Json::object();
-    map["error"] = json::str(QStringLiteral("HTTP %1").arg(reply.status));
-    map["status_code"] = reply.status;
-    map["body"] = json::str(reply.bodyText());
+    map["error"] = json::str(QStringLiteral("HTTP %1").arg(reply.status()));
+    map["status_code"] = reply.status();
+    map["body"] = json::str(reply.text());
     return map;
 }
 
@@ -151,15 +152,16 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
         }
 
         if (reply) {
-            const QString bodyText = reply->bodyText();
-            Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(reply->status));
+            const ServerReply serverReply(*reply);
+            const QString &bodyText = serverReply.text();
+            Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(serverReply.status()));
             Log::line(QStringLiteral("[DEBUG] Login response headers: ") + headersText(reply->headers));
             Log::line(QStringLiteral("[DEBUG] Login response body: ") + Log::maskBody(bodyText.toUtf8()));
-            if (reply->status != 200) {
-                Log::line(QStringLiteral("[DEBUG] login failed with status code: %1").arg(reply->status));
-                co_return httpErrorMap(*reply);
+            if (serverReply.status() != 200) {
+                Log::line(QStringLiteral("[DEBUG] login failed with status code: %1").arg(serverReply.status()));
+                co_return httpErrorMap(serverReply);
             }
-            std::optional<Json> decoded = json::parse(bodyText.toUtf8());
+            std::optional<Json> decoded = serverReply.json();
             if (decoded && decoded->is_null()) {
                 Log::line(QStringLiteral("[DEBUG] Login response is null"));
                 co_return std::nullopt;
@@ -332,14 +334,15 @@ QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString co
                 throw ClientError(QStringLiteral("Sync request timed out. Please check your internet connection."));
             failure = Failure::fromHttp(*reply.failure);
         } else {
-            const QString bodyText = reply.bodyText();
-            Log::line(QStringLiteral("[DEBUG] Sync response status: %1").arg(reply.status));
+            const ServerReply serverReply(reply);
+            const QString &bodyText = serverReply.text();
+            Log::line(QStringLiteral("[DEBUG] Sync response status: %1").arg(serverReply.status()));
             Log::line(QStringLiteral("[DEBUG] Sync response body: ") + Log::maskBody(bodyText.toUtf8()));
-            if (reply.status != 200) {
-                Log::line(QStringLiteral("[DEBUG] sync failed with status code: %1").arg(reply.status));
-                co_return httpErrorMap(reply);
+            if (serverReply.status() != 200) {
+                Log::line(QStringLiteral("[DEBUG] sync failed with status code: %1").arg(serverReply.status()));
+                co_return httpErrorMap(serverReply);
             }
-            if (auto decoded = json::parseObject(bodyText.toUtf8()))
+            if (auto decoded = serverReply.object())
                 co_return std::move(*decoded);
             Log::line(QStringLiteral("[DEBUG] Failed to parse sync response as a JSON object"));
             co_return parseErrorMap(bodyText);

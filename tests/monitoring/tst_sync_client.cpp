@@ -144,11 +144,15 @@ private Q_SLOTS:
 
     void failuresBecomeErrorMaps_data()
     {
-        QTest::addColumn<int>("kind"); // 0: 503 with a command in the body, 1: connection reset, 2: not an object
+        // 0: 503 with a command in the body, 1: connection reset, 2: not an object,
+        // 3: 307 to a place whose reply carries a command, 4: 503 without a reason phrase (as over HTTP/2)
+        QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("errorPrefix");
         QTest::newRow("503") << 0 << QStringLiteral("HTTP 503: Service Unavailable");
         QTest::newRow("reset") << 1 << QStringLiteral("Network error: ");
         QTest::newRow("array body") << 2 << QStringLiteral("Network error: ");
+        QTest::newRow("307 is not followed") << 3 << QStringLiteral("HTTP 307: Temporary Redirect");
+        QTest::newRow("503 without reason phrase") << 4 << QStringLiteral("HTTP 503: Service Unavailable");
     }
     void failuresBecomeErrorMaps()
     {
@@ -156,18 +160,39 @@ private Q_SLOTS:
         QFETCH(QString, errorPrefix);
         MonitoringFixture f;
         f.logIn();
-        f.syncReply = [&](const QString &, const TestRequest &) {
+        f.syncReply = [&](const QString &, const TestRequest &request) {
             if (kind == 0)
                 return TestReply::json({{"AppProcess", "LOGOUT"}}, 503, "Service Unavailable");
             if (kind == 1)
                 return TestReply::reset();
+            if (kind == 3)
+                return request.path == "/elsewhere"
+                    ? commandReply("LOGOUT")
+                    : TestReply::redirect(307, "Temporary Redirect", f.server.origin().toUtf8() + "/elsewhere");
+            if (kind == 4)
+                return TestReply::json({{"AppMessage", "Done!"}}, 503, "");
             return TestReply::text("[1,2]");
         };
         const Json reply = await(sendPlaying(f));
+        if (kind == 3)
+            QCOMPARE(f.server.requestCount(), 1);
         QCOMPARE(json::text(reply["AppMessage"]), QStringLiteral("Error!"));
         QVERIFY2(json::text(reply["error"]).startsWith(errorPrefix), qPrintable(json::text(reply["error"])));
         VirtualClock::drain();
         QVERIFY(!f.forceLogout.globalActive());
+    }
+
+    void replyIsDecodedWithItsDeclaredCharset()
+    {
+        MonitoringFixture f;
+        f.syncReply = [&](const QString &, const TestRequest &) {
+            TestReply reply = TestReply::text(QByteArray(R"({"AppMessage":"Done!","ToastMessage":"caf)" "\xe9" R"("})"));
+            reply.contentType = "application/json; charset=ISO-8859-1";
+            return reply;
+        };
+        const Json reply = await(sendPlaying(f));
+        QCOMPARE(json::text(reply["AppMessage"]), QStringLiteral("Done!"));
+        QCOMPARE(json::text(reply["ToastMessage"]), QString::fromUtf8("café"));
     }
 
     void userLogoutSendsLogoutEventAndStopsHeartbeat()

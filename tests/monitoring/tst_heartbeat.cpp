@@ -229,6 +229,50 @@ private Q_SLOTS:
         QVERIFY(f.leakedToken().isEmpty());
     }
 
+    void stopDuringStartWins_data()
+    {
+        QTest::addColumn<QString>("stop"); // what stops the service while it starts
+        QTest::newRow("logout during the store read") << "store read";
+        QTest::newRow("LOGOUT in the first beat's reply") << "LOGOUT";
+        QTest::newRow("TIMES_UP in the first beat's reply") << "TIMES_UP";
+    }
+    void stopDuringStartWins()
+    {
+        QFETCH(QString, stop);
+        MonitoringFixture f;
+        if (stop == QLatin1String("store read")) {
+            f.logIn();
+            Gate read = f.store.holdNextRead();
+            auto run = start(f.heartbeat.startHeartbeat());
+            QVERIFY(!run.done());
+            await(f.heartbeat.stopHeartbeat("user_logout_completed"));
+            read.open();
+            QVERIFY(waitUntil([&] { return run.done(); }));
+        } else {
+            playingCourse(f);
+            f.syncReply = [stop](const QString &event, const TestRequest &) {
+                return commandReply(event == QLatin1String("LOGOUT") ? Json("LOGOUT") : Json(json::str(stop)));
+            };
+            await(f.heartbeat.startHeartbeat()); // a running service beats at once
+        }
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(!f.heartbeat.hasTimer());
+        f.clock.advance(1000); // the forced logout or return runs its course
+        if (stop == QLatin1String("LOGOUT"))
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
+        f.syncReply = nullptr;
+
+        // The next login's start reads the store again and beats with the new token.
+        f.logIn(kOtherToken);
+        f.forceLogout.resetAfterLogin();
+        await(f.heartbeat.startHeartbeat());
+        QVERIFY(f.heartbeat.isActive());
+        f.heartbeat.updateCourseInfo(std::nullopt, QStringLiteral("C-2"), 1, std::nullopt);
+        await(f.heartbeat.forceSendHeartbeat());
+        QCOMPARE(f.events("SYNC").last().field("login_token"), kOtherToken);
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
     void stopVariants_data()
     {
         QTest::addColumn<QString>("reason");

@@ -335,18 +335,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("outcome"); // logout, dialog, normal
         QTest::addColumn<QString>("text");
-        QTest::newRow("spaced lower case") << " logout " << "logout"
-                                           << "Video session terminated - login detected from another device";
-        QTest::newRow("unknown") << "BANNED" << "logout" << "Video session terminated - login detected from another device";
-        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน";
-        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ";
-        QTest::newRow("empty") << "" << "normal" << QString();
+        QTest::addColumn<QByteArray>("toast"); // JSON object of toast keys added to the reply
+        const char *terminated = "Video session terminated - login detected from another device";
+        QTest::newRow("spaced lower case") << " logout " << "logout" << terminated << QByteArray("{}");
+        QTest::newRow("unknown") << "BANNED" << "logout" << terminated << QByteArray("{}");
+        QTest::newRow("toast a number") << "LOGOUT" << "logout" << terminated << QByteArray("{\"ToastMessage\":5}");
+        QTest::newRow("unknown, toast an object")
+            << "BANNED" << "logout" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
+        QTest::newRow("toast text, type a number")
+            << "LOGOUT" << "logout" << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
+        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน" << QByteArray("{}");
+        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ" << QByteArray("{}");
+        QTest::newRow("empty") << "" << "normal" << QString() << QByteArray("{}");
     }
     void handlerCommands()
     {
         QFETCH(QString, command);
         QFETCH(QString, outcome);
         QFETCH(QString, text);
+        QFETCH(QByteArray, toast);
         MonitoringFixture f;
         playingCourse(f);
         initializeHandler(f);
@@ -354,9 +361,11 @@ private Q_SLOTS:
         f.navigator.push(Screen::Terms);
         Json reply = doneReply();
         reply["AppProcess"] = json::str(command);
+        reply.update(*json::parseObject(toast));
         auto run = start(f.handler.handleServerResponse(reply, "C-1"));
         if (outcome == QLatin1String("logout")) {
             QVERIFY(run.done());
+            QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
             QCOMPARE(f.navigator.rec.snackBars.at(0).text, text);
             QVERIFY(!f.preferences.value(HeartbeatResponseHandler::kPreviousServerTokenKey));
             f.clock.advance(300);

@@ -155,6 +155,7 @@ void ForceLogoutService::emergencyFallbackNavigation()
         return;
     }
     try {
+        m_navigation.closeDialogs(*context->navigator);
         context->navigator->clearAndPush(Screen::Welcome);
         logLine(QStringLiteral("🆘 Direct context navigation successful"));
     } catch (const std::exception &e) {

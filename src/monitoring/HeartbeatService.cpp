@@ -104,11 +104,20 @@ void HeartbeatService::updateActivity(const QString &activity)
 QCoro::Task<> HeartbeatService::startHeartbeat()
 {
     QPointer<HeartbeatService> self(this);
+    // A stop while this start waits (a logout during the store read, a command in the first
+    // beat's reply) wins: the service must not come back to life with the old session.
+    const quint64 stopsAtStart = m_stopCount;
+    auto stoppedMeanwhile = [&] {
+        if (m_stopCount == stopsAtStart)
+            return false;
+        logLine(QStringLiteral("🛑 Stopped while starting - staying inactive"));
+        return true;
+    };
     // A start from rest always re-reads the store: after a logout and a new login the pair
     // held here belongs to the previous login, whose token the server no longer accepts.
     if (!m_isActive || missing(m_studentId) || missing(m_loginToken)) {
         co_await loadSessionData();
-        if (!self)
+        if (!self || stoppedMeanwhile())
             co_return;
     }
     if (missing(m_studentId) || missing(m_loginToken)) {
@@ -118,7 +127,7 @@ QCoro::Task<> HeartbeatService::startHeartbeat()
     logLine(QStringLiteral("🚀 Starting heartbeat - student_id: ") + *m_studentId + QStringLiteral(", login_token: ")
             + Log::maskToken(*m_loginToken));
     co_await sendHeartbeat();
-    if (!self)
+    if (!self || stoppedMeanwhile())
         co_return;
     startTimer();
     m_isActive = true;
@@ -301,6 +310,7 @@ QCoro::Task<> HeartbeatService::stopHeartbeat(QString reason, bool sendLogout)
 {
     QPointer<HeartbeatService> self(this);
     logLine(QStringLiteral("⏹️ Stopping heartbeat (") + reason + QStringLiteral(")"));
+    ++m_stopCount;
     cancelTimer();
     m_isActive = false;
     if (sendLogout && reason != QLatin1String("user_logout_completed")) {

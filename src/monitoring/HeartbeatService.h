@@ -64,6 +64,7 @@ private:
     Clock &m_clock;
 
     bool m_isActive = false;
+    quint64 m_stopCount = 0; // lets a start that awaited see a stop that came meanwhile
     QPointer<ClockTimer> m_timer;
     int m_timerPeriodSeconds = 0;
     bool m_isWatchingVideo = false;

@@ -29,11 +29,20 @@ void NavigationService::navigateToLogin()
         return;
     }
     try {
+        // A dialog would otherwise stay modal over the welcome and login screens.
+        closeDialogs(*nav);
         nav->clearAndPush(Screen::Welcome);
         logLine(QStringLiteral("✅ Successfully navigated to Login Screen"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("❌ Error navigating to login: ") + failureText(e));
     }
+}
+
+void NavigationService::closeDialogs(Navigator &navigator)
+{
+    // Each closed dialog completes as dismissed; the time-up dialog then clears its flag.
+    navigator.closeDialogs();
+    logLine(QStringLiteral("🧹 Open dialogs closed"));
 }
 
 void NavigationService::navigateToHome()

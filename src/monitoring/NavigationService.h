@@ -22,8 +22,11 @@ public:
 
     Navigator *navigator() const { return m_context.navigator(); }
 
-    // Welcome screen as the only route; failures are logged, never passed on.
+    // Welcome screen as the only route, with every dialog closed; failures are logged, never
+    // passed on.
     void navigateToLogin();
+    // Closes every dialog of the navigator, the time-up dialog included.
+    void closeDialogs(Navigator &navigator);
     // Back to the first route (the course list after a login); failures are logged.
     void navigateToHome();
     // Writes the message to the log only.

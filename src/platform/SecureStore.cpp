@@ -143,6 +143,8 @@ std::optional<QString> MemorySecureStore::value(const QString &key) const
 QCoro::Task<std::optional<QString>> MemorySecureStore::read(QString key)
 {
     m_operations.append(QStringLiteral("read ") + key);
+    if (auto held = std::exchange(m_heldRead, std::nullopt))
+        co_await *held;
     if (fails(Reads, key)) {
         Log::line(QStringLiteral("[DEBUG] ❌ Secure store read of %1 failed: %2; reading it as no value")
                       .arg(key, m_failureText));

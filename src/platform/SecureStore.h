@@ -2,6 +2,8 @@
 // The platform's encrypted key-value store of text values (the session lives here, nowhere
 // else). Production uses the system keychain; tests of other services use the in-memory store.
 
+#include "core/Gate.h"
+
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QString>
@@ -97,6 +99,8 @@ public:
         m_failingKey = std::move(onlyKey);
     }
     void clearFailure() { m_failing = 0; }
+    // Holds the next read (that one only) until the returned gate is opened.
+    Gate holdNextRead() { return m_heldRead.emplace(); }
 
     const QHash<QString, QString> &entries() const { return m_entries; }
     std::optional<QString> value(const QString &key) const;
@@ -113,6 +117,7 @@ private:
     QString m_failureText;
     QString m_failingKey;
     QStringList m_operations;
+    std::optional<Gate> m_heldRead;
 };
 
 } // namespace varnelo

@@ -70,6 +70,9 @@ public:
     virtual void showSnackBar(SnackBar snackBar) = 0;
     // Completes with the index of the pressed button, or -1 when dismissed.
     virtual QCoro::Task<int> showDialog(DialogRequest dialog) = 0;
+    // Closes every dialog, shown or waiting, and the pop-ups the screens opened themselves
+    // (menus, confirmations): a dialog closed so completes as dismissed.
+    virtual void closeDialogs() = 0;
 };
 
 // What a screen knows of itself: its navigator and its id there.

@@ -2,7 +2,6 @@
 
 #include "core/Clock.h"
 
-#include <QCoro/QCoroSignal>
 #include <QQmlEngine>
 #include <QQuickWindow>
 #include <algorithm>
@@ -225,25 +224,43 @@ void QmlNavigator::snackBarActionPressed()
 
 QCoro::Task<int> QmlNavigator::showDialog(DialogRequest dialog)
 {
-    const quint64 id = m_nextDialogId++;
-    m_dialogs.push_back(PendingDialog{id, std::move(dialog)});
+    PendingDialog pending{std::move(dialog), Gate(), std::make_shared<int>(-1)};
+    Gate closed = pending.closed;
+    const std::shared_ptr<int> button = pending.button;
+    m_dialogs.push_back(std::move(pending));
     if (m_dialogs.size() == 1)
         Q_EMIT dialogChanged();
-    for (;;) {
-        const auto [finished, button] = co_await qCoro(this, &QmlNavigator::dialogFinished);
-        if (finished == id)
-            co_return button;
-    }
+    co_await closed;
+    co_return *button;
 }
 
 void QmlNavigator::dialogClosed(int button)
 {
     if (m_dialogs.empty())
         return;
-    const quint64 id = m_dialogs.front().id;
+    const PendingDialog closing = std::move(m_dialogs.front());
     m_dialogs.pop_front();
+    *closing.button = button;
     Q_EMIT dialogChanged();
-    Q_EMIT dialogFinished(id, button);
+    closing.closed.open();
+}
+
+void QmlNavigator::closeDialogs()
+{
+    const std::deque<PendingDialog> closing = std::exchange(m_dialogs, {});
+    if (!closing.empty())
+        Q_EMIT dialogChanged();
+    for (const PendingDialog &dialog : closing)
+        dialog.closed.open(); // dismissed: the button stays -1
+    // The screens' own pop-ups are children of their screen's item.
+    for (const Entry &entry : m_stack) {
+        if (!entry.item)
+            continue;
+        for (QObject *child : entry.item->findChildren<QObject *>()) {
+            if (child->inherits("QQuickPopup") && child->property("visible").toBool())
+                QMetaObject::invokeMethod(child, "close");
+        }
+    }
 }
 
 } // namespace varnelo

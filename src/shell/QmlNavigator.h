@@ -4,12 +4,14 @@
 // logic objects come from a factory and live exactly as long as their screen's item.
 // Snack bar durations run on the Clock.
 
+#include "core/Gate.h"
 #include "shell/Navigator.h"
 
 #include <QObject>
 #include <QPointer>
 #include <QUrl>
 #include <deque>
+#include <memory>
 #include <vector>
 
 namespace varnelo {
@@ -56,6 +58,7 @@ public:
     int depth() const override { return int(m_stack.size()); }
     void showSnackBar(SnackBar snackBar) override;
     QCoro::Task<int> showDialog(DialogRequest dialog) override;
+    void closeDialogs() override;
 
     // The logic object and the kind of a screen on the stack.
     QObject *controllerOf(ScreenId screen) const;
@@ -84,7 +87,6 @@ Q_SIGNALS:
     void topScreenChanged();
     void snackBarChanged();
     void dialogChanged();
-    void dialogFinished(quint64 dialog, int button);
 
 private:
     struct Entry
@@ -96,8 +98,9 @@ private:
     };
     struct PendingDialog
     {
-        quint64 id;
         DialogRequest request;
+        Gate closed;
+        std::shared_ptr<int> button; // -1 until a button is pressed
     };
 
     ScreenId show(const char *function, QObject *target, Screen screen, const QVariantMap &arguments);
@@ -116,7 +119,6 @@ private:
     QPointer<ClockTimer> m_snackTimer;
 
     std::deque<PendingDialog> m_dialogs;
-    quint64 m_nextDialogId = 1;
 };
 
 } // namespace varnelo

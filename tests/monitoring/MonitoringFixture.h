@@ -4,6 +4,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
+#include "core/Gate.h"
 #include "core/HttpClient.h"
 #include "models/UserData.h"
 #include "monitoring/EnhancedApiClient.h"
@@ -33,7 +34,8 @@ inline const QString kStudent = QStringLiteral("std-4242");
 inline const QString kLoginToken = QStringLiteral("|Mon1torTok3n|");
 inline const QString kOtherToken = QStringLiteral("|0therDev1ce|");
 
-// A recording navigator whose dialogs stay open for dialogOpenMs of virtual time.
+// A recording navigator whose dialogs stay open for dialogOpenMs of virtual time, or until
+// closeDialogs.
 class DialogHoldingNavigator final : public Navigator
 {
 public:
@@ -59,10 +61,26 @@ public:
     {
         rec.dialogs.push_back(dialog);
         ++openDialogs;
-        if (dialogOpenMs > 0)
-            co_await m_clock.sleep(dialogOpenMs);
+        Gate closed;
+        const auto answer = std::make_shared<int>(0);
+        if (dialogOpenMs > 0) {
+            m_open.push_back({closed, answer});
+            m_clock.after(dialogOpenMs, &m_clock, [closed] { closed.open(); });
+        } else {
+            closed.open();
+        }
+        co_await closed;
         --openDialogs;
-        co_return 0;
+        co_return *answer;
+    }
+    void closeDialogs() override
+    {
+        rec.closeDialogs();
+        for (auto &[closed, answer] : std::exchange(m_open, {})) {
+            if (!closed.isOpen())
+                *answer = -1;
+            closed.open();
+        }
     }
 
     RecordingNavigator rec;
@@ -72,6 +90,7 @@ public:
 
 private:
     Clock &m_clock;
+    std::vector<std::pair<Gate, std::shared_ptr<int>>> m_open;
 };
 
 struct MonitoringFixture

@@ -208,6 +208,40 @@ private Q_SLOTS:
         QVERIFY(f.log.has(QStringLiteral("[NavigationService] ❌ Context not available for dialog")));
     }
 
+    void onlyForcedLogoutClosesOpenDialogs_data()
+    {
+        QTest::addColumn<bool>("logout");
+        QTest::newRow("forced logout") << true;
+        QTest::newRow("forced return to the course list") << false;
+    }
+    void onlyForcedLogoutClosesOpenDialogs()
+    {
+        QFETCH(bool, logout);
+        MonitoringFixture f;
+        f.logIn();
+        f.navigator.dialogOpenMs = 60000;
+        auto dialog = start(f.navigation.showTimeUpDialog(QStringLiteral("m"), QStringLiteral("t")));
+        if (logout) {
+            start(f.forceLogout.forceLogoutImmediate());
+            f.clock.advance(300);
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
+            // Closed before the welcome screen comes, so nothing stays modal over it.
+            const QStringList &calls = f.navigator.rec.calls;
+            QVERIFY(calls.indexOf("closeDialogs") >= 0);
+            QVERIFY(calls.indexOf("closeDialogs") < calls.indexOf("clearAndPush WelcomeScreen"));
+        } else {
+            // The time-up dialog opens before this return and must outlive it.
+            start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("m"), QStringLiteral("t")));
+            f.clock.advance(1000);
+            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
+            QVERIFY(!f.navigator.rec.calls.contains("closeDialogs"));
+        }
+        VirtualClock::drain();
+        QCOMPARE(dialog.done(), logout);
+        QCOMPARE(f.navigator.openDialogs, logout ? 0 : 1);
+        QCOMPARE(f.navigation.isDialogShowing(), !logout);
+    }
+
     void unlockDrainsQueueInOrder()
     {
         VirtualClock clock;

@@ -229,6 +229,50 @@ private Q_SLOTS:
         QVERIFY(f.leakedToken().isEmpty());
     }
 
+    void stopDuringStartWins_data()
+    {
+        QTest::addColumn<QString>("stop"); // what stops the service while it starts
+        QTest::newRow("logout during the store read") << "store read";
+        QTest::newRow("LOGOUT in the first beat's reply") << "LOGOUT";
+        QTest::newRow("TIMES_UP in the first beat's reply") << "TIMES_UP";
+    }
+    void stopDuringStartWins()
+    {
+        QFETCH(QString, stop);
+        MonitoringFixture f;
+        if (stop == QLatin1String("store read")) {
+            f.logIn();
+            Gate read = f.store.holdNextRead();
+            auto run = start(f.heartbeat.startHeartbeat());
+            QVERIFY(!run.done());
+            await(f.heartbeat.stopHeartbeat("user_logout_completed"));
+            read.open();
+            QVERIFY(waitUntil([&] { return run.done(); }));
+        } else {
+            playingCourse(f);
+            f.syncReply = [stop](const QString &event, const TestRequest &) {
+                return commandReply(event == QLatin1String("LOGOUT") ? Json("LOGOUT") : Json(json::str(stop)));
+            };
+            await(f.heartbeat.startHeartbeat()); // a running service beats at once
+        }
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(!f.heartbeat.hasTimer());
+        f.clock.advance(1000); // the forced logout or return runs its course
+        if (stop == QLatin1String("LOGOUT"))
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
+        f.syncReply = nullptr;
+
+        // The next login's start reads the store again and beats with the new token.
+        f.logIn(kOtherToken);
+        f.forceLogout.resetAfterLogin();
+        await(f.heartbeat.startHeartbeat());
+        QVERIFY(f.heartbeat.isActive());
+        f.heartbeat.updateCourseInfo(std::nullopt, QStringLiteral("C-2"), 1, std::nullopt);
+        await(f.heartbeat.forceSendHeartbeat());
+        QCOMPARE(f.events("SYNC").last().field("login_token"), kOtherToken);
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
     void stopVariants_data()
     {
         QTest::addColumn<QString>("reason");
@@ -291,18 +335,25 @@ private Q_SLOTS:
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("outcome"); // logout, dialog, normal
         QTest::addColumn<QString>("text");
-        QTest::newRow("spaced lower case") << " logout " << "logout"
-                                           << "Video session terminated - login detected from another device";
-        QTest::newRow("unknown") << "BANNED" << "logout" << "Video session terminated - login detected from another device";
-        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน";
-        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ";
-        QTest::newRow("empty") << "" << "normal" << QString();
+        QTest::addColumn<QByteArray>("toast"); // JSON object of toast keys added to the reply
+        const char *terminated = "Video session terminated - login detected from another device";
+        QTest::newRow("spaced lower case") << " logout " << "logout" << terminated << QByteArray("{}");
+        QTest::newRow("unknown") << "BANNED" << "logout" << terminated << QByteArray("{}");
+        QTest::newRow("toast a number") << "LOGOUT" << "logout" << terminated << QByteArray("{\"ToastMessage\":5}");
+        QTest::newRow("unknown, toast an object")
+            << "BANNED" << "logout" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
+        QTest::newRow("toast text, type a number")
+            << "LOGOUT" << "logout" << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
+        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน" << QByteArray("{}");
+        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ" << QByteArray("{}");
+        QTest::newRow("empty") << "" << "normal" << QString() << QByteArray("{}");
     }
     void handlerCommands()
     {
         QFETCH(QString, command);
         QFETCH(QString, outcome);
         QFETCH(QString, text);
+        QFETCH(QByteArray, toast);
         MonitoringFixture f;
         playingCourse(f);
         initializeHandler(f);
@@ -310,9 +361,11 @@ private Q_SLOTS:
         f.navigator.push(Screen::Terms);
         Json reply = doneReply();
         reply["AppProcess"] = json::str(command);
+        reply.update(*json::parseObject(toast));
         auto run = start(f.handler.handleServerResponse(reply, "C-1"));
         if (outcome == QLatin1String("logout")) {
             QVERIFY(run.done());
+            QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
             QCOMPARE(f.navigator.rec.snackBars.at(0).text, text);
             QVERIFY(!f.preferences.value(HeartbeatResponseHandler::kPreviousServerTokenKey));
             f.clock.advance(300);

@@ -198,6 +198,33 @@ private Q_SLOTS:
         QVERIFY(!s.navigator.dialogVisible());
     }
 
+    void closeDialogsDismissesEveryDialogAndScreenPopup()
+    {
+        Shell s;
+        s.navigator.push(Screen::Welcome);
+        s.navigator.push(Screen::CourseList);
+        s.settle(350);
+        // The course list's own logout confirmation, opened by the screen itself.
+        QObject *confirmation = s.window->findChild<QObject *>(QStringLiteral("logoutDialog"));
+        QVERIFY(confirmation);
+        QMetaObject::invokeMethod(confirmation, "open");
+        auto first = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("one"),
+                                                                {QStringLiteral("ตกลง")}, false}));
+        auto second = start(s.navigator.showDialog(DialogRequest{QStringLiteral("📅"), QStringLiteral("two"),
+                                                                 {QStringLiteral("ตกลง")}, false}));
+        s.settle();
+        QVERIFY(s.navigator.dialogVisible());
+        QVERIFY(confirmation->property("visible").toBool());
+
+        s.navigator.closeDialogs();
+        QVERIFY(waitUntil([&] { return first.done() && second.done(); }));
+        QCOMPARE(first.value(), -1);
+        QCOMPARE(second.value(), -1);
+        QVERIFY(!s.navigator.dialogVisible());
+        QVERIFY(waitUntil([&] { return !confirmation->property("visible").toBool(); }));
+        s.navigator.dialogClosed(0); // nothing left to answer
+    }
+
     void welcomeGivesWayToLoginWithTheUserNameFocused()
     {
         Shell s;

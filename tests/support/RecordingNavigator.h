@@ -78,6 +78,7 @@ public:
         dialogs.push_back(dialog);
         co_return dialogAnswer;
     }
+    void closeDialogs() override { calls << QStringLiteral("closeDialogs"); }
 
     std::optional<Screen> topKind() const
     {

@@ -34,8 +34,11 @@ QCoro::Task<> LastPlayCache::initializeAndStartBackgroundRefresh()
 
 void LastPlayCache::startBackgroundUpdates()
 {
-    if (m_refreshTimer)
+    if (m_refreshTimer) {
+        // Stopped first: a tick already due must not fire before the deferred delete.
+        m_refreshTimer->stop();
         m_refreshTimer->deleteLater();
+    }
     Log::line(QStringLiteral("[LastPlay] 🚀 Starting background updates every 3 minutes"));
     m_refreshTimer = m_clock.every(kRefreshIntervalMs, this, [this] { updateAllCoursesInBackground(); });
     updateAllCoursesInBackground();

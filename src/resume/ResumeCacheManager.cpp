@@ -81,8 +81,11 @@ void ResumeCacheManager::startBackgroundSync()
     if (m_isRunning)
         return;
     m_isRunning = true;
-    if (m_syncTimer)
+    if (m_syncTimer) {
+        // Stopped first: a tick already due must not fire before the deferred delete.
+        m_syncTimer->stop();
         m_syncTimer->deleteLater();
+    }
     [](QPointer<ResumeCacheManager> self) -> QCoro::Task<> {
         if (!self)
             co_return;

@@ -165,6 +165,16 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 3);
     }
 
+    void aReplacedTimerIsStoppedAtOnce()
+    {
+        Fixture f; // no student: the passes end at once and start no timer of their own
+        f.cache.startBackgroundUpdates();
+        const int timers = f.clock.activeTimerCount();
+        // No event loop runs in between, so a released but running timer would still be due.
+        f.cache.startBackgroundUpdates();
+        QCOMPARE(f.clock.activeTimerCount(), timers);
+    }
+
     void recentCourses()
     {
         Fixture f;

@@ -13,9 +13,10 @@ namespace varnelo {
 
 namespace {
 // The chapter ids of a course, in order. Courses of the login reply keep their lessons under
-// "list_lesson_chapter" and the chapters under "list_chapter", both keyed by id; the list form
-// ("lessons" / "chapters" with "id" items) is read too. A container of the wrong kind is a
-// failure that ends the refresh.
+// "list_lesson_chapter" and the chapters under "list_chapter", both keyed by id; one of these that
+// is null or no object gives no chapters, as the lesson screen reads it, so one malformed course
+// does not stop the refresh of all the others. The list form ("lessons" / "chapters" with "id"
+// items) is read too; there a container of the wrong kind is a failure that ends the refresh.
 QStringList chapterIdsOf(const Json &course)
 {
     QStringList ids;
@@ -37,18 +38,15 @@ QStringList chapterIdsOf(const Json &course)
         }
         return ids;
     }
-    if (const Json *lessons = json::find(course, "list_lesson_chapter")) {
-        if (!lessons->is_object())
-            throw std::invalid_argument("list_lesson_chapter is not an object");
-        for (auto lesson = lessons->begin(); lesson != lessons->end(); ++lesson) {
-            const Json *chapters = json::find(lesson.value(), "list_chapter");
-            if (!chapters)
-                continue;
-            if (!chapters->is_object())
-                throw std::invalid_argument("list_chapter is not an object");
-            for (auto chapter = chapters->begin(); chapter != chapters->end(); ++chapter)
-                ids << json::qstr(chapter.key());
-        }
+    const Json *lessons = json::find(course, "list_lesson_chapter");
+    if (!lessons || !lessons->is_object())
+        return ids;
+    for (auto lesson = lessons->begin(); lesson != lessons->end(); ++lesson) {
+        const Json *chapters = json::find(lesson.value(), "list_chapter");
+        if (!chapters || !chapters->is_object())
+            continue;
+        for (auto chapter = chapters->begin(); chapter != chapters->end(); ++chapter)
+            ids << json::qstr(chapter.key());
     }
     return ids;
 }

@@ -255,6 +255,53 @@ private Q_SLOTS:
         }
     }
 
+    void aMalformedCourseIsSkipped_data()
+    {
+        QTest::addColumn<QString>("lesson"); // empty: the course's whole "list_lesson_chapter"
+        QTest::addColumn<QString>("value");  // JSON put there
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList others{"C2_CH11", "C2_CH21"};
+        const QStringList withSecondLesson{"C1_CH21", "C2_CH11", "C2_CH21"};
+        QTest::newRow("lessons null") << "" << "null" << 1 << others;
+        QTest::newRow("lessons a list") << "" << "[1,2]" << 1 << others;
+        QTest::newRow("lessons a text") << "" << R"("L1")" << 1 << others;
+        QTest::newRow("chapters null") << "L1" << "null" << 2 << withSecondLesson;
+        QTest::newRow("chapters a list") << "L1" << R"(["CH11"])" << 2 << withSecondLesson;
+    }
+    void aMalformedCourseIsSkipped()
+    {
+        QFETCH(QString, lesson);
+        QFETCH(QString, value);
+        QFETCH(int, requests);
+        QFETCH(QStringList, entries);
+        Fixture f;
+        Json reply = loginReply(2, 2, 1);
+        Json &lessons = reply["Data"]["list_course_lesson_chapter"]["C1"]["list_lesson_chapter"];
+        const Json bad = *json::parse(value.toUtf8());
+        if (lesson.isEmpty())
+            lessons = bad;
+        else
+            lessons[json::str(lesson)]["list_chapter"] = bad;
+        f.login(reply);
+        f.server.setHandler(recordReply);
+        LogCapture log;
+        auto refresh = start(f.resume.loadAllResumeData());
+        for (int i = 1; i <= requests; ++i) {
+            QVERIFY(waitUntil([&] { return log.count("[LastPlay] ✅ Last play data retrieved:") == i; }));
+            f.clock.advance(ResumeCacheManager::kRequestPauseMs);
+        }
+        QVERIFY(waitUntil([&] { return refresh.done(); }));
+        QStringList keys;
+        for (auto it = f.resume.cache().begin(); it != f.resume.cache().end(); ++it)
+            keys << json::qstr(it.key());
+        keys.sort();
+        QCOMPARE(keys, entries);
+        QCOMPARE(f.server.requestCount(), requests);
+        const auto stored = f.preferences.value(ResumeCacheManager::kStorageKey);
+        QVERIFY(stored && json::parseObject(stored->toUtf8()) == f.resume.cache());
+    }
+
     void persistedTextIsReadLeniently_data()
     {
         QTest::addColumn<QString>("stored");

@@ -97,6 +97,7 @@ void ResumeCacheManager::startBackgroundSync()
 void ResumeCacheManager::stopBackgroundSync()
 {
     m_isRunning = false;
+    ++m_generation;
     if (m_syncTimer) {
         m_syncTimer->stop();
         m_syncTimer->deleteLater();
@@ -149,10 +150,12 @@ QCoro::Task<> ResumeCacheManager::saveCacheToStorage()
 QCoro::Task<> ResumeCacheManager::loadAllResumeData()
 {
     QPointer<ResumeCacheManager> self(this);
+    const quint64 generation = m_generation;
+    const auto current = [&] { return self && generation == m_generation; };
     try {
         if (m_resumeCache.empty())
             co_await loadCacheFromStorage();
-        if (!self || !m_appManager.userData())
+        if (!current() || !m_appManager.userData())
             co_return;
         // Copies: the record can be dropped by a logout while requests are in flight.
         const Json courseData = m_appManager.userData()->courseData;
@@ -177,7 +180,7 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
                 record = co_await m_api.getLastPlay(courseId, *courseIndex, loginToken, studentId);
             } catch (...) {
             }
-            if (!self)
+            if (!current())
                 co_return;
             if (record) {
                 Json copy = *record;
@@ -187,7 +190,7 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
                     fresh[json::str(courseId + QLatin1Char('_') + chapterId)] = copy;
             }
             co_await m_clock.sleep(kRequestPauseMs);
-            if (!self)
+            if (!current())
                 co_return;
         }
 

@@ -49,6 +49,33 @@ TestReply recordReply(const TestRequest &request)
     return TestReply::json({{"AppMessage", "Done!"}, {"Data", {{"course_id", courseId}, {"chapter_id", "CH11"}}}});
 }
 
+// A keychain that answers each read a moment later (in virtual time), so a logout can land
+// between the reads of a pass.
+class SlowReadStore final : public SecureStore
+{
+public:
+    static constexpr qint64 kDelayMs = 10;
+
+    SlowReadStore(SecureStore &inner, Clock &clock)
+        : m_inner(inner)
+        , m_clock(clock)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        std::optional<QString> value = co_await m_inner.read(key);
+        co_await m_clock.sleep(kDelayMs);
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override { return m_inner.write(key, value); }
+    QCoro::Task<> remove(QString key) override { return m_inner.remove(key); }
+    QCoro::Task<> removeAll() override { return m_inner.removeAll(); }
+
+private:
+    SecureStore &m_inner;
+    Clock &m_clock;
+};
+
 struct Fixture : SessionFixture
 {
     explicit Fixture(bool attachCaches = false)
@@ -136,6 +163,27 @@ private Q_SLOTS:
         QVERIFY(log.has("[LastPlay] ❌ Missing credentials for background update"));
         QCOMPARE(f.server.requestCount(), 0);
         QVERIFY(!f.cache.isUpdating());
+    }
+
+    void recordDroppedDuringTheCredentialReadsEndsThePass()
+    {
+        Fixture f; // this cache is not attached: the logout only drops the record
+        f.login(loginReply(2));
+        f.server.setHandler(recordReply);
+        SlowReadStore slow(f.store, f.clock);
+        SecureStorageService slowSecure(slow, f.clock);
+        LastPlayCache cache(f.api, slowSecure, f.appManager, f.clock);
+        LogCapture log;
+        auto pass = start(cache.updateAllCoursesInBackground());
+        f.clock.advance(SlowReadStore::kDelayMs); // the student id is in, the token is on its way
+        QVERIFY(!pass.done());
+        await(f.appManager.logout());
+        QVERIFY(!f.appManager.userData());
+        f.clock.advance(SlowReadStore::kDelayMs);
+        QVERIFY(waitUntil([&] { return pass.done(); }));
+        QVERIFY(log.has("[LastPlay] ❌ No user data for background update"));
+        QCOMPARE(f.server.requestCount(), 0);
+        QVERIFY(!cache.isUpdating());
     }
 
     void failedRequestKeepsTheOldEntry()

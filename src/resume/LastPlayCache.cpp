@@ -34,8 +34,11 @@ QCoro::Task<> LastPlayCache::initializeAndStartBackgroundRefresh()
 
 void LastPlayCache::startBackgroundUpdates()
 {
-    if (m_refreshTimer)
+    if (m_refreshTimer) {
+        // Stopped first: a tick already due must not fire before the deferred delete.
+        m_refreshTimer->stop();
         m_refreshTimer->deleteLater();
+    }
     Log::line(QStringLiteral("[LastPlay] 🚀 Starting background updates every 3 minutes"));
     m_refreshTimer = m_clock.every(kRefreshIntervalMs, this, [this] { updateAllCoursesInBackground(); });
     updateAllCoursesInBackground();
@@ -120,6 +123,8 @@ void LastPlayCache::removeUpdateListener(int id)
 
 void LastPlayCache::clear()
 {
+    ++m_generation;
+    m_isUpdating = false;
     m_lastPlayCache.clear();
     m_cacheTimestamps.clear();
 }
@@ -131,26 +136,38 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
         co_return;
     }
     QPointer<LastPlayCache> self(this);
+    // After a clear() this pass is the previous student's: it stops at its next wake-up and
+    // leaves the flag alone, which now belongs to the next pass.
+    const quint64 generation = m_generation;
+    const auto current = [&] { return self && generation == m_generation; };
     m_isUpdating = true;
     Log::line(QStringLiteral("[LastPlay] 🔄 Starting background update for all courses"));
     try {
-        if (!m_appManager.userData()) {
+        const auto noUserData = [this] {
             Log::line(QStringLiteral("[LastPlay] ❌ No user data for background update"));
             m_isUpdating = false;
+        };
+        if (!m_appManager.userData()) {
+            noUserData();
             co_return;
         }
         const std::optional<QString> studentId = co_await m_store.getStudentId();
-        if (!self)
+        if (!current())
             co_return;
         const std::optional<QString> loginToken = co_await m_store.getLoginToken();
-        if (!self)
+        if (!current())
             co_return;
         if (!studentId || !loginToken || studentId->isEmpty() || loginToken->isEmpty()) {
             Log::line(QStringLiteral("[LastPlay] ❌ Missing credentials for background update"));
             m_isUpdating = false;
             co_return;
         }
-        // The record may go away (logout) while requests are in flight: work on a copy.
+        // The record may have been dropped by a logout during the reads.
+        if (!m_appManager.userData()) {
+            noUserData();
+            co_return;
+        }
+        // It may also go away while requests are in flight: work on a copy.
         const Json courses = m_appManager.userData()->courses();
         std::vector<QCoro::Task<>> pending;
         for (const Json &course : courses) {
@@ -158,14 +175,14 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
                 for (auto &task : pending)
                     co_await std::move(task);
                 pending.clear();
-                if (!self)
+                if (!current())
                     co_return;
             }
-            pending.push_back(updateSingleCourseInBackground(course, *loginToken, *studentId));
+            pending.push_back(updateSingleCourseInBackground(course, *loginToken, *studentId, generation));
         }
         for (auto &task : pending)
             co_await std::move(task);
-        if (!self)
+        if (!current())
             co_return;
         Log::line(QStringLiteral("[LastPlay] ✅ Background update completed for %1 courses").arg(courses.size()));
         // Listeners must not change the list while it is walked; a copy keeps a stray change harmless.
@@ -180,11 +197,12 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
     } catch (const std::exception &e) {
         Log::line(QStringLiteral("[LastPlay] ❌ Error in background update: ") + QString::fromUtf8(e.what()));
     }
-    if (self)
+    if (current())
         m_isUpdating = false;
 }
 
-QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString loginToken, QString studentId)
+QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString loginToken, QString studentId,
+                                                             quint64 generation)
 {
     QPointer<LastPlayCache> self(this);
     const QString courseId = json::optText(course, "id").value_or(QString());
@@ -195,7 +213,8 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString
                 courseIndex = json::parseInteger(json::text(*index)).value_or(1);
         }
         const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);
-        if (!self)
+        // A reply for the student who logged out meanwhile is dropped.
+        if (!self || generation != m_generation)
             co_return;
         if (record) {
             saveToCache(courseId, *record);

@@ -46,7 +46,9 @@ public:
     int addUpdateListener(std::function<void()> listener);
     void removeUpdateListener(int id);
 
-    // Forgets every record and timestamp: a new student must not see the previous one's.
+    // Forgets every record and timestamp: a new student must not see the previous one's. A pass
+    // still waiting for replies is abandoned: its results are dropped and it no longer counts
+    // as running.
     void clear();
 
     // One refresh pass over the student's courses (the timer's work; public for tests).
@@ -55,7 +57,8 @@ public:
     int size() const { return int(m_lastPlayCache.size()); }
 
 private:
-    QCoro::Task<> updateSingleCourseInBackground(Json course, QString loginToken, QString studentId);
+    QCoro::Task<> updateSingleCourseInBackground(Json course, QString loginToken, QString studentId,
+                                                 quint64 generation);
 
     LastPlayAPI &m_api;
     SecureStorageService &m_store;
@@ -68,6 +71,8 @@ private:
     int m_nextListenerId = 1;
     QPointer<ClockTimer> m_refreshTimer;
     bool m_isUpdating = false;
+    // Bumped by clear(); a pass started under an older value is the previous student's.
+    quint64 m_generation = 0;
 };
 
 } // namespace varnelo

@@ -13,9 +13,10 @@ namespace varnelo {
 
 namespace {
 // The chapter ids of a course, in order. Courses of the login reply keep their lessons under
-// "list_lesson_chapter" and the chapters under "list_chapter", both keyed by id; the list form
-// ("lessons" / "chapters" with "id" items) is read too. A container of the wrong kind is a
-// failure that ends the refresh.
+// "list_lesson_chapter" and the chapters under "list_chapter", both keyed by id; one of these that
+// is null or no object gives no chapters, as the lesson screen reads it, so one malformed course
+// does not stop the refresh of all the others. The list form ("lessons" / "chapters" with "id"
+// items) is read too; there a container of the wrong kind is a failure that ends the refresh.
 QStringList chapterIdsOf(const Json &course)
 {
     QStringList ids;
@@ -37,18 +38,15 @@ QStringList chapterIdsOf(const Json &course)
         }
         return ids;
     }
-    if (const Json *lessons = json::find(course, "list_lesson_chapter")) {
-        if (!lessons->is_object())
-            throw std::invalid_argument("list_lesson_chapter is not an object");
-        for (auto lesson = lessons->begin(); lesson != lessons->end(); ++lesson) {
-            const Json *chapters = json::find(lesson.value(), "list_chapter");
-            if (!chapters)
-                continue;
-            if (!chapters->is_object())
-                throw std::invalid_argument("list_chapter is not an object");
-            for (auto chapter = chapters->begin(); chapter != chapters->end(); ++chapter)
-                ids << json::qstr(chapter.key());
-        }
+    const Json *lessons = json::find(course, "list_lesson_chapter");
+    if (!lessons || !lessons->is_object())
+        return ids;
+    for (auto lesson = lessons->begin(); lesson != lessons->end(); ++lesson) {
+        const Json *chapters = json::find(lesson.value(), "list_chapter");
+        if (!chapters || !chapters->is_object())
+            continue;
+        for (auto chapter = chapters->begin(); chapter != chapters->end(); ++chapter)
+            ids << json::qstr(chapter.key());
     }
     return ids;
 }
@@ -81,8 +79,11 @@ void ResumeCacheManager::startBackgroundSync()
     if (m_isRunning)
         return;
     m_isRunning = true;
-    if (m_syncTimer)
+    if (m_syncTimer) {
+        // Stopped first: a tick already due must not fire before the deferred delete.
+        m_syncTimer->stop();
         m_syncTimer->deleteLater();
+    }
     [](QPointer<ResumeCacheManager> self) -> QCoro::Task<> {
         if (!self)
             co_return;
@@ -96,6 +97,7 @@ void ResumeCacheManager::startBackgroundSync()
 void ResumeCacheManager::stopBackgroundSync()
 {
     m_isRunning = false;
+    ++m_generation;
     if (m_syncTimer) {
         m_syncTimer->stop();
         m_syncTimer->deleteLater();
@@ -148,10 +150,12 @@ QCoro::Task<> ResumeCacheManager::saveCacheToStorage()
 QCoro::Task<> ResumeCacheManager::loadAllResumeData()
 {
     QPointer<ResumeCacheManager> self(this);
+    const quint64 generation = m_generation;
+    const auto current = [&] { return self && generation == m_generation; };
     try {
         if (m_resumeCache.empty())
             co_await loadCacheFromStorage();
-        if (!self || !m_appManager.userData())
+        if (!current() || !m_appManager.userData())
             co_return;
         // Copies: the record can be dropped by a logout while requests are in flight.
         const Json courseData = m_appManager.userData()->courseData;
@@ -176,7 +180,7 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
                 record = co_await m_api.getLastPlay(courseId, *courseIndex, loginToken, studentId);
             } catch (...) {
             }
-            if (!self)
+            if (!current())
                 co_return;
             if (record) {
                 Json copy = *record;
@@ -186,7 +190,7 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
                     fresh[json::str(courseId + QLatin1Char('_') + chapterId)] = copy;
             }
             co_await m_clock.sleep(kRequestPauseMs);
-            if (!self)
+            if (!current())
                 co_return;
         }
 

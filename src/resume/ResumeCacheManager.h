@@ -50,6 +50,9 @@ private:
     Json m_resumeCache = Json::object();
     bool m_isRunning = false;
     QPointer<ClockTimer> m_syncTimer;
+    // Bumped by stopBackgroundSync(): a refresh begun before it (the student who logged out)
+    // sends no more requests and keeps nothing.
+    quint64 m_generation = 0;
 };
 
 } // namespace varnelo

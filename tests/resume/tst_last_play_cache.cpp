@@ -49,6 +49,33 @@ TestReply recordReply(const TestRequest &request)
     return TestReply::json({{"AppMessage", "Done!"}, {"Data", {{"course_id", courseId}, {"chapter_id", "CH11"}}}});
 }
 
+// A keychain that answers each read a moment later (in virtual time), so a logout can land
+// between the reads of a pass.
+class SlowReadStore final : public SecureStore
+{
+public:
+    static constexpr qint64 kDelayMs = 10;
+
+    SlowReadStore(SecureStore &inner, Clock &clock)
+        : m_inner(inner)
+        , m_clock(clock)
+    {
+    }
+    QCoro::Task<std::optional<QString>> read(QString key) override
+    {
+        std::optional<QString> value = co_await m_inner.read(key);
+        co_await m_clock.sleep(kDelayMs);
+        co_return value;
+    }
+    QCoro::Task<> write(QString key, QString value) override { return m_inner.write(key, value); }
+    QCoro::Task<> remove(QString key) override { return m_inner.remove(key); }
+    QCoro::Task<> removeAll() override { return m_inner.removeAll(); }
+
+private:
+    SecureStore &m_inner;
+    Clock &m_clock;
+};
+
 struct Fixture : SessionFixture
 {
     explicit Fixture(bool attachCaches = false)
@@ -138,6 +165,27 @@ private Q_SLOTS:
         QVERIFY(!f.cache.isUpdating());
     }
 
+    void recordDroppedDuringTheCredentialReadsEndsThePass()
+    {
+        Fixture f; // this cache is not attached: the logout only drops the record
+        f.login(loginReply(2));
+        f.server.setHandler(recordReply);
+        SlowReadStore slow(f.store, f.clock);
+        SecureStorageService slowSecure(slow, f.clock);
+        LastPlayCache cache(f.api, slowSecure, f.appManager, f.clock);
+        LogCapture log;
+        auto pass = start(cache.updateAllCoursesInBackground());
+        f.clock.advance(SlowReadStore::kDelayMs); // the student id is in, the token is on its way
+        QVERIFY(!pass.done());
+        await(f.appManager.logout());
+        QVERIFY(!f.appManager.userData());
+        f.clock.advance(SlowReadStore::kDelayMs);
+        QVERIFY(waitUntil([&] { return pass.done(); }));
+        QVERIFY(log.has("[LastPlay] ❌ No user data for background update"));
+        QCOMPARE(f.server.requestCount(), 0);
+        QVERIFY(!cache.isUpdating());
+    }
+
     void failedRequestKeepsTheOldEntry()
     {
         Fixture f;
@@ -163,6 +211,16 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.server.requestCount() == 3 && !f.cache.isUpdating(); }));
         QTest::qWait(30);
         QCOMPARE(f.server.requestCount(), 3);
+    }
+
+    void aReplacedTimerIsStoppedAtOnce()
+    {
+        Fixture f; // no student: the passes end at once and start no timer of their own
+        f.cache.startBackgroundUpdates();
+        const int timers = f.clock.activeTimerCount();
+        // No event loop runs in between, so a released but running timer would still be due.
+        f.cache.startBackgroundUpdates();
+        QCOMPARE(f.clock.activeTimerCount(), timers);
     }
 
     void recentCourses()
@@ -243,6 +301,53 @@ private Q_SLOTS:
                 QCOMPARE(json::text(f.resume.cache()["C1_CH11"]["source"]), QStringLiteral("api"));
             f.server.clearRequests();
         }
+    }
+
+    void aMalformedCourseIsSkipped_data()
+    {
+        QTest::addColumn<QString>("lesson"); // empty: the course's whole "list_lesson_chapter"
+        QTest::addColumn<QString>("value");  // JSON put there
+        QTest::addColumn<int>("requests");
+        QTest::addColumn<QStringList>("entries");
+        const QStringList others{"C2_CH11", "C2_CH21"};
+        const QStringList withSecondLesson{"C1_CH21", "C2_CH11", "C2_CH21"};
+        QTest::newRow("lessons null") << "" << "null" << 1 << others;
+        QTest::newRow("lessons a list") << "" << "[1,2]" << 1 << others;
+        QTest::newRow("lessons a text") << "" << R"("L1")" << 1 << others;
+        QTest::newRow("chapters null") << "L1" << "null" << 2 << withSecondLesson;
+        QTest::newRow("chapters a list") << "L1" << R"(["CH11"])" << 2 << withSecondLesson;
+    }
+    void aMalformedCourseIsSkipped()
+    {
+        QFETCH(QString, lesson);
+        QFETCH(QString, value);
+        QFETCH(int, requests);
+        QFETCH(QStringList, entries);
+        Fixture f;
+        Json reply = loginReply(2, 2, 1);
+        Json &lessons = reply["Data"]["list_course_lesson_chapter"]["C1"]["list_lesson_chapter"];
+        const Json bad = *json::parse(value.toUtf8());
+        if (lesson.isEmpty())
+            lessons = bad;
+        else
+            lessons[json::str(lesson)]["list_chapter"] = bad;
+        f.login(reply);
+        f.server.setHandler(recordReply);
+        LogCapture log;
+        auto refresh = start(f.resume.loadAllResumeData());
+        for (int i = 1; i <= requests; ++i) {
+            QVERIFY(waitUntil([&] { return log.count("[LastPlay] ✅ Last play data retrieved:") == i; }));
+            f.clock.advance(ResumeCacheManager::kRequestPauseMs);
+        }
+        QVERIFY(waitUntil([&] { return refresh.done(); }));
+        QStringList keys;
+        for (auto it = f.resume.cache().begin(); it != f.resume.cache().end(); ++it)
+            keys << json::qstr(it.key());
+        keys.sort();
+        QCOMPARE(keys, entries);
+        QCOMPARE(f.server.requestCount(), requests);
+        const auto stored = f.preferences.value(ResumeCacheManager::kStorageKey);
+        QVERIFY(stored && json::parseObject(stored->toUtf8()) == f.resume.cache());
     }
 
     void persistedTextIsReadLeniently_data()

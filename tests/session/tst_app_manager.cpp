@@ -8,15 +8,24 @@ using namespace varnelo;
 using namespace varnelo::test;
 
 namespace {
-Json loginReply()
+Json loginReply(const std::string &studentId = "std-1001", const std::string &token = "|token-1|")
 {
     return {{"AppMessage", "Login Success"},
             {"Data",
-             {{"student_id", "std-1001"},
-              {"login_token", "|token-1|"},
+             {{"student_id", studentId},
+              {"login_token", token},
               {"relation_to_course", {"C1"}},
               {"list_course_lesson_chapter",
                {{"C1", {{"course_id", "C1"}, {"course_name", "Course"}, {"course_index", 1}, {"list_lesson_chapter", Json::object()}}}}}}}};
+}
+
+// The same with one lesson of one chapter, so the resume cache has something to ask for.
+Json loginReplyWithChapter(const std::string &studentId, const std::string &token)
+{
+    Json reply = loginReply(studentId, token);
+    reply["Data"]["list_course_lesson_chapter"]["C1"]["list_lesson_chapter"] = {
+        {"L1", {{"lesson_name", "บท"}, {"list_chapter", {{"CH1", {{"chapter_name", "ตอน"}}}}}}}};
+    return reply;
 }
 
 using Fixture = SessionFixture;
@@ -56,6 +65,55 @@ private Q_SLOTS:
         QVERIFY(log.has("[DEBUG] AppManager: Stopping Resume Cache Manager..."));
         QVERIFY(log.has("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped."));
         QVERIFY(log.lineWithSecret({"|token-1|"}).isEmpty());
+    }
+
+    void repliesForTheStudentWhoLoggedOutAreDropped()
+    {
+        Fixture f;
+        // The first student's LAST_PLAY replies are held until after the logout; the second
+        // student has no last play.
+        f.server.setHandler([](const TestRequest &request) {
+            if (request.field("login_token") == QStringLiteral("|token-1|"))
+                return TestReply::hold();
+            return TestReply::json({{"AppMessage", "Done!"}, {"Data", Json::object()}});
+        });
+        await(f.secure.saveSession("std-1001", "|token-1|"));
+        f.appManager.setUserData(UserData::fromApiResponse(loginReplyWithChapter("std-1001", "|token-1|")));
+        start(f.cache.updateAllCoursesInBackground()); // with the resume refresh: two requests held
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 2; }));
+        await(f.appManager.logout());
+
+        LogCapture log;
+        await(f.secure.saveSession("std-2002", "|token-2|"));
+        f.appManager.setUserData(UserData::fromApiResponse(loginReplyWithChapter("std-2002", "|token-2|")));
+        const QString noRecord =
+            QStringLiteral("[LastPlay] ℹ️ No last play data available (Data is empty or not a Map)");
+        QVERIFY(waitUntil([&] { return log.count(noRecord) == 1; })); // the resume refresh's answer
+        f.clock.advance(ResumeCacheManager::kRequestPauseMs);
+        // The new student's first pass runs at once, not skipped behind the old one.
+        await(f.cache.updateAllCoursesInBackground());
+        QVERIFY(log.has("[LastPlay] ✅ Background update completed for 1 courses"));
+        QCOMPARE(f.server.requestCount(), 4);
+
+        f.server.releaseHeld([](const TestRequest &request) {
+            return TestReply::json({{"AppMessage", "Done!"},
+                                    {"Data",
+                                     {{"course_id", json::str(request.field("course_id"))},
+                                      {"chapter_id", "CH1"},
+                                      {"start_datetime", "2026-01-15 09:00:00"}}}});
+        });
+        QVERIFY(waitUntil([&] { return log.count("[LastPlay] ✅ Last play data retrieved:") == 2; }));
+        f.clock.advance(ResumeCacheManager::kRequestPauseMs);
+
+        QCOMPARE(f.cache.size(), 0);
+        QVERIFY(f.resume.cache().empty());
+        const auto stored = f.preferences.value(ResumeCacheManager::kStorageKey);
+        QVERIFY(!stored || json::parseObject(stored->toUtf8()) == Json::object());
+        int oldToken = 0;
+        for (const TestRequest &request : f.server.requests())
+            oldToken += request.field("login_token") == QStringLiteral("|token-1|");
+        QCOMPARE(oldToken, 2); // nothing more was sent with the old token
+        QCOMPARE(f.server.requestCount(), 4);
     }
 
     void logoutWithoutARecordStillEmptiesTheStore()

@@ -107,6 +107,19 @@ QString accessibleName(QQuickItem *item)
     return a ? a->text(QAccessible::Name) : QString();
 }
 
+// The texts of the visible labels under an item, in the order they are drawn.
+QStringList shownLines(QQuickItem *item)
+{
+    QStringList lines;
+    if (!item || !item->isVisible())
+        return lines;
+    if (item->inherits("QQuickText"))
+        lines << item->property("text").toString();
+    for (QQuickItem *child : item->childItems())
+        lines << shownLines(child);
+    return lines;
+}
+
 void typeText(QWindow *window, const QString &text)
 {
     for (const QChar c : text)
@@ -381,7 +394,13 @@ private Q_SLOTS:
         s.settle(400);
         auto *legal = qobject_cast<LegalPageController *>(s.navigator.controllerOf(*s.navigator.topScreen()));
         QVERIFY(legal);
-        QCOMPARE(legal->organisation(), QStringLiteral("Test Tutoring Co."));
+        // The contact box names the owner and the developer, with telephone, e-mail and web site.
+        QCOMPARE(shownLines(s.find("contactBox")),
+                 QStringList({"Owner: Test Owner", "Developer: Test Developer", "Telephone: 02-123-4567",
+                              "E-mail: help@example.test", "Web site: https://learn.example.test"}));
+        QTest::keyClick(s.window, Qt::Key_End);
+        s.settle(100);
+        s.save(QStringLiteral("legal_%1_end").arg(link));
 
         s.f.opener.answers = {false}; // no browser
         press(s.find("openOnlineButton"));

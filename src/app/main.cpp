@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "core/Log.h"
 #include "shell/AutoScreenSleepController.h"
+#include "shell/PasswordAccessibility.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -97,6 +98,8 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Thai needs a family that has its glyphs.
     QGuiApplication::setFont(QFont(QStringLiteral("Loma")));
+    // Before any screen exists: the password field gets its own accessible interface.
+    installPasswordAccessibility();
 
     // Every HTTPS connection verifies the server's certificate against the system store (plus
     // the build's extra CA); the client has no way to turn that off.

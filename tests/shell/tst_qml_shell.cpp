@@ -4,6 +4,7 @@
 
 #include "shell/AppShell.h"
 #include "shell/LegalPageController.h"
+#include "shell/PasswordAccessibility.h"
 #include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
 #include "shell/SimpleWakelockManager.h"
@@ -15,6 +16,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTextInterface>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -143,6 +145,7 @@ private Q_SLOTS:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        installPasswordAccessibility();
         QAccessible::setActive(true);
     }
 
@@ -309,6 +312,54 @@ private Q_SLOTS:
         press(s.find("backButton"));
         s.settle(400);
         QVERIFY(s.login());
+    }
+
+    // Assistive clients get a password field whose text is what the field shows: dots while
+    // the password is hidden, the password only while the eye button shows it.
+    void passwordFieldGivesAssistiveClientsOnlyWhatItShows_data()
+    {
+        QTest::addColumn<int>("eyePresses");
+        QTest::newRow("hidden") << 0;
+        QTest::newRow("shown") << 1;
+        QTest::newRow("hidden again") << 2;
+    }
+    void passwordFieldGivesAssistiveClientsOnlyWhatItShows()
+    {
+        QFETCH(int, eyePresses);
+        Shell s;
+        s.navigator.push(Screen::Login);
+        s.settle();
+        auto *field = s.find("passwordField");
+        field->forceActiveFocus();
+        typeText(s.window, kPassword);
+        QCOMPARE(s.login()->password(), kPassword);
+        for (int i = 0; i < eyePresses; ++i)
+            press(s.find("eyeButton"));
+        const bool shown = eyePresses % 2 == 1;
+        QCOMPARE(field->property("echoMode").toInt(), shown ? 0 : 2);
+        const QString expected = shown ? kPassword : QString(kPassword.size(), QChar(0x2022));
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QCOMPARE(bool(a->state().passwordEdit), !shown);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("รหัสผ่าน"));
+        QCOMPARE(a->text(QAccessible::Value), expected);
+        QVERIFY(!a->valueInterface());
+        QAccessibleTextInterface *text = a->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), kPassword.size());
+        QCOMPARE(text->cursorPosition(), kPassword.size());
+        QCOMPARE(text->text(0, text->characterCount()), expected);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), expected);
+        QCOMPARE(text->textBeforeOffset(3, QAccessible::CharBoundary, &start, &end), expected.mid(2, 1));
+        // The eye button stays reachable under the field, and the field under its window.
+        QCOMPARE(a->childCount(), 1);
+        QCOMPARE(a->child(0)->object(), s.find("eyeButton"));
+        QCOMPARE(a->child(0)->parent(), a);
+        QVERIFY(a->parent() && a->parent()->indexOfChild(a) >= 0);
     }
 
     void errorBoxShowsTheRightIconAndHint_data()

@@ -277,19 +277,13 @@ FocusScope {
                 anchors.top: parent.top
                 anchors.margins: 16
                 spacing: 6
-                Label {
-                    width: parent.width
-                    text: page.controller ? page.controller.organisation : ""
-                    font.bold: true
-                    font.pixelSize: 15
-                    color: Style.text
-                    wrapMode: Text.Wrap
-                }
                 Repeater {
                     model: page.controller ? [
-                        { label: "Telephone", value: page.controller.phone },
+                        { label: "Owner", value: page.controller.ownerName },
+                        { label: "Developer", value: page.controller.developerName },
+                        { label: "Telephone", value: page.controller.telephone },
                         { label: "E-mail", value: page.controller.email },
-                        { label: "Address", value: page.controller.address }
+                        { label: "Web site", value: page.controller.website }
                     ] : []
                     Label {
                         required property var modelData

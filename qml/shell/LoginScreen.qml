@@ -150,6 +150,8 @@ FocusScope {
                 }
                 TextField {
                     id: passwordField
+                    // The name marks the field for its accessible interface (PasswordAccessibility),
+                    // which exposes dots, not the password, while it is masked.
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     placeholderText: "กรุณาใส่รหัสผ่าน"

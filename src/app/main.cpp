@@ -3,6 +3,7 @@
 #include "app/AppContext.h"
 #include "core/Log.h"
 #include "shell/AutoScreenSleepController.h"
+#include "shell/PasswordAccessibility.h"
 
 #include <QCoro/QCoroTask>
 #include <QElapsedTimer>
@@ -46,11 +47,12 @@ struct Ui
 
 QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMain)
 {
-    // Step 4: keep the display awake before anything is shown.
+    // The display stays awake from before the first frame: a student watching a lesson
+    // does not touch the mouse for long stretches.
     co_await context.wakelock.forceAlwaysOn();
     Log::line(QStringLiteral("🔆 Simple Wakelock Manager: หน้าจอจะไม่มืดเลยตลอดการใช้แอป"));
 
-    // Step 5: the application object and its first screen.
+    // The shell window with the welcome screen as its first screen.
     QQmlContext *root = ui.engine.rootContext();
     root->setContextProperty(QStringLiteral("navigator"), &context.navigator);
     root->setContextProperty(QStringLiteral("diagnosticLog"), &context.qmlLog);
@@ -96,12 +98,15 @@ int main(int argc, char **argv)
     QQuickStyle::setStyle(QStringLiteral("Basic"));
     // Thai needs a family that has its glyphs.
     QGuiApplication::setFont(QFont(QStringLiteral("Loma")));
+    // Before any screen exists: the password field gets its own accessible interface.
+    installPasswordAccessibility();
 
-    // Step 1: every HTTPS connection verifies the server's certificate against the system
-    // store (plus the build's extra CA); the client has no way to turn that off.
+    // Every HTTPS connection verifies the server's certificate against the system store (plus
+    // the build's extra CA); the client has no way to turn that off.
     AppContext context;
 
-    // Steps 2 and 3: the lifecycle service observes the application from now on.
+    // The lifecycle service observes the application before any window exists, so that no
+    // state change is missed.
     context.lifecycle.follow(&app);
     context.appLifecycleService.initialize();
     Log::line(QStringLiteral("[AppLifecycle] 🚀 Lifecycle service started"));

@@ -77,10 +77,11 @@ std::optional<BuildSettings> BuildSettings::fromJson(const QByteArray &text, con
         s.authProbeAppVersion = QStringLiteral("windows|1.7");
 
     if (const Json *contact = json::find(*root, "contact"); contact && contact->is_object()) {
-        s.contact.organisation = textOf(*contact, "organisation");
+        s.contact.ownerName = textOf(*contact, "ownerName");
+        s.contact.developerName = textOf(*contact, "developerName");
+        s.contact.telephone = textOf(*contact, "telephone");
         s.contact.email = textOf(*contact, "email");
-        s.contact.phone = textOf(*contact, "phone");
-        s.contact.address = textOf(*contact, "address");
+        s.contact.website = textOf(*contact, "website");
     }
     return s;
 }

@@ -1,7 +1,7 @@
 #pragma once
-// Settings fixed for a build: server origins, path tokens, web pages and the diagnostics'
-// probe lists. Read from the JSON file chosen at configure time and compiled in; tests
-// build their own.
+// Settings fixed for a build: server origins, path tokens, web pages, the diagnostics'
+// probe lists and the operator's contact details. Read from the JSON file chosen at
+// configure time and compiled in; tests build their own.
 
 #include <QList>
 #include <QSslCertificate>
@@ -25,12 +25,14 @@ struct BuildSettings
         QString name;
         QString address;
     };
+    // The operator's contact details shown on the privacy and terms screens.
     struct Contact
     {
-        QString organisation;
+        QString ownerName;
+        QString developerName;
+        QString telephone;
         QString email;
-        QString phone;
-        QString address;
+        QString website;
     };
 
     QString baseUrl;

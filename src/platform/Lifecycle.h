@@ -1,6 +1,7 @@
 #pragma once
-// The application's lifecycle as the Parts name it, and the observers that follow it.
-// Qt's application states are mapped onto it; closing the window ends in "detached".
+// The application's lifecycle (resumed, inactive, hidden, paused, detached), and the
+// observers that follow it. Qt's application states are mapped onto it; closing the window
+// ends in "detached".
 
 #include <QObject>
 #include <QString>

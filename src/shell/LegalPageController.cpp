@@ -19,10 +19,11 @@ LegalPageController::LegalPageController(ScreenContext screen, UrlOpener &opener
 {
 }
 
-QString LegalPageController::organisation() const { return m_settings.contact.organisation; }
+QString LegalPageController::ownerName() const { return m_settings.contact.ownerName; }
+QString LegalPageController::developerName() const { return m_settings.contact.developerName; }
+QString LegalPageController::telephone() const { return m_settings.contact.telephone; }
 QString LegalPageController::email() const { return m_settings.contact.email; }
-QString LegalPageController::phone() const { return m_settings.contact.phone; }
-QString LegalPageController::address() const { return m_settings.contact.address; }
+QString LegalPageController::website() const { return m_settings.contact.website; }
 
 void LegalPageController::openOnline() { openOnlineAsync(); }
 

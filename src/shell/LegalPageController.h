@@ -16,20 +16,22 @@ struct BuildSettings;
 class LegalPageController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString organisation READ organisation CONSTANT)
+    Q_PROPERTY(QString ownerName READ ownerName CONSTANT)
+    Q_PROPERTY(QString developerName READ developerName CONSTANT)
+    Q_PROPERTY(QString telephone READ telephone CONSTANT)
     Q_PROPERTY(QString email READ email CONSTANT)
-    Q_PROPERTY(QString phone READ phone CONSTANT)
-    Q_PROPERTY(QString address READ address CONSTANT)
+    Q_PROPERTY(QString website READ website CONSTANT)
     Q_PROPERTY(QString onlineUrl READ onlineUrl CONSTANT)
 
 public:
     LegalPageController(ScreenContext screen, UrlOpener &opener, const BuildSettings &settings, QString onlineUrl,
                         QString failureMessage, QObject *parent = nullptr);
 
-    QString organisation() const;
+    QString ownerName() const;
+    QString developerName() const;
+    QString telephone() const;
     QString email() const;
-    QString phone() const;
-    QString address() const;
+    QString website() const;
     QString onlineUrl() const { return m_onlineUrl; }
 
     Q_INVOKABLE void openOnline();

@@ -148,6 +148,10 @@ private Q_SLOTS:
         const BuildSettings &s = BuildSettings::compiledIn();
         QVERIFY(s.baseUrl.startsWith("https://"));
         QVERIFY(!s.loginPathToken.isEmpty());
+        // Every contact detail the privacy and terms screens show is filled in.
+        for (const QString &detail : {s.contact.ownerName, s.contact.developerName, s.contact.telephone,
+                                      s.contact.email, s.contact.website})
+            QVERIFY(!detail.isEmpty());
     }
 };
 

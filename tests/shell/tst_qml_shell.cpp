@@ -4,6 +4,7 @@
 
 #include "shell/AppShell.h"
 #include "shell/LegalPageController.h"
+#include "shell/PasswordAccessibility.h"
 #include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
 #include "shell/SimpleWakelockManager.h"
@@ -15,6 +16,7 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QAccessibleTextInterface>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
 #include <QQuickItem>
@@ -107,6 +109,19 @@ QString accessibleName(QQuickItem *item)
     return a ? a->text(QAccessible::Name) : QString();
 }
 
+// The texts of the visible labels under an item, in the order they are drawn.
+QStringList shownLines(QQuickItem *item)
+{
+    QStringList lines;
+    if (!item || !item->isVisible())
+        return lines;
+    if (item->inherits("QQuickText"))
+        lines << item->property("text").toString();
+    for (QQuickItem *child : item->childItems())
+        lines << shownLines(child);
+    return lines;
+}
+
 void typeText(QWindow *window, const QString &text)
 {
     for (const QChar c : text)
@@ -130,6 +145,7 @@ private Q_SLOTS:
     {
         QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
         QQuickStyle::setStyle(QStringLiteral("Basic"));
+        installPasswordAccessibility();
         QAccessible::setActive(true);
     }
 
@@ -325,6 +341,54 @@ private Q_SLOTS:
         QVERIFY(s.login());
     }
 
+    // Assistive clients get a password field whose text is what the field shows: dots while
+    // the password is hidden, the password only while the eye button shows it.
+    void passwordFieldGivesAssistiveClientsOnlyWhatItShows_data()
+    {
+        QTest::addColumn<int>("eyePresses");
+        QTest::newRow("hidden") << 0;
+        QTest::newRow("shown") << 1;
+        QTest::newRow("hidden again") << 2;
+    }
+    void passwordFieldGivesAssistiveClientsOnlyWhatItShows()
+    {
+        QFETCH(int, eyePresses);
+        Shell s;
+        s.navigator.push(Screen::Login);
+        s.settle();
+        auto *field = s.find("passwordField");
+        field->forceActiveFocus();
+        typeText(s.window, kPassword);
+        QCOMPARE(s.login()->password(), kPassword);
+        for (int i = 0; i < eyePresses; ++i)
+            press(s.find("eyeButton"));
+        const bool shown = eyePresses % 2 == 1;
+        QCOMPARE(field->property("echoMode").toInt(), shown ? 0 : 2);
+        const QString expected = shown ? kPassword : QString(kPassword.size(), QChar(0x2022));
+
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(field);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::EditableText);
+        QCOMPARE(bool(a->state().passwordEdit), !shown);
+        QCOMPARE(a->text(QAccessible::Name), QStringLiteral("รหัสผ่าน"));
+        QCOMPARE(a->text(QAccessible::Value), expected);
+        QVERIFY(!a->valueInterface());
+        QAccessibleTextInterface *text = a->textInterface();
+        QVERIFY(text);
+        QCOMPARE(text->characterCount(), kPassword.size());
+        QCOMPARE(text->cursorPosition(), kPassword.size());
+        QCOMPARE(text->text(0, text->characterCount()), expected);
+        int start = -1;
+        int end = -1;
+        QCOMPARE(text->textAtOffset(0, QAccessible::LineBoundary, &start, &end), expected);
+        QCOMPARE(text->textBeforeOffset(3, QAccessible::CharBoundary, &start, &end), expected.mid(2, 1));
+        // The eye button stays reachable under the field, and the field under its window.
+        QCOMPARE(a->childCount(), 1);
+        QCOMPARE(a->child(0)->object(), s.find("eyeButton"));
+        QCOMPARE(a->child(0)->parent(), a);
+        QVERIFY(a->parent() && a->parent()->indexOfChild(a) >= 0);
+    }
+
     void errorBoxShowsTheRightIconAndHint_data()
     {
         QTest::addColumn<QSize>("size");
@@ -408,7 +472,13 @@ private Q_SLOTS:
         s.settle(400);
         auto *legal = qobject_cast<LegalPageController *>(s.navigator.controllerOf(*s.navigator.topScreen()));
         QVERIFY(legal);
-        QCOMPARE(legal->organisation(), QStringLiteral("Test Tutoring Co."));
+        // The contact box names the owner and the developer, with telephone, e-mail and web site.
+        QCOMPARE(shownLines(s.find("contactBox")),
+                 QStringList({"Owner: Test Owner", "Developer: Test Developer", "Telephone: 02-123-4567",
+                              "E-mail: help@example.test", "Web site: https://learn.example.test"}));
+        QTest::keyClick(s.window, Qt::Key_End);
+        s.settle(100);
+        s.save(QStringLiteral("legal_%1_end").arg(link));
 
         s.f.opener.answers = {false}; // no browser
         press(s.find("openOnlineButton"));

@@ -61,10 +61,11 @@ inline BuildSettings loginSettings(const QString &baseUrl)
                       {"dnsResolvers", Json::array({{{"name", "Loopback"}, {"address", "127.0.0.1"}}})},
                       {"authProbeAppVersion", "windows|1.7"}}},
                     {"contact",
-                     {{"organisation", "Test Tutoring Co."},
+                     {{"ownerName", "Test Owner"},
+                      {"developerName", "Test Developer"},
+                      {"telephone", "02-123-4567"},
                       {"email", "help@example.test"},
-                      {"phone", "02-123-4567"},
-                      {"address", "1 Test Road"}}}};
+                      {"website", "https://learn.example.test"}}}};
     QString error;
     auto settings = BuildSettings::fromJson(json::dumpUtf8(s), QString(), &error);
     if (!settings)

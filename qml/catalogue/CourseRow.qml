@@ -48,8 +48,11 @@ Column {
         height: section.rowHeight
         property string key: section.sectionData.rowKey || ""
         property real slide: 0
+        // A new row starts at its beginning: the leading space before the first card, no
+        // scroll animation left over from the old row.
         onKeyChanged: {
-            list.contentX = -list.originX
+            scrollAnim.stop()
+            list.contentX = list.originX - list.leftMargin
             appear.restart()
         }
         ParallelAnimation {

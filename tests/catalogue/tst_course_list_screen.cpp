@@ -37,12 +37,12 @@ Json course(const std::string &name, Json extra = Json::object())
 }
 
 // Five kinds of active course, a spent one and an expired one; extraBasics more basic
-// courses make their row wider than the window.
+// physics courses make their row wider than the window.
 Json studentReply(bool withCourses = true, int extraBasics = 0)
 {
     Json courses = Json::object();
     for (int i = 1; i <= extraBasics; ++i)
-        courses["B" + std::to_string(i)] = course("ปูพื้นฐาน ศิลปะ " + std::to_string(i));
+        courses["B" + std::to_string(i)] = course("ฟิสิกส์ ปูพื้นฐาน บทที่ " + std::to_string(i));
     if (withCourses) {
         courses["C1"] = course("ฟิสิกส์ ปูพื้นฐาน");
         courses["C2"] = course("เคมี สรุปเข้ม");
@@ -108,6 +108,28 @@ struct Screen_
             f.clock.advance(100);
             QTest::qWait(5);
         }
+    }
+    // The student watched the course a moment ago: the last-play cache holds its record.
+    void played(const std::string &courseId)
+    {
+        f.lastPlayCache.saveToCache(QString::fromStdString(courseId),
+                                    {{"course_id", courseId},
+                                     {"lesson_id", "L1"},
+                                     {"chapter_id", "CH1"},
+                                     {"start_datetime", json::str(f.clock.now().toString("yyyy-MM-dd HH:mm:ss"))}});
+    }
+    // The card of a course in the "recent" or "expired" section, or in any "active" kind.
+    QVariantMap card(const QString &id, const QString &section = QStringLiteral("active")) const
+    {
+        const QVariantMap sections = controller()->sections();
+        const QVariantList rows = section == QLatin1String("active")
+            ? sections.value(QStringLiteral("activeKinds")).toList()
+            : QVariantList{sections.value(section)};
+        for (const QVariant &row : rows)
+            for (const QVariant &c : row.toMap().value(QStringLiteral("cards")).toList())
+                if (c.toMap().value(QStringLiteral("id")) == id)
+                    return c.toMap();
+        return {};
     }
     QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
     QQuickItem *find(const char *name) const { return find(QString::fromUtf8(name)); }
@@ -385,6 +407,47 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(row->property("offset").toDouble(), std::max(0.0, maxX - 312));
         QCOMPARE(s.visible("scrollRightButton").size(), 1);
+    }
+
+    void replacedRowStartsAtItsBeginning()
+    {
+        Screen_ s({1280, 800}, true, 5);
+        for (const char *played : {"B1", "B2", "B3", "B4", "B5", "C1"})
+            s.played(played);
+        s.startUp();
+        // The recent row: six physics courses, wider than the window.
+        auto part = [&](const char *name) -> QQuickItem * {
+            QQuickItem *section = s.find("recentSection");
+            return section ? s.findIn(section, QString::fromUtf8(name)) : nullptr;
+        };
+        auto atStart = [&] {
+            QQuickItem *row = part("courseRow");
+            return row && row->property("offset").toDouble() == 0.0 && s.visible("scrollLeftButton").isEmpty();
+        };
+        auto scrollRight = [&] {
+            QTest::qWait(600); // the row's transition
+            press(part("scrollRightButton"));
+            QTest::qWait(400); // the 300 ms scroll
+            return !atStart();
+        };
+        QVERIFY(part("courseRow"));
+        QVERIFY(scrollRight());
+
+        // A search that leaves five of the six: a new row, still wider than the window.
+        s.controller()->search(QStringLiteral("บทที่"));
+        QCOMPARE(s.card(QStringLiteral("C1"), QStringLiteral("recent")), QVariantMap());
+        QTest::qWait(600);
+        QVERIFY(atStart());
+        s.controller()->search(QString());
+        QVERIFY(scrollRight());
+
+        // A chip that keeps all six: a new row (another title) of the same cards.
+        press(s.find("chip_ฟิสิกส์"));
+        QCOMPARE(s.controller()->sections().value(QStringLiteral("recent")).toMap().value(QStringLiteral("title")),
+                 QStringLiteral("คอร์ส ฟิสิกส์ ที่ดูล่าสุด"));
+        QTest::qWait(600);
+        QVERIFY(atStart());
+        s.save(QStringLiteral("row-after-filter"));
     }
 
     void logoutThroughTheMenuReturnsToWelcome()

@@ -1,6 +1,7 @@
 // The course list screen drawn offscreen with its logic object: the layout per window size,
-// the filter chips and search, the course-tap guards, the keyboard, and the logout through
-// the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture of each case.
+// the filter chips and search, the course cards and their tap guards, the keyboard, and the
+// logout through the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture
+// of each case.
 
 #include "catalogue/CourseListScreenController.h"
 #include "shell/QmlLog.h"
@@ -130,6 +131,10 @@ struct Screen_
                 if (c.toMap().value(QStringLiteral("id")) == id)
                     return c.toMap();
         return {};
+    }
+    void tap(const QVariantMap &card, bool fromButton = true) const
+    {
+        controller()->tapCard(card.value(QStringLiteral("key")).toString(), fromButton);
     }
     QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
     QQuickItem *find(const char *name) const { return find(QString::fromUtf8(name)); }
@@ -269,14 +274,10 @@ private Q_SLOTS:
         QVERIFY(s.shows("expiredSection"));
 
         // The spent course sits with the active ones but shows, and behaves, as expired.
-        QVariantMap spent;
-        for (const QVariant &kind : s.controller()->sections().value(QStringLiteral("activeKinds")).toList())
-            for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
-                if (card.toMap().value(QStringLiteral("id")) == QStringLiteral("C6"))
-                    spent = card.toMap();
+        const QVariantMap spent = s.card(QStringLiteral("C6"));
         QCOMPARE(spent.value(QStringLiteral("buttonText")).toString(), QStringLiteral("หมดอายุ"));
         QCOMPARE(spent.value(QStringLiteral("tappable")).toBool(), false);
-        s.controller()->tapCard(QStringLiteral("C6"), true);
+        s.tap(spent);
         QVERIFY(!s.f.log.hasPrefix(QStringLiteral("[CourseCard] 🚀")));
     }
 
@@ -325,21 +326,17 @@ private Q_SLOTS:
         s.startUp();
         CourseListScreenController *c = s.controller();
         auto buttonEnabled = [&](const QString &id) {
-            for (const QVariant &kind : c->sections().value(QStringLiteral("activeKinds")).toList())
-                for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
-                    if (card.toMap().value(QStringLiteral("id")) == id)
-                        return card.toMap().value(QStringLiteral("buttonEnabled")).toBool();
-            return false;
+            return s.card(id).value(QStringLiteral("buttonEnabled")).toBool();
         };
 
-        c->tapCard(QStringLiteral("C1"), true);
+        s.tap(s.card(QStringLiteral("C1")), true);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseCard] 🚀 Course button tapped: ฟิสิกส์ ปูพื้นฐาน (C1)")));
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C1 (ฟิสิกส์ ปูพื้นฐาน)")));
         QVERIFY(c->courseTapPending());
         QVERIFY(!buttonEnabled(QStringLiteral("C1")));
 
         // Another course within 1500 ms is refused by the screen's guard.
-        c->tapCard(QStringLiteral("C2"), false);
+        s.tap(s.card(QStringLiteral("C2")), false);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🚫 Navigation in progress, ignoring course tap: เคมี สรุปเข้ม")));
 
         s.f.clock.advance(1000);
@@ -348,8 +345,68 @@ private Q_SLOTS:
         s.f.clock.advance(500);
         QVERIFY(!c->courseTapPending());
         s.f.clock.advance(500); // past C2's own card guard
-        c->tapCard(QStringLiteral("C2"), false);
+        s.tap(s.card(QStringLiteral("C2")), false);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C2 (เคมี สรุปเข้ม)")));
+    }
+
+    // A card that looks enabled opens its course; one that cannot open looks disabled. The
+    // recent section does not mark its cards expired: only spent time does.
+    void cardOpensExactlyWhenItLooksEnabled_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("buttonText");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("recent, flagged expired, time left") << "C7" << "recent" << "ดูต่อ" << true;
+        QTest::newRow("expired section, same course") << "C7" << "expired" << "หมดอายุ" << false;
+        QTest::newRow("recent, no time left") << "C6" << "recent" << "หมดอายุ" << false;
+        QTest::newRow("recent, active course") << "C2" << "recent" << "ดูต่อ" << true;
+    }
+    void cardOpensExactlyWhenItLooksEnabled()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, section);
+        QFETCH(QString, buttonText);
+        QFETCH(bool, opens);
+        Screen_ s;
+        for (const char *played : {"C2", "C6", "C7"})
+            s.played(played);
+        s.startUp();
+        const QVariantMap card = s.card(id, section);
+        QCOMPARE(card.value(QStringLiteral("buttonText")).toString(), buttonText);
+        QCOMPARE(card.value(QStringLiteral("buttonEnabled")).toBool(), opens);
+        QCOMPARE(card.value(QStringLiteral("tappable")).toBool(), opens);
+        s.tap(card);
+        QCOMPARE(s.f.log.hasPrefix(QStringLiteral("[CourseListScreen] 🎯 Course selected: %1 (").arg(id)), opens);
+    }
+
+    void eachCardHasItsOwnTapGuard()
+    {
+        Screen_ s;
+        s.played("C1");
+        s.startUp();
+        s.tap(s.card(QStringLiteral("C1"), QStringLiteral("recent")));
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C1 (ฟิสิกส์ ปูพื้นฐาน)")));
+        const QString enabled = QStringLiteral("buttonEnabled");
+        QVERIFY(!s.card(QStringLiteral("C1"), QStringLiteral("recent")).value(enabled).toBool());
+        // The same course's card among the active ones was not pressed.
+        QVERIFY(s.card(QStringLiteral("C1")).value(enabled).toBool());
+    }
+
+    void cardKeepsItsLastPlayWhenNoneComesBack()
+    {
+        Screen_ s;
+        s.played("C1");
+        s.startUp();
+        QCOMPARE(s.card(QStringLiteral("C1")).value(QStringLiteral("buttonText")).toString(),
+                 QStringLiteral("ดูต่อ"));
+        // Five minutes on, with no fresh record from the server, the list is processed again.
+        s.f.clock.advance(LastPlayCache::kValidityMs);
+        s.controller()->logic().refreshRecentCourses();
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseCard] 📭 No last play data found for: ฟิสิกส์ ปูพื้นฐาน")));
+        const QVariantMap card = s.card(QStringLiteral("C1"));
+        QCOMPARE(card.value(QStringLiteral("buttonText")).toString(), QStringLiteral("ดูต่อ"));
+        QVERIFY(card.value(QStringLiteral("hasProgress")).toBool());
     }
 
     void tabVisitsSearchProfileChipsAndCards()

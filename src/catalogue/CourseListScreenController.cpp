@@ -9,6 +9,7 @@
 #include "core/Log.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
+#include "shell/NavigationContextHolder.h"
 
 #include <QPointer>
 #include <exception>
@@ -236,7 +237,11 @@ void CourseListScreenController::handleBootstrapError(const QString &error)
     redraw();
 }
 
-void CourseListScreenController::environmentChanged() { m_logic->validateDeviceSecurity(); }
+void CourseListScreenController::environmentChanged()
+{
+    m_deps.contextHolder.setCurrentScreen(m_screen);
+    m_logic->validateDeviceSecurity();
+}
 
 // ---- input ----
 

@@ -22,6 +22,7 @@ namespace varnelo {
 class AppManager;
 class Clock;
 class LastPlayCache;
+class NavigationContextHolder;
 class TapGuard;
 struct CourseSection;
 
@@ -30,6 +31,8 @@ struct CourseListScreenDependencies
     Clock &clock;
     AppManager &appManager;
     LastPlayCache &lastPlayCache;
+    // Where the forced logout finds this screen when the shell's navigator has none.
+    NavigationContextHolder &contextHolder;
 };
 
 class CourseListScreenController : public QObject
@@ -68,7 +71,8 @@ public:
     // A card (or its button) was pressed; cardKey is the card's "key". Runs the card's own
     // 1 s guard, then opens the course.
     Q_INVOKABLE void tapCard(const QString &cardKey, bool fromButton);
-    // Called when the window's layout class changes (and once at start).
+    // Called when the window's layout class changes (and once at start): this screen becomes
+    // the one the forced logout falls back to.
     Q_INVOKABLE void environmentChanged();
     // After the confirmation: progress, the logout sequence, then the welcome screen.
     Q_INVOKABLE void logout();

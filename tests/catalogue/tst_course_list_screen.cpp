@@ -76,7 +76,7 @@ struct Screen_
                 return new WelcomeController(context, f.clock);
             if (screen == Screen::CourseList)
                 return new CourseListScreenController(
-                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache});
+                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             return nullptr;
         });
         engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
@@ -407,6 +407,17 @@ private Q_SLOTS:
         const QVariantMap card = s.card(QStringLiteral("C1"));
         QCOMPARE(card.value(QStringLiteral("buttonText")).toString(), QStringLiteral("ดูต่อ"));
         QVERIFY(card.value(QStringLiteral("hasProgress")).toBool());
+    }
+
+    void forcedLogoutFallsBackToTheCourseList()
+    {
+        Screen_ s;
+        // The login screen that came before is gone; the course list is the screen shown now.
+        const std::optional<ScreenContext> current = s.f.holder.currentScreen();
+        QVERIFY(current);
+        QCOMPARE(current->navigator, static_cast<Navigator *>(&s.navigator));
+        QCOMPARE(current->id, s.list);
+        QVERIFY(current->isShown());
     }
 
     void tabVisitsSearchProfileChipsAndCards()

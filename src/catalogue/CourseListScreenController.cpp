@@ -39,6 +39,7 @@ CourseListScreenController::CourseListScreenController(ScreenContext screen, Cou
     m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
     connect(m_screenGuard, &TapGuard::pendingChanged, this, &CourseListScreenController::courseTapPendingChanged);
     connect(&m_state, &CourseListState::changed, this, &CourseListScreenController::rebuild);
+    connect(m_logic, &CourseListLogic::courseOpenFailed, this, &CourseListScreenController::showOpenFailed);
     rebuild();
     startUp();
 }
@@ -320,6 +321,15 @@ void CourseListScreenController::openCourse(const Json &course)
     Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::optText(course, "id").value_or(QString()) + QStringLiteral(" (") + name
               + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
+}
+
+void CourseListScreenController::showOpenFailed()
+{
+    // Until a lesson screen can be shown the press must not pass in silence.
+    if (m_disposed || !m_screen.isShown())
+        return;
+    m_screen.navigator->showSnackBar(SnackBar{QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"), {},
+                                              QColor(0xFFE53935), kOpenFailedNoticeMs, {}, {}});
 }
 
 // ---- logout ----

@@ -52,6 +52,7 @@ public:
     static constexpr qint64 kRecentRefreshDelayMs = 1000;
     static constexpr qint64 kScreenTapGuardMs = 1500;
     static constexpr qint64 kLogoutProgressMs = 500;
+    static constexpr int kOpenFailedNoticeMs = 3000;
 
     CourseListScreenController(ScreenContext screen, CourseListScreenDependencies deps, QObject *parent = nullptr);
     ~CourseListScreenController() override;
@@ -99,6 +100,7 @@ private:
     QVariantMap sectionMap(const CourseSection &section);
     const CourseModel *findCourse(const QString &id) const;
     TapGuard *cardGuard(const QString &cardKey);
+    void showOpenFailed();
 
     // The course a drawn card opens, and whether it may: the same answer its button shows.
     struct CardTarget

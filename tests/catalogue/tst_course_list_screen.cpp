@@ -409,6 +409,17 @@ private Q_SLOTS:
         QVERIFY(card.value(QStringLiteral("hasProgress")).toBool());
     }
 
+    void failedOpeningIsShownToTheStudent()
+    {
+        Screen_ s;
+        s.startUp();
+        QVERIFY(!s.navigator.snackBarVisible());
+        press(s.visible("cardButton").value(0)); // no lesson screen can be shown here
+        QVERIFY(s.f.log.hasPrefix(QStringLiteral("[COURSE_LIST] ❌ Navigation error: ")));
+        QVERIFY(s.navigator.snackBarVisible());
+        QCOMPARE(s.navigator.snackBarText(), QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"));
+    }
+
     void forcedLogoutFallsBackToTheCourseList()
     {
         Screen_ s;

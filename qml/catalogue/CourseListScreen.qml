@@ -424,7 +424,7 @@ FocusScope {
                                 sectionData: screen.sections.recent
                                 windowWidth: screen.w
                                 windowHeight: screen.h
-                                onCardTapped: (id, fromButton) => screen.controller.tapCard(id, fromButton)
+                                onCardTapped: (key, fromButton) => screen.controller.tapCard(key, fromButton)
                             }
                         }
                     }
@@ -450,7 +450,7 @@ FocusScope {
                                 sectionData: screen.activeKinds[index] || ({})
                                 windowWidth: screen.w
                                 windowHeight: screen.h
-                                onCardTapped: (id, fromButton) => screen.controller.tapCard(id, fromButton)
+                                onCardTapped: (key, fromButton) => screen.controller.tapCard(key, fromButton)
                             }
                         }
                     }

@@ -9,7 +9,8 @@ Column {
     property var sectionData: ({})
     property real windowWidth: 1280
     property real windowHeight: 800
-    signal cardTapped(string courseId, bool fromButton)
+    // cardKey: the card's own key, which also names its course.
+    signal cardTapped(string cardKey, bool fromButton)
 
     readonly property bool compact: windowWidth < 600
     readonly property bool wide: windowWidth > windowHeight
@@ -48,8 +49,11 @@ Column {
         height: section.rowHeight
         property string key: section.sectionData.rowKey || ""
         property real slide: 0
+        // A new row starts at its beginning: the leading space before the first card, no
+        // scroll animation left over from the old row.
         onKeyChanged: {
-            list.contentX = -list.originX
+            scrollAnim.stop()
+            list.contentX = list.originX - list.leftMargin
             appear.restart()
         }
         ParallelAnimation {
@@ -90,7 +94,7 @@ Column {
                 y: 2
                 info: section.cards[index] || ({})
                 compact: section.compact
-                onTapped: fromButton => section.cardTapped(info.id, fromButton)
+                onTapped: fromButton => section.cardTapped(info.key, fromButton)
                 // Keyboard focus keeps its card in view.
                 onActiveFocusChanged: if (activeFocus) {
                     var left = x - list.originX

@@ -34,8 +34,8 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
         return new LegalPageController(context, urlOpener, settings, settings.privacyPolicyUrl,
                                        QStringLiteral("ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้"));
     case Screen::CourseList: {
-        auto *controller =
-            new CourseListScreenController(context, CourseListScreenDependencies{clock, appManager, lastPlayCache});
+        auto *controller = new CourseListScreenController(
+            context, CourseListScreenDependencies{clock, appManager, lastPlayCache, navigationContext});
         // Session management starts after a delay, so the monitoring is in place before it runs.
         controller->logic().setMonitoring({&responseHandler, &heartbeat, &forceLogout, &navigationService});
         return controller;

@@ -294,6 +294,7 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
             co_return;
         m_isNavigating = false;
         Log::line(QStringLiteral("[COURSE_LIST] ❌ Navigation error: ") + failureText(e));
+        Q_EMIT courseOpenFailed(failureText(e));
     }
 }
 

@@ -92,6 +92,10 @@ public:
     // A fresh process, for a new application context (tests).
     static void resetProcessFlags();
 
+Q_SIGNALS:
+    // The lesson screen of a tapped course could not be shown; the error's text.
+    void courseOpenFailed(const QString &error);
+
 private:
     void onLastPlayCacheUpdated();
     void requestRedraw();

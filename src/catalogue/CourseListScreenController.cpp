@@ -9,8 +9,8 @@
 #include "core/Log.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
+#include "shell/NavigationContextHolder.h"
 
-#include <algorithm>
 #include <QPointer>
 #include <exception>
 
@@ -39,6 +39,7 @@ CourseListScreenController::CourseListScreenController(ScreenContext screen, Cou
     m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
     connect(m_screenGuard, &TapGuard::pendingChanged, this, &CourseListScreenController::courseTapPendingChanged);
     connect(&m_state, &CourseListState::changed, this, &CourseListScreenController::rebuild);
+    connect(m_logic, &CourseListLogic::courseOpenFailed, this, &CourseListScreenController::showOpenFailed);
     rebuild();
     startUp();
 }
@@ -237,7 +238,11 @@ void CourseListScreenController::handleBootstrapError(const QString &error)
     redraw();
 }
 
-void CourseListScreenController::environmentChanged() { m_logic->validateDeviceSecurity(); }
+void CourseListScreenController::environmentChanged()
+{
+    m_deps.contextHolder.setCurrentScreen(m_screen);
+    m_logic->validateDeviceSecurity();
+}
 
 // ---- input ----
 
@@ -270,9 +275,9 @@ const CourseModel *CourseListScreenController::findCourse(const QString &id) con
     return nullptr;
 }
 
-TapGuard *CourseListScreenController::cardGuard(const QString &id)
+TapGuard *CourseListScreenController::cardGuard(const QString &cardKey)
 {
-    TapGuard *&guard = m_cardGuards[id];
+    TapGuard *&guard = m_cardGuards[cardKey];
     if (!guard) {
         guard = new TapGuard(m_deps.clock, CourseCardFormat::kTapGuardMs, this);
         // The card's button is disabled while its guard holds, and enabled again after.
@@ -285,17 +290,15 @@ TapGuard *CourseListScreenController::cardGuard(const QString &id)
     return guard;
 }
 
-void CourseListScreenController::tapCard(const QString &courseId, bool fromButton)
+void CourseListScreenController::tapCard(const QString &cardKey, bool fromButton)
 {
-    const CourseModel *course = findCourse(courseId);
-    if (!course)
+    // A card opens exactly when it is drawn as able to: expired cards (by section or by spent
+    // time) and the cards of the expired section do not.
+    const auto card = m_cards.constFind(cardKey);
+    if (card == m_cards.constEnd() || !card->tappable)
         return;
-    // Expired cards (by section or by spent time) cannot be opened.
-    const bool inExpiredList = std::any_of(m_state.expiredCourses().begin(), m_state.expiredCourses().end(),
-                                           [&](const CourseModel &c) { return c.id == courseId; });
-    if (inExpiredList || CourseCardFormat::isCardExpired(*course, false))
-        return;
-    if (!cardGuard(courseId)->tryAccept())
+    const CourseModel *course = findCourse(card->courseId);
+    if (!course || !cardGuard(cardKey)->tryAccept())
         return;
     const CourseModel picked = *course;
     Log::line((fromButton ? QStringLiteral("[CourseCard] 🚀 Course button tapped: ")
@@ -318,6 +321,15 @@ void CourseListScreenController::openCourse(const Json &course)
     Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::optText(course, "id").value_or(QString()) + QStringLiteral(" (") + name
               + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
+}
+
+void CourseListScreenController::showOpenFailed()
+{
+    // Until a lesson screen can be shown the press must not pass in silence.
+    if (m_disposed || !m_screen.isShown())
+        return;
+    m_screen.navigator->showSnackBar(SnackBar{QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"), {},
+                                              QColor(0xFFE53935), kOpenFailedNoticeMs, {}, {}});
 }
 
 // ---- logout ----
@@ -361,15 +373,23 @@ QVariantMap CourseListScreenController::sectionMap(const CourseSection &section)
     QVariantList cards;
     cards.reserve(section.courses.size());
     for (const CourseModel &course : section.courses) {
-        auto cached = m_lastPlay.find(course.id);
-        if (cached == m_lastPlay.end())
-            cached = m_lastPlay.insert(course.id, CourseCardFormat::loadLastPlayData(m_deps.lastPlayCache, course, now));
-        const Json *lastPlay = cached->has_value() ? &**cached : nullptr;
-        const TapGuard *guard = m_cardGuards.value(course.id);
+        if (!m_lastPlayRead.contains(course.id)) {
+            m_lastPlayRead.insert(course.id);
+            if (std::optional<Json> record = CourseCardFormat::loadLastPlayData(m_deps.lastPlayCache, course, now))
+                m_lastPlay.insert(course.id, std::move(*record));
+        }
+        const auto held = m_lastPlay.constFind(course.id);
+        const Json *lastPlay = held != m_lastPlay.constEnd() ? &*held : nullptr;
+        // A card lives in its row: a row with another key holds new cards.
+        const QString key = section.rowKey + QLatin1Char('/') + course.id;
+        const TapGuard *guard = m_cardGuards.value(key);
         const CourseCardInfo info =
             CourseCardFormat::courseCardInfo(course, section.expired, lastPlay, now, guard && guard->pending());
+        const bool tappable = section.opensCourses && !info.expired;
+        m_cards.insert(key, CardTarget{course.id, tappable});
         QVariantMap card = info.toVariantMap();
-        card.insert(QStringLiteral("tappable"), section.opensCourses && !info.expired);
+        card.insert(QStringLiteral("key"), key);
+        card.insert(QStringLiteral("tappable"), tappable);
         cards.append(card);
     }
     return {
@@ -388,7 +408,8 @@ void CourseListScreenController::rebuild()
         return;
     // A new course list means new course objects: their last-play records are read again.
     if (!m_viewOnlyChange)
-        m_lastPlay.clear();
+        m_lastPlayRead.clear();
+    m_cards.clear();
 
     QVariantList chips;
     const QString selected = m_state.selectedFilter();

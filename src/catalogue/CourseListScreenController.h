@@ -12,6 +12,7 @@
 #include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
+#include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
 #include <optional>
@@ -21,6 +22,7 @@ namespace varnelo {
 class AppManager;
 class Clock;
 class LastPlayCache;
+class NavigationContextHolder;
 class TapGuard;
 struct CourseSection;
 
@@ -29,6 +31,8 @@ struct CourseListScreenDependencies
     Clock &clock;
     AppManager &appManager;
     LastPlayCache &lastPlayCache;
+    // Where the forced logout finds this screen when the shell's navigator has none.
+    NavigationContextHolder &contextHolder;
 };
 
 class CourseListScreenController : public QObject
@@ -48,6 +52,7 @@ public:
     static constexpr qint64 kRecentRefreshDelayMs = 1000;
     static constexpr qint64 kScreenTapGuardMs = 1500;
     static constexpr qint64 kLogoutProgressMs = 500;
+    static constexpr int kOpenFailedNoticeMs = 3000;
 
     CourseListScreenController(ScreenContext screen, CourseListScreenDependencies deps, QObject *parent = nullptr);
     ~CourseListScreenController() override;
@@ -64,9 +69,11 @@ public:
     Q_INVOKABLE void search(const QString &text);
     Q_INVOKABLE void chooseFilter(const QString &label);
     Q_INVOKABLE void retry();
-    // A card (or its button) was pressed; runs the card's 1 s guard, then opens the course.
-    Q_INVOKABLE void tapCard(const QString &courseId, bool fromButton);
-    // Called when the window's layout class changes (and once at start).
+    // A card (or its button) was pressed; cardKey is the card's "key". Runs the card's own
+    // 1 s guard, then opens the course.
+    Q_INVOKABLE void tapCard(const QString &cardKey, bool fromButton);
+    // Called when the window's layout class changes (and once at start): this screen becomes
+    // the one the forced logout falls back to.
     Q_INVOKABLE void environmentChanged();
     // After the confirmation: progress, the logout sequence, then the welcome screen.
     Q_INVOKABLE void logout();
@@ -92,16 +99,28 @@ private:
     void rebuild();
     QVariantMap sectionMap(const CourseSection &section);
     const CourseModel *findCourse(const QString &id) const;
-    TapGuard *cardGuard(const QString &id);
+    TapGuard *cardGuard(const QString &cardKey);
+    void showOpenFailed();
+
+    // The course a drawn card opens, and whether it may: the same answer its button shows.
+    struct CardTarget
+    {
+        QString courseId;
+        bool tappable = false;
+    };
 
     ScreenContext m_screen;
     CourseListScreenDependencies m_deps;
     CourseListState m_state;
     CourseListLogic *m_logic = nullptr;
     TapGuard *m_screenGuard = nullptr;
+    // By card: the same course in two sections is two cards, each with its own guard.
     QHash<QString, TapGuard *> m_cardGuards;
-    // Each course's last-play record, read once per course list (not on every keystroke).
-    QHash<QString, std::optional<Json>> m_lastPlay;
+    QHash<QString, CardTarget> m_cards;
+    // Each course's last-play record. Read again for every new course list (not on every
+    // keystroke); a read that finds nothing keeps the record held before.
+    QHash<QString, Json> m_lastPlay;
+    QSet<QString> m_lastPlayRead;
     bool m_viewOnlyChange = false;
     bool m_disposed = false;
     bool m_logoutInProgress = false;

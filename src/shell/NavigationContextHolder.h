@@ -15,6 +15,9 @@ public:
     void setNavigator(Navigator *navigator) { m_navigator = navigator; }
     Navigator *navigator() const { return m_navigator; }
 
+    // The one way a screen says it is the one shown: each screen the forced logout may have to
+    // leave (login, course list, lesson, player) calls it when it is set up and again when its
+    // window environment changes.
     void setCurrentScreen(ScreenContext screen) { m_currentScreen = screen; }
     std::optional<ScreenContext> currentScreen() const { return m_currentScreen; }
 

@@ -293,10 +293,12 @@ private Q_SLOTS:
     {
         Fixture f;
         LogCapture log;
+        QSignalSpy failed(f.logic.get(), &CourseListLogic::courseOpenFailed); // for the screen's message
         const Json course = {{"id", "C1"}, {"name", "Physics"}};
         f.logic->navigateToCourse(course); // no way to open a lesson screen yet
         QVERIFY(!f.logic->isNavigating());
         QVERIFY(log.hasPrefix("[COURSE_LIST] ❌ Navigation error: "));
+        QCOMPARE(failed.count(), 1);
 
         f.logic->setCourseOpener([](QString, QString) -> QCoro::Task<> {
             throw std::runtime_error("stack is busy");
@@ -305,6 +307,8 @@ private Q_SLOTS:
         f.logic->navigateToCourse(course);
         QVERIFY(!f.logic->isNavigating());
         QVERIFY(log.has("[COURSE_LIST] ❌ Navigation error: stack is busy"));
+        QCOMPARE(failed.count(), 2);
+        QCOMPARE(failed.last().value(0).toString(), QStringLiteral("stack is busy"));
     }
 
     void cacheUpdatesRefreshUntilDisposed()

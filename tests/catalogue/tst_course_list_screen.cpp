@@ -1,6 +1,7 @@
 // The course list screen drawn offscreen with its logic object: the layout per window size,
-// the filter chips and search, the course-tap guards, the keyboard, and the logout through
-// the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture of each case.
+// the filter chips and search, the course cards and their tap guards, the keyboard, and the
+// logout through the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture
+// of each case.
 
 #include "catalogue/CourseListScreenController.h"
 #include "shell/QmlLog.h"
@@ -37,12 +38,12 @@ Json course(const std::string &name, Json extra = Json::object())
 }
 
 // Five kinds of active course, a spent one and an expired one; extraBasics more basic
-// courses make their row wider than the window.
+// physics courses make their row wider than the window.
 Json studentReply(bool withCourses = true, int extraBasics = 0)
 {
     Json courses = Json::object();
     for (int i = 1; i <= extraBasics; ++i)
-        courses["B" + std::to_string(i)] = course("ปูพื้นฐาน ศิลปะ " + std::to_string(i));
+        courses["B" + std::to_string(i)] = course("ฟิสิกส์ ปูพื้นฐาน บทที่ " + std::to_string(i));
     if (withCourses) {
         courses["C1"] = course("ฟิสิกส์ ปูพื้นฐาน");
         courses["C2"] = course("เคมี สรุปเข้ม");
@@ -75,7 +76,7 @@ struct Screen_
                 return new WelcomeController(context, f.clock);
             if (screen == Screen::CourseList)
                 return new CourseListScreenController(
-                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache});
+                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             return nullptr;
         });
         engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
@@ -108,6 +109,32 @@ struct Screen_
             f.clock.advance(100);
             QTest::qWait(5);
         }
+    }
+    // The student watched the course a moment ago: the last-play cache holds its record.
+    void played(const std::string &courseId)
+    {
+        f.lastPlayCache.saveToCache(QString::fromStdString(courseId),
+                                    {{"course_id", courseId},
+                                     {"lesson_id", "L1"},
+                                     {"chapter_id", "CH1"},
+                                     {"start_datetime", json::str(f.clock.now().toString("yyyy-MM-dd HH:mm:ss"))}});
+    }
+    // The card of a course in the "recent" or "expired" section, or in any "active" kind.
+    QVariantMap card(const QString &id, const QString &section = QStringLiteral("active")) const
+    {
+        const QVariantMap sections = controller()->sections();
+        const QVariantList rows = section == QLatin1String("active")
+            ? sections.value(QStringLiteral("activeKinds")).toList()
+            : QVariantList{sections.value(section)};
+        for (const QVariant &row : rows)
+            for (const QVariant &c : row.toMap().value(QStringLiteral("cards")).toList())
+                if (c.toMap().value(QStringLiteral("id")) == id)
+                    return c.toMap();
+        return {};
+    }
+    void tap(const QVariantMap &card, bool fromButton = true) const
+    {
+        controller()->tapCard(card.value(QStringLiteral("key")).toString(), fromButton);
     }
     QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
     QQuickItem *find(const char *name) const { return find(QString::fromUtf8(name)); }
@@ -247,14 +274,10 @@ private Q_SLOTS:
         QVERIFY(s.shows("expiredSection"));
 
         // The spent course sits with the active ones but shows, and behaves, as expired.
-        QVariantMap spent;
-        for (const QVariant &kind : s.controller()->sections().value(QStringLiteral("activeKinds")).toList())
-            for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
-                if (card.toMap().value(QStringLiteral("id")) == QStringLiteral("C6"))
-                    spent = card.toMap();
+        const QVariantMap spent = s.card(QStringLiteral("C6"));
         QCOMPARE(spent.value(QStringLiteral("buttonText")).toString(), QStringLiteral("หมดอายุ"));
         QCOMPARE(spent.value(QStringLiteral("tappable")).toBool(), false);
-        s.controller()->tapCard(QStringLiteral("C6"), true);
+        s.tap(spent);
         QVERIFY(!s.f.log.hasPrefix(QStringLiteral("[CourseCard] 🚀")));
     }
 
@@ -303,21 +326,17 @@ private Q_SLOTS:
         s.startUp();
         CourseListScreenController *c = s.controller();
         auto buttonEnabled = [&](const QString &id) {
-            for (const QVariant &kind : c->sections().value(QStringLiteral("activeKinds")).toList())
-                for (const QVariant &card : kind.toMap().value(QStringLiteral("cards")).toList())
-                    if (card.toMap().value(QStringLiteral("id")) == id)
-                        return card.toMap().value(QStringLiteral("buttonEnabled")).toBool();
-            return false;
+            return s.card(id).value(QStringLiteral("buttonEnabled")).toBool();
         };
 
-        c->tapCard(QStringLiteral("C1"), true);
+        s.tap(s.card(QStringLiteral("C1")), true);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseCard] 🚀 Course button tapped: ฟิสิกส์ ปูพื้นฐาน (C1)")));
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C1 (ฟิสิกส์ ปูพื้นฐาน)")));
         QVERIFY(c->courseTapPending());
         QVERIFY(!buttonEnabled(QStringLiteral("C1")));
 
         // Another course within 1500 ms is refused by the screen's guard.
-        c->tapCard(QStringLiteral("C2"), false);
+        s.tap(s.card(QStringLiteral("C2")), false);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🚫 Navigation in progress, ignoring course tap: เคมี สรุปเข้ม")));
 
         s.f.clock.advance(1000);
@@ -326,8 +345,90 @@ private Q_SLOTS:
         s.f.clock.advance(500);
         QVERIFY(!c->courseTapPending());
         s.f.clock.advance(500); // past C2's own card guard
-        c->tapCard(QStringLiteral("C2"), false);
+        s.tap(s.card(QStringLiteral("C2")), false);
         QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C2 (เคมี สรุปเข้ม)")));
+    }
+
+    // A card that looks enabled opens its course; one that cannot open looks disabled. The
+    // recent section does not mark its cards expired: only spent time does.
+    void cardOpensExactlyWhenItLooksEnabled_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("buttonText");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("recent, flagged expired, time left") << "C7" << "recent" << "ดูต่อ" << true;
+        QTest::newRow("expired section, same course") << "C7" << "expired" << "หมดอายุ" << false;
+        QTest::newRow("recent, no time left") << "C6" << "recent" << "หมดอายุ" << false;
+        QTest::newRow("recent, active course") << "C2" << "recent" << "ดูต่อ" << true;
+    }
+    void cardOpensExactlyWhenItLooksEnabled()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, section);
+        QFETCH(QString, buttonText);
+        QFETCH(bool, opens);
+        Screen_ s;
+        for (const char *played : {"C2", "C6", "C7"})
+            s.played(played);
+        s.startUp();
+        const QVariantMap card = s.card(id, section);
+        QCOMPARE(card.value(QStringLiteral("buttonText")).toString(), buttonText);
+        QCOMPARE(card.value(QStringLiteral("buttonEnabled")).toBool(), opens);
+        QCOMPARE(card.value(QStringLiteral("tappable")).toBool(), opens);
+        s.tap(card);
+        QCOMPARE(s.f.log.hasPrefix(QStringLiteral("[CourseListScreen] 🎯 Course selected: %1 (").arg(id)), opens);
+    }
+
+    void eachCardHasItsOwnTapGuard()
+    {
+        Screen_ s;
+        s.played("C1");
+        s.startUp();
+        s.tap(s.card(QStringLiteral("C1"), QStringLiteral("recent")));
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🎯 Course selected: C1 (ฟิสิกส์ ปูพื้นฐาน)")));
+        const QString enabled = QStringLiteral("buttonEnabled");
+        QVERIFY(!s.card(QStringLiteral("C1"), QStringLiteral("recent")).value(enabled).toBool());
+        // The same course's card among the active ones was not pressed.
+        QVERIFY(s.card(QStringLiteral("C1")).value(enabled).toBool());
+    }
+
+    void cardKeepsItsLastPlayWhenNoneComesBack()
+    {
+        Screen_ s;
+        s.played("C1");
+        s.startUp();
+        QCOMPARE(s.card(QStringLiteral("C1")).value(QStringLiteral("buttonText")).toString(),
+                 QStringLiteral("ดูต่อ"));
+        // Five minutes on, with no fresh record from the server, the list is processed again.
+        s.f.clock.advance(LastPlayCache::kValidityMs);
+        s.controller()->logic().refreshRecentCourses();
+        QVERIFY(s.f.log.has(QStringLiteral("[CourseCard] 📭 No last play data found for: ฟิสิกส์ ปูพื้นฐาน")));
+        const QVariantMap card = s.card(QStringLiteral("C1"));
+        QCOMPARE(card.value(QStringLiteral("buttonText")).toString(), QStringLiteral("ดูต่อ"));
+        QVERIFY(card.value(QStringLiteral("hasProgress")).toBool());
+    }
+
+    void failedOpeningIsShownToTheStudent()
+    {
+        Screen_ s;
+        s.startUp();
+        QVERIFY(!s.navigator.snackBarVisible());
+        press(s.visible("cardButton").value(0)); // no lesson screen can be shown here
+        QVERIFY(s.f.log.hasPrefix(QStringLiteral("[COURSE_LIST] ❌ Navigation error: ")));
+        QVERIFY(s.navigator.snackBarVisible());
+        QCOMPARE(s.navigator.snackBarText(), QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"));
+    }
+
+    void forcedLogoutFallsBackToTheCourseList()
+    {
+        Screen_ s;
+        // The login screen that came before is gone; the course list is the screen shown now.
+        const std::optional<ScreenContext> current = s.f.holder.currentScreen();
+        QVERIFY(current);
+        QCOMPARE(current->navigator, static_cast<Navigator *>(&s.navigator));
+        QCOMPARE(current->id, s.list);
+        QVERIFY(current->isShown());
     }
 
     void tabVisitsSearchProfileChipsAndCards()
@@ -385,6 +486,47 @@ private Q_SLOTS:
         QTest::qWait(400);
         QCOMPARE(row->property("offset").toDouble(), std::max(0.0, maxX - 312));
         QCOMPARE(s.visible("scrollRightButton").size(), 1);
+    }
+
+    void replacedRowStartsAtItsBeginning()
+    {
+        Screen_ s({1280, 800}, true, 5);
+        for (const char *played : {"B1", "B2", "B3", "B4", "B5", "C1"})
+            s.played(played);
+        s.startUp();
+        // The recent row: six physics courses, wider than the window.
+        auto part = [&](const char *name) -> QQuickItem * {
+            QQuickItem *section = s.find("recentSection");
+            return section ? s.findIn(section, QString::fromUtf8(name)) : nullptr;
+        };
+        auto atStart = [&] {
+            QQuickItem *row = part("courseRow");
+            return row && row->property("offset").toDouble() == 0.0 && s.visible("scrollLeftButton").isEmpty();
+        };
+        auto scrollRight = [&] {
+            QTest::qWait(600); // the row's transition
+            press(part("scrollRightButton"));
+            QTest::qWait(400); // the 300 ms scroll
+            return !atStart();
+        };
+        QVERIFY(part("courseRow"));
+        QVERIFY(scrollRight());
+
+        // A search that leaves five of the six: a new row, still wider than the window.
+        s.controller()->search(QStringLiteral("บทที่"));
+        QCOMPARE(s.card(QStringLiteral("C1"), QStringLiteral("recent")), QVariantMap());
+        QTest::qWait(600);
+        QVERIFY(atStart());
+        s.controller()->search(QString());
+        QVERIFY(scrollRight());
+
+        // A chip that keeps all six: a new row (another title) of the same cards.
+        press(s.find("chip_ฟิสิกส์"));
+        QCOMPARE(s.controller()->sections().value(QStringLiteral("recent")).toMap().value(QStringLiteral("title")),
+                 QStringLiteral("คอร์ส ฟิสิกส์ ที่ดูล่าสุด"));
+        QTest::qWait(600);
+        QVERIFY(atStart());
+        s.save(QStringLiteral("row-after-filter"));
     }
 
     void logoutThroughTheMenuReturnsToWelcome()

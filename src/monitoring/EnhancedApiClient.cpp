@@ -1,12 +1,12 @@
 #include "monitoring/EnhancedApiClient.h"
 
 #include "core/ClientError.h"
-#include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/EventRequest.h"
 #include "protocol/ServerReply.h"
 #include "session/SecureStorageService.h"
 
@@ -43,20 +43,11 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         m_userLogoutPending = true;
     QPointer<EnhancedApiClient> self(this);
     try {
-        FormFields form{{QStringLiteral("student_id"), studentId},
-                        {QStringLiteral("login_token"), loginToken},
-                        {QStringLiteral("course_index"), QString::number(courseIndex)},
-                        {QStringLiteral("course_id"), courseId},
-                        {QStringLiteral("event_name"), eventName},
-                        {QStringLiteral("app_version"), appVersion},
-                        {QStringLiteral("device_info"), json::dump(deviceInfo)}};
-        if (lessonId)
-            form.append({QStringLiteral("lesson_id"), *lessonId});
-        if (chapterId)
-            form.append({QStringLiteral("chapter_id"), *chapterId});
-        const HttpResponse reply =
-            co_await m_http.post(QUrl(m_api.syncUrl(appVersion)), ApiConfig::contentTypeHeaders(),
-                                 FormEncoding::encode(form));
+        const EventRequest request = EventRequest::build(
+            m_api, EventRequest::Preset::ContentType,
+            {eventName, studentId, loginToken, QString::number(courseIndex), courseId, appVersion,
+             json::dump(deviceInfo), lessonId, chapterId});
+        const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok())
             co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
         const ServerReply serverReply(reply);

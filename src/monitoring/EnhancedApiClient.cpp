@@ -7,6 +7,7 @@
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "protocol/EventRequest.h"
+#include "protocol/ServerCommand.h"
 #include "protocol/ServerReply.h"
 #include "session/SecureStorageService.h"
 
@@ -68,13 +69,8 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
 {
     QPointer<EnhancedApiClient> self(this);
     try {
-        const Json *process = json::find(reply, "AppProcess");
-        if (!process || process->is_null())
-            co_return;
-        const QString command = json::text(*process);
-        if (command.isEmpty())
-            co_return;
-        if (command == QLatin1String("LOGOUT")) {
+        switch (ServerCommand::of(reply, ServerCommand::Matching::Exact).kind()) {
+        case ServerCommand::Kind::Logout:
             if (m_userLogoutPending) {
                 // The server confirms this device's own logout.
                 m_userLogoutPending = false;
@@ -85,16 +81,23 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
                 co_return;
             Log::line(QStringLiteral("[API] ⚠️ No force logout callback - using immediate logout as fallback"));
             co_await m_forceLogout.forceLogoutImmediate(QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
-        } else if (command == QLatin1String("TIMES_UP")) {
+            break;
+        case ServerCommand::Kind::TimesUp:
             co_await m_forceLogout.navigateToHomeImmediate(QStringLiteral("เวลาการเรียนคอร์สนี้หมดแล้ว กลับไปเลือกคอร์สอื่น"),
                                                            QStringLiteral("⏰ หมดเวลาเรียน"));
-        } else if (command == QLatin1String("EXPIRED")) {
+            break;
+        case ServerCommand::Kind::Expired:
             co_await m_forceLogout.navigateToHomeImmediate(
                 QStringLiteral("คอร์สเรียนของคุณหมดอายุแล้ว โปรดติดต่อผู้ดูแลระบบเพื่อต่ออายุ หรือเลือกคอร์สอื่น"),
                 QStringLiteral("📅 คอร์สหมดอายุ"));
+            break;
+        case ServerCommand::Kind::None:
+        case ServerCommand::Kind::Unknown:
+            break;
         }
     } catch (...) {
-        // A failed command (also a failed clearing of the session) is dropped on purpose.
+        // A failed command (also a malformed one, or a failed clearing of the session) is dropped
+        // on purpose.
     }
 }
 

@@ -18,6 +18,7 @@ class ForceLogoutService;
 class HeartbeatService;
 class NavigationService;
 class Preferences;
+class ServerCommand;
 
 // The intervals announced in playback-report replies; recorded and logged only.
 class HeartbeatTimerConfig
@@ -66,7 +67,7 @@ public:
 private:
     bool validateResponseStructure(const Json &reply);
     void logAnalysis(const Json &reply);
-    QCoro::Task<> handleAppProcess(QString command, Json reply);
+    QCoro::Task<> handleAppProcess(ServerCommand command, Json reply);
     QCoro::Task<> handleForceLogout(Json reply);
     QCoro::Task<> handleTimesUp();
     QCoro::Task<> handleCourseExpired();

@@ -74,11 +74,6 @@ void HeartbeatTimerConfig::updateIdleInterval(qint64 seconds)
     m_idleIntervalSeconds = int(seconds);
 }
 
-void HeartbeatTimerManager::applyServerIntervals()
-{
-    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
-}
-
 HeartbeatResponseHandler::HeartbeatResponseHandler(AppManager &appManager, ForceLogoutService &forceLogout,
                                                    NavigationService &navigation, HeartbeatService &heartbeat,
                                                    Preferences &preferences, Clock &clock, QObject *parent)
@@ -346,6 +341,11 @@ QCoro::Task<> HeartbeatResponseHandler::clearStoredServerToken()
     co_return;
 }
 
+void HeartbeatResponseHandler::applyServerIntervals()
+{
+    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+}
+
 void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
 {
     bool intervals = false;
@@ -361,7 +361,7 @@ void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
     }
     if (intervals) {
         logLine(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
-        m_timerManager.applyServerIntervals();
+        applyServerIntervals();
     }
     if (json::has(reply, "speed_rate_steps"))
         logLine(QStringLiteral("⚙️ Speed rate settings received from server"));

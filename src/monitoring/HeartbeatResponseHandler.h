@@ -34,13 +34,6 @@ private:
     int m_idleIntervalSeconds = 180;
 };
 
-class HeartbeatTimerManager
-{
-public:
-    // The heartbeat picks up new intervals when its timer next starts.
-    void applyServerIntervals();
-};
-
 class HeartbeatResponseHandler : public QObject
 {
     Q_OBJECT
@@ -73,6 +66,8 @@ private:
     QCoro::Task<> handleCourseExpired();
     QCoro::Task<> returnToCourseList(QString type, QString note, QString title, QString message, QString reason);
     void handleNormalResponse(const Json &reply);
+    // The heartbeat picks up new intervals when its timer next starts.
+    void applyServerIntervals();
     void handleResponseError(const QString &error);
 
     AppManager &m_appManager;
@@ -82,7 +77,6 @@ private:
     Preferences &m_preferences;
     Clock &m_clock;
     HeartbeatTimerConfig m_timerConfig;
-    HeartbeatTimerManager m_timerManager;
     ForceLogoutCallback m_forceLogoutCallback;
     MessageCallback m_messageCallback;
     bool m_isHandlingTimesUp = false;

@@ -1,12 +1,13 @@
 #include "monitoring/EnhancedApiClient.h"
 
 #include "core/ClientError.h"
-#include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/EventRequest.h"
+#include "protocol/ServerCommand.h"
 #include "protocol/ServerReply.h"
 #include "session/SecureStorageService.h"
 
@@ -43,20 +44,11 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         m_userLogoutPending = true;
     QPointer<EnhancedApiClient> self(this);
     try {
-        FormFields form{{QStringLiteral("student_id"), studentId},
-                        {QStringLiteral("login_token"), loginToken},
-                        {QStringLiteral("course_index"), QString::number(courseIndex)},
-                        {QStringLiteral("course_id"), courseId},
-                        {QStringLiteral("event_name"), eventName},
-                        {QStringLiteral("app_version"), appVersion},
-                        {QStringLiteral("device_info"), json::dump(deviceInfo)}};
-        if (lessonId)
-            form.append({QStringLiteral("lesson_id"), *lessonId});
-        if (chapterId)
-            form.append({QStringLiteral("chapter_id"), *chapterId});
-        const HttpResponse reply =
-            co_await m_http.post(QUrl(m_api.syncUrl(appVersion)), ApiConfig::contentTypeHeaders(),
-                                 FormEncoding::encode(form));
+        const EventRequest request = EventRequest::build(
+            m_api, EventRequest::Preset::ContentType,
+            {eventName, studentId, loginToken, QString::number(courseIndex), courseId, appVersion,
+             json::dump(deviceInfo), lessonId, chapterId});
+        const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok())
             co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
         const ServerReply serverReply(reply);
@@ -77,13 +69,8 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
 {
     QPointer<EnhancedApiClient> self(this);
     try {
-        const Json *process = json::find(reply, "AppProcess");
-        if (!process || process->is_null())
-            co_return;
-        const QString command = json::text(*process);
-        if (command.isEmpty())
-            co_return;
-        if (command == QLatin1String("LOGOUT")) {
+        switch (ServerCommand::of(reply, ServerCommand::Matching::Exact).kind()) {
+        case ServerCommand::Kind::Logout:
             if (m_userLogoutPending) {
                 // The server confirms this device's own logout.
                 m_userLogoutPending = false;
@@ -94,16 +81,23 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
                 co_return;
             Log::line(QStringLiteral("[API] ⚠️ No force logout callback - using immediate logout as fallback"));
             co_await m_forceLogout.forceLogoutImmediate(QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
-        } else if (command == QLatin1String("TIMES_UP")) {
+            break;
+        case ServerCommand::Kind::TimesUp:
             co_await m_forceLogout.navigateToHomeImmediate(QStringLiteral("เวลาการเรียนคอร์สนี้หมดแล้ว กลับไปเลือกคอร์สอื่น"),
                                                            QStringLiteral("⏰ หมดเวลาเรียน"));
-        } else if (command == QLatin1String("EXPIRED")) {
+            break;
+        case ServerCommand::Kind::Expired:
             co_await m_forceLogout.navigateToHomeImmediate(
                 QStringLiteral("คอร์สเรียนของคุณหมดอายุแล้ว โปรดติดต่อผู้ดูแลระบบเพื่อต่ออายุ หรือเลือกคอร์สอื่น"),
                 QStringLiteral("📅 คอร์สหมดอายุ"));
+            break;
+        case ServerCommand::Kind::None:
+        case ServerCommand::Kind::Unknown:
+            break;
         }
     } catch (...) {
-        // A failed command (also a failed clearing of the session) is dropped on purpose.
+        // A failed command (also a malformed one, or a failed clearing of the session) is dropped
+        // on purpose.
     }
 }
 

@@ -7,6 +7,7 @@
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
 #include "platform/Preferences.h"
+#include "protocol/ServerCommand.h"
 #include "session/AppManager.h"
 
 #include <QPointer>
@@ -71,11 +72,6 @@ void HeartbeatTimerConfig::updateIdleInterval(qint64 seconds)
         return;
     Log::line(QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
     m_idleIntervalSeconds = int(seconds);
-}
-
-void HeartbeatTimerManager::applyServerIntervals()
-{
-    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
 }
 
 HeartbeatResponseHandler::HeartbeatResponseHandler(AppManager &appManager, ForceLogoutService &forceLogout,
@@ -151,11 +147,11 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
             co_return;
         }
 
-        const std::optional<QString> appProcess = textField(reply, "AppProcess");
-        if (appProcess && !appProcess->isEmpty()) {
-            logLine(QStringLiteral("🚨 Server Command: ") + *appProcess);
+        const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Lenient);
+        if (command.kind() != ServerCommand::Kind::None) {
+            logLine(QStringLiteral("🚨 Server Command: ") + command.text());
             logLine(QStringLiteral("🛑 Processing AppProcess - skipping course validation"));
-            co_await handleAppProcess(*appProcess, reply);
+            co_await handleAppProcess(command, reply);
             co_return;
         }
 
@@ -181,7 +177,7 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                     copy["AppProcess"] = "LOGOUT";
                     copy["ToastMessage"] = kOtherDeviceToast;
                     copy["ToastType"] = "error";
-                    co_await handleAppProcess(QStringLiteral("LOGOUT"), copy);
+                    co_await handleAppProcess(ServerCommand::of(copy, ServerCommand::Matching::Lenient), copy);
                     co_return;
                 } else {
                     logLine(QStringLiteral("✅ Token validation passed - same device confirmed"));
@@ -232,19 +228,24 @@ void HeartbeatResponseHandler::handleResponseError(const QString &error)
     logLine(QStringLiteral("================================"));
 }
 
-QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(QString command, Json reply)
+QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(ServerCommand command, Json reply)
 {
-    const QString normalised = command.trimmed().toUpper();
-    if (normalised == QLatin1String("LOGOUT")) {
+    switch (command.kind()) {
+    case ServerCommand::Kind::Logout:
         co_await handleForceLogout(reply);
-    } else if (normalised == QLatin1String("TIMES_UP")) {
+        break;
+    case ServerCommand::Kind::TimesUp:
         co_await handleTimesUp();
-    } else if (normalised == QLatin1String("EXPIRED")) {
+        break;
+    case ServerCommand::Kind::Expired:
         co_await handleCourseExpired();
-    } else {
-        logLine(QStringLiteral("❓ Unknown AppProcess: ") + command);
+        break;
+    case ServerCommand::Kind::None: // never passed here
+    case ServerCommand::Kind::Unknown:
+        logLine(QStringLiteral("❓ Unknown AppProcess: ") + command.text());
         logLine(QStringLiteral("🚨 Treating as generic authentication failure"));
         co_await handleForceLogout(reply);
+        break;
     }
 }
 
@@ -340,6 +341,11 @@ QCoro::Task<> HeartbeatResponseHandler::clearStoredServerToken()
     co_return;
 }
 
+void HeartbeatResponseHandler::applyServerIntervals()
+{
+    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+}
+
 void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
 {
     bool intervals = false;
@@ -355,7 +361,7 @@ void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
     }
     if (intervals) {
         logLine(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
-        m_timerManager.applyServerIntervals();
+        applyServerIntervals();
     }
     if (json::has(reply, "speed_rate_steps"))
         logLine(QStringLiteral("⚙️ Speed rate settings received from server"));

@@ -18,6 +18,7 @@ class ForceLogoutService;
 class HeartbeatService;
 class NavigationService;
 class Preferences;
+class ServerCommand;
 
 // The intervals announced in playback-report replies; recorded and logged only.
 class HeartbeatTimerConfig
@@ -31,13 +32,6 @@ public:
 private:
     int m_videoIntervalSeconds = 15;
     int m_idleIntervalSeconds = 180;
-};
-
-class HeartbeatTimerManager
-{
-public:
-    // The heartbeat picks up new intervals when its timer next starts.
-    void applyServerIntervals();
 };
 
 class HeartbeatResponseHandler : public QObject
@@ -66,12 +60,14 @@ public:
 private:
     bool validateResponseStructure(const Json &reply);
     void logAnalysis(const Json &reply);
-    QCoro::Task<> handleAppProcess(QString command, Json reply);
+    QCoro::Task<> handleAppProcess(ServerCommand command, Json reply);
     QCoro::Task<> handleForceLogout(Json reply);
     QCoro::Task<> handleTimesUp();
     QCoro::Task<> handleCourseExpired();
     QCoro::Task<> returnToCourseList(QString type, QString note, QString title, QString message, QString reason);
     void handleNormalResponse(const Json &reply);
+    // The heartbeat picks up new intervals when its timer next starts.
+    void applyServerIntervals();
     void handleResponseError(const QString &error);
 
     AppManager &m_appManager;
@@ -81,7 +77,6 @@ private:
     Preferences &m_preferences;
     Clock &m_clock;
     HeartbeatTimerConfig m_timerConfig;
-    HeartbeatTimerManager m_timerManager;
     ForceLogoutCallback m_forceLogoutCallback;
     MessageCallback m_messageCallback;
     bool m_isHandlingTimesUp = false;

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
+#include "protocol/ServerCommand.h"
 #include "session/AuthService.h"
 #include "session/SecureStorageService.h"
 
@@ -212,12 +213,9 @@ void HeartbeatService::handleServerResponse(const Json &reply)
         if (!message || !message->is_string() || message->get<std::string>() != "Done!")
             logLine(QStringLiteral("⚠️ Unexpected AppMessage: ") + (message ? json::text(*message) : QStringLiteral("null"))
                     + QStringLiteral(" (Expected: \"Done!\")"));
-        const Json *process = json::find(reply, "AppProcess");
-        if (process && !process->is_null()) {
-            if (!process->is_string())
-                throw ClientError(QStringLiteral("AppProcess is not text"));
-            const QString command = json::qstr(process->get<std::string>());
-            logLine(QStringLiteral("🚨 Server Command: ") + command);
+        const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Exact);
+        if (command.given()) {
+            logLine(QStringLiteral("🚨 Server Command: ") + command.text());
             handleAppProcess(command, reply);
             return;
         }
@@ -258,9 +256,10 @@ void HeartbeatService::updateTimerIntervals(const Json &reply)
     }
 }
 
-void HeartbeatService::handleAppProcess(const QString &command, const Json &reply)
+void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json &reply)
 {
-    if (command == QLatin1String("LOGOUT")) {
+    switch (command.kind()) {
+    case ServerCommand::Kind::Logout: {
         const QString message = json::optText(reply, "ToastMessage")
                                     .value_or(QStringLiteral("There have been other authentications from another device"));
         logLine(QStringLiteral("🚨 Force logout detected: ") + message);
@@ -270,20 +269,26 @@ void HeartbeatService::handleAppProcess(const QString &command, const Json &repl
         // window, start a second forced logout.
         stopHeartbeat(QStringLiteral("Force logout"), false);
         m_forceLogout.forceLogoutImmediate(message);
-    } else if (command == QLatin1String("TIMES_UP")) {
+        break;
+    }
+    case ServerCommand::Kind::TimesUp:
         logLine(QStringLiteral("⏰ Course time limit reached"));
         // The session stays: a LOGOUT event here would end it on the server, and its
         // "LOGOUT" answer would log the student out instead of returning to the course list.
         stopHeartbeat(QStringLiteral("Course time limit reached"), false);
         m_forceLogout.navigateToHomeImmediate(QStringLiteral("เวลาการเรียนคอร์สนี้หมดแล้ว กลับไปเลือกคอร์สอื่น"),
                                               QStringLiteral("⏰ หมดเวลาเรียน"), ForceLogoutService::kOrange);
-    } else if (command == QLatin1String("EXPIRED")) {
+        break;
+    case ServerCommand::Kind::Expired:
         logLine(QStringLiteral("📅 Course subscription expired"));
         stopHeartbeat(QStringLiteral("Course expired"), false); // session kept, as for TIMES_UP
         m_forceLogout.navigateToHomeImmediate(QStringLiteral("คอร์สของคุณหมดอายุแล้ว กลับไปเลือกคอร์สใหม่"),
                                               QStringLiteral("📅 คอร์สหมดอายุ"), ForceLogoutService::kRed);
-    } else {
-        logLine(QStringLiteral("⚠️ Unknown AppProcess command: ") + command);
+        break;
+    case ServerCommand::Kind::None: // here an empty command is an unknown one
+    case ServerCommand::Kind::Unknown:
+        logLine(QStringLiteral("⚠️ Unknown AppProcess command: ") + command.text());
+        break;
     }
 }
 

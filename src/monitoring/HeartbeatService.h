@@ -17,6 +17,7 @@ class ApiHelper;
 class AuthService;
 class ForceLogoutService;
 class SecureStorageService;
+class ServerCommand;
 
 class HeartbeatService : public QObject
 {
@@ -52,7 +53,7 @@ private:
     QCoro::Task<> sendHeartbeat();
     void handleServerResponse(const Json &reply);
     void updateTimerIntervals(const Json &reply);
-    void handleAppProcess(const QString &command, const Json &reply);
+    void handleAppProcess(const ServerCommand &command, const Json &reply);
     QCoro::Task<> sendForceLogoutEvent();
     QCoro::Task<> sendLogoutBeforeStop(QString reason);
     QCoro::Task<bool> loadSessionData();

@@ -1,10 +1,10 @@
 #include "resume/LastPlayAPI.h"
 
-#include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/EventRequest.h"
 #include "protocol/ServerReply.h"
 
 namespace varnelo {
@@ -32,19 +32,11 @@ QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlay(QString courseId, qint
 QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlayDirect(QString courseId, qint64 courseIndex,
                                                                 QString loginToken, QString studentId)
 {
-    const QString appVersion = m_deviceInfo.getAppVersion();
-    const QString deviceInfo = m_deviceInfo.getDeviceInfoJson();
-    const FormFields form{{QStringLiteral("student_id"), studentId},
-                          {QStringLiteral("login_token"), loginToken},
-                          {QStringLiteral("course_index"), QString::number(courseIndex)},
-                          {QStringLiteral("course_id"), courseId},
-                          {QStringLiteral("event_name"), QStringLiteral("LAST_PLAY")},
-                          {QStringLiteral("app_version"), appVersion},
-                          {QStringLiteral("device_info"), deviceInfo}};
-
-    const HttpResponse response = co_await m_http.post(QUrl(m_config.lastPlayUrl(appVersion)),
-                                                       ApiConfig::lastPlayHeaders(appVersion),
-                                                       FormEncoding::encode(form), kTimeoutMs);
+    const EventRequest request = EventRequest::build(
+        m_config, EventRequest::Preset::LastPlay,
+        {QStringLiteral("LAST_PLAY"), studentId, loginToken, QString::number(courseIndex), courseId,
+         m_deviceInfo.getAppVersion(), m_deviceInfo.getDeviceInfoJson(), std::nullopt, std::nullopt});
+    const HttpResponse response = co_await request.send(m_http);
     if (response.failure) {
         Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: ") + response.failure->text);
         co_return std::nullopt;

@@ -16,8 +16,6 @@ class HttpClient;
 class LastPlayAPI
 {
 public:
-    static constexpr qint64 kTimeoutMs = 15000;
-
     LastPlayAPI(HttpClient &http, const ApiConfig &config, const DeviceInfoProvider &deviceInfo);
 
     // The "Data" record of a "LAST_PLAY" reply, or nothing (no record, any failure). One

@@ -8,6 +8,7 @@
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/EventRequest.h"
 #include "protocol/ServerReply.h"
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
@@ -312,23 +313,13 @@ QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString co
               + courseId);
     Failure failure;
     try {
-        const QString appVersion = m_device.getAppVersion();
-        const QString url = m_api.syncUrl(appVersion);
-        FormFields form{{QStringLiteral("student_id"), studentId},
-                        {QStringLiteral("login_token"), loginToken},
-                        {QStringLiteral("course_index"), courseIndex},
-                        {QStringLiteral("course_id"), courseId},
-                        {QStringLiteral("event_name"), eventName},
-                        {QStringLiteral("app_version"), appVersion},
-                        {QStringLiteral("device_info"), m_device.getDeviceInfoJson()}};
-        if (lessonId)
-            form.append({QStringLiteral("lesson_id"), *lessonId});
-        if (chapterId)
-            form.append({QStringLiteral("chapter_id"), *chapterId});
-        Log::line(QStringLiteral("[DEBUG] Sync URL: ") + Log::maskUrl(url));
+        const EventRequest request = EventRequest::build(
+            m_api, EventRequest::Preset::Default,
+            {eventName, studentId, loginToken, courseIndex, courseId, m_device.getAppVersion(),
+             m_device.getDeviceInfoJson(), lessonId, chapterId});
+        Log::line(QStringLiteral("[DEBUG] Sync URL: ") + Log::maskUrl(request.url));
 
-        const HttpResponse reply =
-            co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(), FormEncoding::encode(form), kSyncTimeoutMs);
+        const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok()) {
             if (reply.failure->kind == HttpFailure::Kind::Deadline)
                 throw ClientError(QStringLiteral("Sync request timed out. Please check your internet connection."));

@@ -24,7 +24,6 @@ public:
     static constexpr int kLoginAttempts = 3;
     static constexpr qint64 kLoginTimeoutMs = 60000;
     static constexpr qint64 kRetryDelayMs = 2000;
-    static constexpr qint64 kSyncTimeoutMs = 60000;
 
     AuthService(HttpClient &http, const ApiConfig &api, const DeviceInfoProvider &device,
                 SecureStorageService &storage, NetworkDebugger &debugger, Clock &clock);

@@ -6,6 +6,7 @@
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "protocol/DeviceInfoProvider.h"
+#include "protocol/EventRequest.h"
 #include "session/AuthService.h"
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
@@ -475,7 +476,7 @@ private Q_SLOTS:
         auto pending = start(f.auth.sync(std::nullopt, "c-1", "1", "PLAYING", std::nullopt, kToken, "std-1"));
         if (reply == "hold") {
             QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
-            f.clock.advance(AuthService::kSyncTimeoutMs - 1);
+            f.clock.advance(EventRequest::kDefaultTimeoutMs - 1);
             QVERIFY(!pending.done());
             f.clock.advance(1);
         }

@@ -31,19 +31,4 @@ void SettingsPreferences::remove(const QString &key)
     m_settings.sync();
 }
 
-std::optional<QString> MemoryPreferences::value(const QString &key) const
-{
-    auto it = m_values.constFind(key);
-    if (it == m_values.constEnd())
-        return std::nullopt;
-    return *it;
-}
-
-void MemoryPreferences::setValue(const QString &key, const QString &value)
-{
-    if (m_failWrites)
-        throw std::runtime_error("preferences store refused the write");
-    m_values.insert(key, value);
-}
-
 } // namespace varnelo

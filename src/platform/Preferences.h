@@ -2,7 +2,6 @@
 // The platform's preferences store of text values (caches that may be lost without harm).
 // Never holds a secret.
 
-#include <QHash>
 #include <QSettings>
 #include <QString>
 #include <optional>
@@ -30,20 +29,6 @@ public:
 
 private:
     mutable QSettings m_settings;
-};
-
-// In memory, for tests; can be told to refuse writes.
-class MemoryPreferences final : public Preferences
-{
-public:
-    std::optional<QString> value(const QString &key) const override;
-    void setValue(const QString &key, const QString &value) override;
-    void remove(const QString &key) override { m_values.remove(key); }
-    void setFailWrites(bool fail) { m_failWrites = fail; }
-
-private:
-    QHash<QString, QString> m_values;
-    bool m_failWrites = false;
 };
 
 } // namespace varnelo

@@ -1,11 +1,9 @@
 #pragma once
 // The platform's encrypted key-value store of text values (the session lives here, nowhere
-// else). Production uses the system keychain; tests of other services use the in-memory store.
-
-#include "core/Gate.h"
+// else). Production uses the system keychain; tests of other services use an in-memory
+// store of their own.
 
 #include <QCoro/QCoroTask>
-#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
@@ -77,47 +75,6 @@ private:
     QStringList m_keys;
     QString m_service;
     JobStarter m_starter;
-};
-
-// In memory: for tests of the services that use the store. Can be told to fail.
-class MemorySecureStore final : public SecureStore
-{
-public:
-    enum Operation { Reads = 1, Writes = 2, Removes = 4 };
-
-    QCoro::Task<std::optional<QString>> read(QString key) override;
-    QCoro::Task<> write(QString key, QString value) override;
-    QCoro::Task<> remove(QString key) override;
-    QCoro::Task<> removeAll() override;
-
-    // Makes the given operations (Reads | Writes | Removes) fail with text; a failed read gives
-    // nothing. With onlyKey set, only that key fails.
-    void setFailure(int operations, QString text = QStringLiteral("secure store unavailable"), QString onlyKey = {})
-    {
-        m_failing = operations;
-        m_failureText = std::move(text);
-        m_failingKey = std::move(onlyKey);
-    }
-    void clearFailure() { m_failing = 0; }
-    // Holds the next read (that one only) until the returned gate is opened.
-    Gate holdNextRead() { return m_heldRead.emplace(); }
-
-    const QHash<QString, QString> &entries() const { return m_entries; }
-    std::optional<QString> value(const QString &key) const;
-    void setValue(const QString &key, const QString &value) { m_entries.insert(key, value); }
-    // Every call in order, as "read key", "write key", "remove key" or "removeAll"; never values.
-    const QStringList &operations() const { return m_operations; }
-    void clearOperations() { m_operations.clear(); }
-
-private:
-    bool fails(Operation operation, const QString &key) const;
-
-    QHash<QString, QString> m_entries;
-    int m_failing = 0;
-    QString m_failureText;
-    QString m_failingKey;
-    QStringList m_operations;
-    std::optional<Gate> m_heldRead;
 };
 
 } // namespace varnelo

@@ -2,7 +2,6 @@
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "catalogue/CourseSections.h"
-#include "platform/SecureStore.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
@@ -11,6 +10,7 @@
 #include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
+#include "support/MemorySecureStore.h"
 #include "support/ProtocolFixture.h"
 
 #include <QSignalSpy>

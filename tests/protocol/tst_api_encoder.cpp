@@ -29,6 +29,26 @@ private Q_SLOTS:
         QCOMPARE(ApiEncoder::stringFromLittleDecode(encoded), plain);
     }
 
+    // Worked out by hand from the constants: with the subtraction from all ones, the first rule is
+    // unit ^ 0xA5 and the second unit ^ 0x5A3C. A round trip alone passes when both sides share a fault.
+    void knownAnswers_data()
+    {
+        QTest::addColumn<QString>("plain");
+        QTest::addColumn<QString>("scrambled");
+        QTest::newRow("version") << "windows|1.7" << "d2-cc-cb-c1-ca-d2-d6-d9-94-8b-92";
+        QTest::newRow("fallback") << "android|1.5" << "c4-cb-c1-d7-ca-cc-c1-d9-94-8b-90";
+        // Padding on both rules (0xA5 -> 00, 0xAA -> 0f, 0x5B1F -> 0123), Thai and the euro sign.
+        const QString mixed = QString(QChar(0xA5)) + QChar(0xAA) + QChar(0x5B1F) + QChar(0x0E01) + QChar(0x20AC);
+        QTest::newRow("padding and 16-bit") << mixed << "00-0f-0123-543d-7a90";
+    }
+    void knownAnswers()
+    {
+        QFETCH(QString, plain);
+        QFETCH(QString, scrambled);
+        QCOMPARE(ApiEncoder::hexStringWithLittleEncode(plain), scrambled);
+        QCOMPARE(ApiEncoder::stringFromLittleDecode(scrambled), plain);
+    }
+
     void rulesMapIntoTheirRanges()
     {
         for (unsigned c = 0; c <= 254; ++c) {

@@ -2,7 +2,6 @@
 #include "core/Clock.h"
 #include "core/HttpClient.h"
 #include "platform/PlatformInfo.h"
-#include "platform/SecureStore.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -12,6 +11,7 @@
 #include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
+#include "support/MemorySecureStore.h"
 #include "support/TestServer.h"
 
 #include <QTcpServer>

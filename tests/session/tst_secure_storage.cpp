@@ -4,6 +4,7 @@
 #include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
+#include "support/MemorySecureStore.h"
 
 #include <QTest>
 #include <qt6keychain/keychain.h>

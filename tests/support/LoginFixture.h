@@ -8,8 +8,6 @@
 #include "monitoring/AppLifecycleService.h"
 #include "platform/Clipboard.h"
 #include "platform/Lifecycle.h"
-#include "platform/Preferences.h"
-#include "platform/SecureStore.h"
 #include "platform/UrlOpener.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -24,6 +22,8 @@
 #include "shell/NavigationContextHolder.h"
 #include "support/FakePlatformInfo.h"
 #include "support/LogCapture.h"
+#include "support/MemoryPreferences.h"
+#include "support/MemorySecureStore.h"
 #include "support/RecordingNavigator.h"
 #include "support/TestServer.h"
 

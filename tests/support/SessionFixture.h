@@ -1,8 +1,6 @@
 #pragma once
 // The session and resume services on top of the protocol fixture, with in-memory stores.
 
-#include "platform/Preferences.h"
-#include "platform/SecureStore.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
 #include "resume/ResumeCacheManager.h"
@@ -10,6 +8,8 @@
 #include "session/AuthService.h"
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
+#include "support/MemoryPreferences.h"
+#include "support/MemorySecureStore.h"
 #include "support/ProtocolFixture.h"
 
 namespace varnelo::test {

@@ -312,13 +312,13 @@ void CourseListScreenController::tapCard(const QString &cardKey, bool fromButton
 
 void CourseListScreenController::openCourse(const Json &course)
 {
-    const QString name = json::optText(course, "name").value_or(QString());
+    const QString name = json::textOf(course, "name");
     if (m_screenGuard->pending()) {
         Log::line(kTag + QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
         return;
     }
     m_screenGuard->tryAccept();
-    Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::optText(course, "id").value_or(QString()) + QStringLiteral(" (") + name
+    Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::textOf(course, "id") + QStringLiteral(" (") + name
               + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
 }

@@ -11,8 +11,6 @@ namespace varnelo {
 
 namespace {
 
-const char *const kDefaultColor = "#e47502";
-
 // Several key names carry the same value; the first one present wins.
 const Json *firstPresent(const Json &object, std::initializer_list<const char *> keys)
 {
@@ -92,7 +90,7 @@ BigValues fill(CourseModel &course, const Json &entry)
     course.progressPercentage = progressText(playLength, playLeft);
 
     course.name = textKey(entry, "name").value_or(course.id);
-    course.color = textKey(entry, "color").value_or(QString::fromLatin1(kDefaultColor));
+    course.color = textKey(entry, "color").value_or(QString::fromLatin1(CourseModel::kDefaultColor));
     if (lessons) {
         if (!lessons->is_object())
             typeFailure("\"lessons\" is not an object");

@@ -1,6 +1,7 @@
 #include "models/UserData.h"
 
 #include "core/Log.h"
+#include "models/CourseModel.h"
 
 #include <stdexcept>
 #include <string>
@@ -8,8 +9,6 @@
 namespace varnelo {
 
 namespace {
-
-const char *const kDefaultColor = "#e47502";
 
 Json valueOr(const Json &object, const char *key, Json fallback)
 {
@@ -24,7 +23,7 @@ Json courseFromStatusRecord(const std::string &id, const Json &item)
     Json course = Json::object();
     course["course_id"] = id;
     course["course_name"] = id;
-    course["course_color_code"] = kDefaultColor;
+    course["course_color_code"] = CourseModel::kDefaultColor;
     course["course_index"] = valueOr(item, "course_index", nullptr);
     course["course_play_length"] = valueOr(item, "course_play_length", 0);
     course["course_play_left"] = valueOr(item, "course_play_left", 0);
@@ -148,7 +147,7 @@ Json UserData::courses() const
         if (!course) {
             Log::line(QStringLiteral("[DEBUG] UserData.courses - No data found for course: ") + id);
             entry["name"] = key;
-            entry["color"] = kDefaultColor;
+            entry["color"] = CourseModel::kDefaultColor;
             entry["lessons"] = Json::object();
         } else {
             if (!course->is_object())
@@ -157,7 +156,7 @@ Json UserData::courses() const
             if (!name)
                 name = json::present(*course, "course_id");
             entry["name"] = name ? *name : Json(key);
-            entry["color"] = valueOr(*course, "course_color_code", kDefaultColor);
+            entry["color"] = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
             entry["lessons"] = valueOr(*course, "list_lesson_chapter", Json::object());
             entry["raw_data"] = *course;
         }

@@ -16,7 +16,7 @@ namespace varnelo {
 namespace {
 void logLine(const QString &text)
 {
-    Log::line(QStringLiteral("[ResponseHandler] ") + text);
+    Log::tagged("ResponseHandler", text);
 }
 
 // A text value, none for absent or null; another kind is a malformed reply.

@@ -6,7 +6,7 @@ import QtQuick.Window
 
 ApplicationWindow {
     id: window
-    title: "varnelo online v2.1"
+    title: Qt.application.displayName
     width: 1280
     height: 800
     minimumWidth: 360

@@ -2,6 +2,7 @@
 
 #include "app/AppContext.h"
 #include "core/Log.h"
+#include "core/Version.h"
 #include "shell/AutoScreenSleepController.h"
 #include "shell/PasswordAccessibility.h"
 
@@ -88,9 +89,9 @@ int main(int argc, char **argv)
     QGuiApplication app(argc, argv);
     QCoreApplication::setOrganizationName(QStringLiteral("varnelo"));
     QCoreApplication::setApplicationName(QStringLiteral("varnelo-online"));
-    QCoreApplication::setApplicationVersion(QStringLiteral(VARNELO_VERSION));
-    // The same as the window's title: a different display name would be appended to it.
-    QGuiApplication::setApplicationDisplayName(QStringLiteral("varnelo online v2.1"));
+    QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kPackage));
+    // The window's title is the display name: a different display name would be appended to it.
+    QGuiApplication::setApplicationDisplayName(QString::fromLatin1(version::kTitle));
     // The video engine reads numbers in the C locale (Qt has just set the locale from the
     // environment).
     std::setlocale(LC_NUMERIC, "C");

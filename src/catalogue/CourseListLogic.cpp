@@ -260,8 +260,8 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
     }
     const Json *id = json::find(course, "id");
     const Json *name = json::find(course, "name");
-    const QString idText = id && !id->is_null() ? json::text(*id) : QString();
-    const QString nameText = name && !name->is_null() ? json::text(*name) : QString();
+    const QString idText = json::textOf(course, "id");
+    const QString nameText = json::textOf(course, "name");
     if (idText.isEmpty()) {
         Log::line(QStringLiteral("[COURSE_LIST] ❌ Invalid course ID: ") + logText(id));
         co_return;

@@ -18,7 +18,7 @@ namespace varnelo {
 
 namespace {
 
-const QString kTag = QStringLiteral("[CourseListScreen] ");
+const char *const kTag = "CourseListScreen";
 
 QString msSince(const QDateTime &start, const Clock &clock)
 {
@@ -78,7 +78,7 @@ void CourseListScreenController::redraw()
 QCoro::Task<> CourseListScreenController::startUp()
 {
     QPointer<CourseListScreenController> self(this);
-    Log::line(kTag + QStringLiteral("🚀 Starting Bootstrap initialization..."));
+    Log::tagged(kTag, QStringLiteral("🚀 Starting Bootstrap initialization..."));
     environmentChanged();
 
     // The three tasks start together; a failure of one does not stop the others.
@@ -106,16 +106,16 @@ QCoro::Task<> CourseListScreenController::startUp()
     const std::optional<QString> sessionError = co_await std::move(session);
     if (!self)
         co_return;
-    Log::line(kTag + QStringLiteral("✅ Critical bootstrap completed"));
+    Log::tagged(kTag, QStringLiteral("✅ Critical bootstrap completed"));
     if (const std::optional<QString> failure = criticalError ? criticalError : sessionError) {
-        Log::line(kTag + QStringLiteral("❌ Bootstrap error: ") + *failure);
+        Log::tagged(kTag, QStringLiteral("❌ Bootstrap error: ") + *failure);
         handleBootstrapError(*failure);
     }
 
     co_await std::move(background);
     if (!self)
         co_return;
-    Log::line(kTag + QStringLiteral("✅ Background bootstrap completed"));
+    Log::tagged(kTag, QStringLiteral("✅ Background bootstrap completed"));
     redraw();
 }
 
@@ -128,9 +128,9 @@ QCoro::Task<> CourseListScreenController::bootstrapCriticalData()
         auto cache = initializeLastPlayCacheImmediately();
         co_await std::move(load);
         co_await std::move(cache);
-        Log::line(kTag + QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
+        Log::tagged(kTag, QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
     } catch (const std::exception &e) {
-        Log::line(kTag + QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
+        Log::tagged(kTag, QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
                   + QStringLiteral("ms: ") + failureText(e));
         throw;
     }
@@ -141,7 +141,7 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
     QPointer<CourseListScreenController> self(this);
     Clock &clock = m_deps.clock;
     const QDateTime start = clock.now();
-    Log::line(kTag + QStringLiteral("🚀 Starting immediate Last Play Cache initialization..."));
+    Log::tagged(kTag, QStringLiteral("🚀 Starting immediate Last Play Cache initialization..."));
     m_state.setLastPlayLoading();
     redraw();
     try {
@@ -156,22 +156,22 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         co_await m_logic->initializeLastPlayCache();
         if (!self)
             co_return;
-        Log::line(kTag + QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
+        Log::tagged(kTag, QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
         const auto count = m_state.recentCourses().size();
         m_state.setLastPlayDataAvailable(count > 0);
         if (count > 0)
-            Log::line(kTag + QStringLiteral("📚 Found %1 recent courses").arg(count));
+            Log::tagged(kTag, QStringLiteral("📚 Found %1 recent courses").arg(count));
         else
-            Log::line(kTag + QStringLiteral("📭 No recent courses found"));
+            Log::tagged(kTag, QStringLiteral("📭 No recent courses found"));
         if (!m_disposed) {
             redraw();
-            Log::line(kTag + QStringLiteral("🔄 UI refreshed after cache load"));
+            Log::tagged(kTag, QStringLiteral("🔄 UI refreshed after cache load"));
         }
         refreshLastPlayInBackground();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::line(kTag + QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
+        Log::tagged(kTag, QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
                   + QStringLiteral("ms: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถโหลดคอร์สล่าสุดได้: ") + failureText(e));
         redraw();
@@ -198,15 +198,15 @@ QCoro::Task<> CourseListScreenController::bootstrapBackgroundData()
         co_await clock.sleep(kBackgroundStepMs);
         if (!self)
             co_return;
-        Log::line(kTag + QStringLiteral("📋 User preferences preloaded"));
+        Log::tagged(kTag, QStringLiteral("📋 User preferences preloaded"));
         co_await clock.sleep(kBackgroundStepMs);
         if (!self)
             co_return;
-        Log::line(kTag + QStringLiteral("🖼️ Image cache warmed up"));
+        Log::tagged(kTag, QStringLiteral("🖼️ Image cache warmed up"));
         refreshLastPlayInBackground();
-        Log::line(kTag + QStringLiteral("🔥 Background data bootstrap completed"));
+        Log::tagged(kTag, QStringLiteral("🔥 Background data bootstrap completed"));
     } catch (const std::exception &e) {
-        Log::line(kTag + QStringLiteral("⚠️ Background bootstrap warning: ") + failureText(e));
+        Log::tagged(kTag, QStringLiteral("⚠️ Background bootstrap warning: ") + failureText(e));
     }
 }
 
@@ -216,16 +216,16 @@ QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
     co_await m_deps.clock.sleep(kRecentRefreshDelayMs);
     if (!self || m_disposed)
         co_return;
-    Log::line(kTag + QStringLiteral("🔄 Starting background Last Play refresh..."));
+    Log::tagged(kTag, QStringLiteral("🔄 Starting background Last Play refresh..."));
     try {
         m_logic->refreshRecentCourses();
         const auto count = m_state.recentCourses().size();
         m_state.setLastPlayDataAvailable(count > 0);
         redraw();
-        Log::line(kTag + QStringLiteral("✅ Background Last Play refresh completed - ")
+        Log::tagged(kTag, QStringLiteral("✅ Background Last Play refresh completed - ")
                   + (count > 0 ? QStringLiteral("Found %1 courses").arg(count) : QStringLiteral("No recent courses")));
     } catch (const std::exception &e) {
-        Log::line(kTag + QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
+        Log::tagged(kTag, QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถอัพเดตข้อมูลล่าสุดได้"));
         redraw();
     }
@@ -233,7 +233,7 @@ QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
 
 void CourseListScreenController::handleBootstrapError(const QString &error)
 {
-    Log::line(kTag + QStringLiteral("🔥 Handling bootstrap error gracefully: ") + error);
+    Log::tagged(kTag, QStringLiteral("🔥 Handling bootstrap error gracefully: ") + error);
     m_state.setError(QStringLiteral("เกิดข้อผิดพลาดในการเริ่มต้น: ") + error);
     redraw();
 }
@@ -312,13 +312,13 @@ void CourseListScreenController::tapCard(const QString &cardKey, bool fromButton
 
 void CourseListScreenController::openCourse(const Json &course)
 {
-    const QString name = json::optText(course, "name").value_or(QString());
+    const QString name = json::textOf(course, "name");
     if (m_screenGuard->pending()) {
-        Log::line(kTag + QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
+        Log::tagged(kTag, QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
         return;
     }
     m_screenGuard->tryAccept();
-    Log::line(kTag + QStringLiteral("🎯 Course selected: ") + json::optText(course, "id").value_or(QString()) + QStringLiteral(" (") + name
+    Log::tagged(kTag, QStringLiteral("🎯 Course selected: ") + json::textOf(course, "id") + QStringLiteral(" (") + name
               + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
 }

@@ -12,12 +12,6 @@
 namespace varnelo {
 
 namespace {
-QString textOf(const Json &object, const char *key)
-{
-    const Json *v = json::find(object, key);
-    return v && v->is_string() ? json::qstr(v->get<std::string>()) : QString();
-}
-
 bool isHttpsOrigin(const QString &url)
 {
     const QUrl u(url);
@@ -38,17 +32,17 @@ std::optional<BuildSettings> BuildSettings::fromJson(const QByteArray &text, con
         return fail(QStringLiteral("settings are not a JSON object"));
 
     BuildSettings s;
-    s.baseUrl = textOf(*root, "baseUrl");
-    s.loginPathToken = textOf(*root, "loginPathToken");
-    s.syncPathToken = textOf(*root, "syncPathToken");
-    s.lastPlayPathToken = textOf(*root, "lastPlayPathToken");
-    s.documentFileOrigin = textOf(*root, "documentFileOrigin");
-    s.printDocumentPathToken = textOf(*root, "printDocumentPathToken");
-    s.tabletDocumentPathToken = textOf(*root, "tabletDocumentPathToken");
-    s.passwordRecoveryUrl = textOf(*root, "passwordRecoveryUrl");
-    s.privacyPolicyUrl = textOf(*root, "privacyPolicyUrl");
-    s.termsUrl = textOf(*root, "termsUrl");
-    s.reachabilityProbeHost = textOf(*root, "reachabilityProbeHost");
+    s.baseUrl = json::stringOf(*root, "baseUrl");
+    s.loginPathToken = json::stringOf(*root, "loginPathToken");
+    s.syncPathToken = json::stringOf(*root, "syncPathToken");
+    s.lastPlayPathToken = json::stringOf(*root, "lastPlayPathToken");
+    s.documentFileOrigin = json::stringOf(*root, "documentFileOrigin");
+    s.printDocumentPathToken = json::stringOf(*root, "printDocumentPathToken");
+    s.tabletDocumentPathToken = json::stringOf(*root, "tabletDocumentPathToken");
+    s.passwordRecoveryUrl = json::stringOf(*root, "passwordRecoveryUrl");
+    s.privacyPolicyUrl = json::stringOf(*root, "privacyPolicyUrl");
+    s.termsUrl = json::stringOf(*root, "termsUrl");
+    s.reachabilityProbeHost = json::stringOf(*root, "reachabilityProbeHost");
 
     if (!isHttpsOrigin(s.baseUrl))
         return fail(QStringLiteral("baseUrl must be an https origin without a trailing /"));
@@ -60,28 +54,28 @@ std::optional<BuildSettings> BuildSettings::fromJson(const QByteArray &text, con
             return fail(QStringLiteral("a path token is missing"));
     }
 
-    const QString ca = textOf(*root, "caCertificateFile");
+    const QString ca = json::stringOf(*root, "caCertificateFile");
     if (!ca.isEmpty())
         s.caCertificateFile = QDir::isAbsolutePath(ca) ? ca : QDir(baseDir).filePath(ca);
 
     if (const Json *diag = json::find(*root, "diagnostics"); diag && diag->is_object()) {
         if (const Json *sites = json::find(*diag, "publicSites"); sites && sites->is_array())
             for (const Json &site : *sites)
-                s.diagnosticSites.append({textOf(site, "name"), textOf(site, "url")});
+                s.diagnosticSites.append({json::stringOf(site, "name"), json::stringOf(site, "url")});
         if (const Json *resolvers = json::find(*diag, "dnsResolvers"); resolvers && resolvers->is_array())
             for (const Json &r : *resolvers)
-                s.diagnosticResolvers.append({textOf(r, "name"), textOf(r, "address")});
-        s.authProbeAppVersion = textOf(*diag, "authProbeAppVersion");
+                s.diagnosticResolvers.append({json::stringOf(r, "name"), json::stringOf(r, "address")});
+        s.authProbeAppVersion = json::stringOf(*diag, "authProbeAppVersion");
     }
     if (s.authProbeAppVersion.isEmpty())
         s.authProbeAppVersion = QStringLiteral("windows|1.7");
 
     if (const Json *contact = json::find(*root, "contact"); contact && contact->is_object()) {
-        s.contact.ownerName = textOf(*contact, "ownerName");
-        s.contact.developerName = textOf(*contact, "developerName");
-        s.contact.telephone = textOf(*contact, "telephone");
-        s.contact.email = textOf(*contact, "email");
-        s.contact.website = textOf(*contact, "website");
+        s.contact.ownerName = json::stringOf(*contact, "ownerName");
+        s.contact.developerName = json::stringOf(*contact, "developerName");
+        s.contact.telephone = json::stringOf(*contact, "telephone");
+        s.contact.email = json::stringOf(*contact, "email");
+        s.contact.website = json::stringOf(*contact, "website");
     }
     return s;
 }

@@ -40,6 +40,12 @@ const Json *find(const Json &object, const char *key)
 
 bool has(const Json &object, const char *key) { return find(object, key) != nullptr; }
 
+const Json *present(const Json &object, const char *key)
+{
+    const Json *v = find(object, key);
+    return present(v) ? v : nullptr;
+}
+
 bool flag(const Json &value)
 {
     if (value.is_boolean())
@@ -67,6 +73,18 @@ std::optional<QString> optText(const Json &object, const char *key)
         return std::nullopt;
     return text(*v);
 }
+
+QString textOf(const Json &object, const char *key) { return optText(object, key).value_or(QString()); }
+
+std::optional<QString> optString(const Json &object, const char *key)
+{
+    const Json *v = find(object, key);
+    if (!v || !v->is_string())
+        return std::nullopt;
+    return QString::fromStdString(v->get<std::string>());
+}
+
+QString stringOf(const Json &object, const char *key) { return optString(object, key).value_or(QString()); }
 
 std::optional<double> parseReal(const QString &text)
 {

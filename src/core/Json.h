@@ -28,6 +28,11 @@ inline std::string str(const QString &s) { return s.toStdString(); }
 // A key's value, or nullptr when the object lacks it (or is no object).
 const Json *find(const Json &object, const char *key);
 bool has(const Json &object, const char *key);
+// A key's value, or nullptr when it is absent or null: the server writes null for "not set",
+// so a null never hides a default or a later fallback.
+const Json *present(const Json &object, const char *key);
+// A value that is there and not null.
+inline bool present(const Json *value) { return value && !value->is_null(); }
 
 // Flag: 1 or true (any other value is false).
 bool flag(const Json &value);
@@ -35,6 +40,12 @@ bool flag(const Json &value);
 QString text(const Json &value);
 // Text of a key; nullopt when absent or null.
 std::optional<QString> optText(const Json &object, const char *key);
+// Text of a key; empty when absent or null.
+QString textOf(const Json &object, const char *key);
+// A key's string as it is; nullopt when absent or of any other kind.
+std::optional<QString> optString(const Json &object, const char *key);
+// A key's string as it is; empty when absent or of any other kind.
+QString stringOf(const Json &object, const char *key);
 // Whole number: an integer or a real (truncated); with allowText also a decimal text.
 std::optional<qint64> integer(const Json &value, bool allowText = false);
 // Real number: any number; with allowText also a text holding one.

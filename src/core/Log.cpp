@@ -51,6 +51,11 @@ const QRegularExpression &pathTokenPattern()
 }
 } // namespace
 
+void Log::tagged(const char *tag, const QString &text)
+{
+    line(QLatin1Char('[') + QLatin1String(tag) + QStringLiteral("] ") + text);
+}
+
 void Log::line(const QString &text)
 {
     auto &s = state();

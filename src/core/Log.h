@@ -16,6 +16,8 @@ public:
     using Sink = std::function<void(const QString &)>;
 
     static void line(const QString &text);
+    // A line under a bracketed tag: "[tag] text".
+    static void tagged(const char *tag, const QString &text);
 
     // Extra receivers of every line (tests capture lines with this). Returns an id for removeSink.
     static int addSink(Sink sink);

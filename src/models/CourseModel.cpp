@@ -11,20 +11,11 @@ namespace varnelo {
 
 namespace {
 
-const char *const kDefaultColor = "#e47502";
-
-// Null counts as absent: the server writes null for "not set".
-const Json *present(const Json &object, const char *key)
-{
-    const Json *v = json::find(object, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
 // Several key names carry the same value; the first one present wins.
 const Json *firstPresent(const Json &object, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys)
-        if (const Json *v = present(object, key))
+        if (const Json *v = json::present(object, key))
             return v;
     return nullptr;
 }
@@ -37,7 +28,7 @@ const Json *firstPresent(const Json &object, std::initializer_list<const char *>
 // Text of an entry key, or nullopt when absent; any other kind is a type failure.
 std::optional<QString> textKey(const Json &object, const char *key)
 {
-    const Json *v = present(object, key);
+    const Json *v = json::present(object, key);
     if (!v)
         return std::nullopt;
     if (!v->is_string())
@@ -90,7 +81,7 @@ BigValues fill(CourseModel &course, const Json &entry)
         big.rawData = raw;
     const Json &raw = big.rawData ? *big.rawData : kNoRaw;
 
-    const Json *lessons = present(entry, "lessons");
+    const Json *lessons = json::present(entry, "lessons");
     const size_t lessonCount = lessons && (lessons->is_array() || lessons->is_object()) ? lessons->size() : 0;
     course.description = QStringLiteral("คอร์สเรียนออนไลน์ - %1 บทเรียน").arg(lessonCount);
 
@@ -99,7 +90,7 @@ BigValues fill(CourseModel &course, const Json &entry)
     course.progressPercentage = progressText(playLength, playLeft);
 
     course.name = textKey(entry, "name").value_or(course.id);
-    course.color = textKey(entry, "color").value_or(QString::fromLatin1(kDefaultColor));
+    course.color = textKey(entry, "color").value_or(QString::fromLatin1(CourseModel::kDefaultColor));
     if (lessons) {
         if (!lessons->is_object())
             typeFailure("\"lessons\" is not an object");

@@ -12,6 +12,9 @@ class Clock;
 
 struct CourseModel
 {
+    // The colour of a course whose record names none.
+    static constexpr const char *kDefaultColor = "#e47502";
+
     QString id;
     QString name;
     QString description;

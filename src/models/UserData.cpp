@@ -1,6 +1,7 @@
 #include "models/UserData.h"
 
 #include "core/Log.h"
+#include "models/CourseModel.h"
 
 #include <stdexcept>
 #include <string>
@@ -9,30 +10,10 @@ namespace varnelo {
 
 namespace {
 
-const char *const kDefaultColor = "#e47502";
-
-// A key's value, or nullptr when the key is absent or null: the server sends null for
-// "not set", so a null never hides a default or a later fallback.
-const Json *present(const Json &object, const std::string &key)
-{
-    if (!object.is_object())
-        return nullptr;
-    auto it = object.find(key);
-    if (it == object.end() || it->is_null())
-        return nullptr;
-    return &*it;
-}
-
 Json valueOr(const Json &object, const char *key, Json fallback)
 {
-    const Json *v = present(object, key);
+    const Json *v = json::present(object, key);
     return v ? *v : std::move(fallback);
-}
-
-QString textOf(const Json &object, const char *key)
-{
-    const Json *v = present(object, key);
-    return v ? json::text(*v) : QString();
 }
 
 // A sync reply lists course status records instead of the login reply's course objects;
@@ -42,7 +23,7 @@ Json courseFromStatusRecord(const std::string &id, const Json &item)
     Json course = Json::object();
     course["course_id"] = id;
     course["course_name"] = id;
-    course["course_color_code"] = kDefaultColor;
+    course["course_color_code"] = CourseModel::kDefaultColor;
     course["course_index"] = valueOr(item, "course_index", nullptr);
     course["course_play_length"] = valueOr(item, "course_play_length", 0);
     course["course_play_left"] = valueOr(item, "course_play_left", 0);
@@ -63,7 +44,7 @@ UserData build(const Json &reply)
     UserData user;
     static const Json kEmpty = Json::object();
     const Json *source = &kEmpty;
-    const Json *data = present(reply, "Data");
+    const Json *data = json::present(reply, "Data");
 
     if (data && data->is_array() && !data->empty()) {
         const Json &first = data->front();
@@ -72,7 +53,7 @@ UserData build(const Json &reply)
                 "UserData.fromApiResponse: the first item of the \"Data\" list is not an object");
         source = &first;
         for (const Json &item : *data) {
-            const Json *courseId = present(item, "course_id");
+            const Json *courseId = json::present(item, "course_id");
             if (!courseId)
                 continue;
             const QString id = json::text(*courseId);
@@ -82,7 +63,7 @@ UserData build(const Json &reply)
         }
     } else if (data && data->is_object()) {
         source = data;
-        if (const Json *relation = present(*data, "relation_to_course")) {
+        if (const Json *relation = json::present(*data, "relation_to_course")) {
             if (relation->is_array()) {
                 for (const Json &id : *relation)
                     user.courseCodes.append(json::text(id));
@@ -91,7 +72,7 @@ UserData build(const Json &reply)
                     user.courseCodes.append(QString::fromStdString(it.key()));
             }
         }
-        if (const Json *courses = present(*data, "list_course_lesson_chapter")) {
+        if (const Json *courses = json::present(*data, "list_course_lesson_chapter")) {
             if (!courses->is_object())
                 throw std::invalid_argument(
                     "UserData.fromApiResponse: \"list_course_lesson_chapter\" is not an object");
@@ -106,16 +87,16 @@ UserData build(const Json &reply)
         }
     }
 
-    user.studentId = textOf(*source, "student_id");
-    user.loginToken = textOf(*source, "login_token");
-    user.username = textOf(*source, "student_account_username");
-    user.firstName = textOf(*source, "student_firstname");
-    user.lastName = textOf(*source, "student_lastname");
-    user.email = textOf(*source, "student_first_email_address");
-    user.mobileNo = textOf(*source, "student_first_mobile_no");
-    if (const Json *v = present(*source, "app_version"))
+    user.studentId = json::textOf(*source, "student_id");
+    user.loginToken = json::textOf(*source, "login_token");
+    user.username = json::textOf(*source, "student_account_username");
+    user.firstName = json::textOf(*source, "student_firstname");
+    user.lastName = json::textOf(*source, "student_lastname");
+    user.email = json::textOf(*source, "student_first_email_address");
+    user.mobileNo = json::textOf(*source, "student_first_mobile_no");
+    if (const Json *v = json::present(*source, "app_version"))
         user.appVersion = json::text(*v);
-    else if (const Json *top = present(reply, "app_version"))
+    else if (const Json *top = json::present(reply, "app_version"))
         user.appVersion = json::text(*top);
 
     user.syncSettings = Json::object();
@@ -160,22 +141,22 @@ Json UserData::courses() const
     list.get_ref<Json::array_t &>().reserve(size_t(courseCodes.size()));
     for (const QString &id : courseCodes) {
         const std::string key = id.toStdString();
-        const Json *course = present(courseData, key);
+        const Json *course = json::present(courseData, key.c_str());
         Json entry = Json::object();
         entry["id"] = key;
         if (!course) {
             Log::line(QStringLiteral("[DEBUG] UserData.courses - No data found for course: ") + id);
             entry["name"] = key;
-            entry["color"] = kDefaultColor;
+            entry["color"] = CourseModel::kDefaultColor;
             entry["lessons"] = Json::object();
         } else {
             if (!course->is_object())
                 throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
-            const Json *name = present(*course, "course_name");
+            const Json *name = json::present(*course, "course_name");
             if (!name)
-                name = present(*course, "course_id");
+                name = json::present(*course, "course_id");
             entry["name"] = name ? *name : Json(key);
-            entry["color"] = valueOr(*course, "course_color_code", kDefaultColor);
+            entry["color"] = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
             entry["lessons"] = valueOr(*course, "list_lesson_chapter", Json::object());
             entry["raw_data"] = *course;
         }

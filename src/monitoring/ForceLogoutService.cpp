@@ -13,7 +13,7 @@ namespace varnelo {
 namespace {
 void logLine(const QString &text)
 {
-    Log::line(QStringLiteral("[FORCE_LOGOUT] ") + text);
+    Log::tagged("FORCE_LOGOUT", text);
 }
 QString boolText(bool value)
 {

@@ -17,17 +17,7 @@ namespace varnelo {
 namespace {
 void logLine(const QString &text)
 {
-    Log::line(QStringLiteral("[ResponseHandler] ") + text);
-}
-
-// A text value; none for absent or any other kind. For values that only decorate an action
-// (the toast of a forced logout), which must go ahead whatever the server put there.
-std::optional<QString> textOrNone(const Json &reply, const char *key)
-{
-    const Json *value = json::find(reply, key);
-    if (!value || !value->is_string())
-        return std::nullopt;
-    return json::qstr(value->get<std::string>());
+    Log::tagged("ResponseHandler", text);
 }
 
 // A text value, none for absent or null; another kind is a malformed reply.
@@ -36,7 +26,7 @@ std::optional<QString> textField(const Json &reply, const char *key)
     const Json *value = json::find(reply, key);
     if (value && !value->is_null() && !value->is_string())
         throw ClientError(QStringLiteral("%1 is not text").arg(QLatin1String(key)));
-    return textOrNone(reply, key);
+    return json::optString(reply, key);
 }
 
 QString present(const Json &reply, const char *key)
@@ -255,12 +245,13 @@ QCoro::Task<> HeartbeatResponseHandler::handleForceLogout(Json reply)
     logLine(QStringLiteral("🚪 === FORCE LOGOUT DETECTED ==="));
     logLine(QStringLiteral("📊 Time: ") + m_clock.now().toString(Qt::ISODateWithMs));
     logLine(QStringLiteral("📊 Event Type: PLAYING"));
-    const std::optional<QString> toast = textOrNone(reply, "ToastMessage");
+    // Only decorates the logout, which goes ahead whatever the server put there.
+    const std::optional<QString> toast = json::optString(reply, "ToastMessage");
     const bool hasToast = toast && !toast->isEmpty();
     if (hasToast) {
         logLine(QStringLiteral("💬 Server message: ") + *toast);
         if (m_messageCallback)
-            m_messageCallback(textOrNone(reply, "ToastType").value_or(QStringLiteral("error")), *toast);
+            m_messageCallback(json::optString(reply, "ToastType").value_or(QStringLiteral("error")), *toast);
     }
     const QString message =
         hasToast ? *toast : QStringLiteral("Video session terminated - login detected from another device");

@@ -14,7 +14,7 @@ namespace varnelo {
 namespace {
 void logLine(const QString &text)
 {
-    Log::line(QStringLiteral("[SimpleHeartbeat] ") + text);
+    Log::tagged("SimpleHeartbeat", text);
 }
 bool missing(const std::optional<QString> &value)
 {

@@ -11,7 +11,7 @@ namespace varnelo {
 namespace {
 void logLine(const QString &text)
 {
-    Log::line(QStringLiteral("[NavigationService] ") + text);
+    Log::tagged("NavigationService", text);
 }
 } // namespace
 

@@ -1,5 +1,7 @@
 #include "platform/PlatformInfo.h"
 
+#include "core/Version.h"
+
 #include <QGuiApplication>
 #include <QSysInfo>
 #include <QWindow>
@@ -10,7 +12,7 @@ namespace varnelo {
 QString QtPlatformInfo::packageVersion() const
 {
     const QString version = QCoreApplication::applicationVersion();
-    return version.isEmpty() ? QStringLiteral(VARNELO_VERSION) : version;
+    return version.isEmpty() ? QString::fromLatin1(version::kPackage) : version;
 }
 
 QString QtPlatformInfo::osVersion() const

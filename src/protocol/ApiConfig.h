@@ -3,6 +3,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/HttpClient.h"
+#include "core/Version.h"
 
 #include <QString>
 
@@ -33,7 +34,7 @@ public:
     static HttpHeaders lastPlayHeaders(const QString &appVersion);
     static HttpHeaders documentHeaders();
 
-    static constexpr const char *kUserAgent = "varnelo-Online/1.7";
+    static constexpr const char *kUserAgent = version::kUserAgent;
 
 private:
     const BuildSettings &m_settings;

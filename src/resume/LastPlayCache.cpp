@@ -205,11 +205,11 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString
                                                              quint64 generation)
 {
     QPointer<LastPlayCache> self(this);
-    const QString courseId = json::optText(course, "id").value_or(QString());
+    const QString courseId = json::textOf(course, "id");
     try {
         qint64 courseIndex = 1;
         if (const Json *raw = json::find(course, "raw_data"); raw && raw->is_object()) {
-            if (const Json *index = json::find(*raw, "course_index"); index && !index->is_null())
+            if (const Json *index = json::present(*raw, "course_index"))
                 courseIndex = json::parseInteger(json::text(*index)).value_or(1);
         }
         const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);

@@ -10,15 +10,6 @@ namespace varnelo {
 
 namespace {
 
-bool present(const Json *record) { return record && !record->is_null(); }
-
-// Null counts as absent: the server writes null for "not set".
-const Json *presentKey(const Json &object, const char *key)
-{
-    const Json *v = json::find(object, key);
-    return v && !v->is_null() ? v : nullptr;
-}
-
 struct Lookup
 {
     bool stop = false; // the lookup ends here, with `value` or with nothing
@@ -30,7 +21,7 @@ struct Lookup
 Lookup firstPosition(const Json &object, std::initializer_list<const char *> keys)
 {
     for (const char *key : keys) {
-        const Json *v = presentKey(object, key);
+        const Json *v = json::present(object, key);
         if (!v)
             continue;
         if (v->is_number())
@@ -53,10 +44,10 @@ namespace LastPlayDataUtils {
 
 std::optional<double> getVideoPosition(const Json *record)
 {
-    if (!present(record))
+    if (!json::present(record))
         return std::nullopt;
 
-    if (const Json *data = presentKey(*record, "Data")) {
+    if (const Json *data = json::present(*record, "Data")) {
         if (!data->is_object())
             return std::nullopt;
         const Lookup fromData =
@@ -69,7 +60,7 @@ std::optional<double> getVideoPosition(const Json *record)
     if (own.stop)
         return own.value;
 
-    if (const Json *info = presentKey(*record, "device_info")) {
+    if (const Json *info = json::present(*record, "device_info")) {
         if (!info->is_string())
             return std::nullopt;
         const std::string &text = info->get_ref<const std::string &>();
@@ -91,12 +82,12 @@ namespace LastPlayUIHelpers {
 
 bool isResumeChapter(const Json *record, const Json &chapterId)
 {
-    return present(record) && valueOrNull(*record, "chapter_id") == chapterId;
+    return json::present(record) && valueOrNull(*record, "chapter_id") == chapterId;
 }
 
 bool hasCourseLastPlay(const Json *record, const Json &courseId)
 {
-    return present(record) && valueOrNull(*record, "course_id") == courseId;
+    return json::present(record) && valueOrNull(*record, "course_id") == courseId;
 }
 
 Json getChapterDisplayInfo(const Json *record, const Json &chapterId, const QDateTime &now)
@@ -124,9 +115,9 @@ Json getCourseDisplayInfo(const Json *record, const Json &courseId, const QDateT
 
 QString getLastViewTimeText(const Json *record, const QDateTime &now)
 {
-    if (!present(record))
+    if (!json::present(record))
         return {};
-    const Json *finish = presentKey(*record, "finish_datetime");
+    const Json *finish = json::present(*record, "finish_datetime");
     if (!finish)
         return QStringLiteral("ดูแล้ว");
     if (!finish->is_string())

@@ -205,8 +205,8 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
                 m_resumeCache[entry.key()] = entry.value();
                 continue;
             }
-            const auto previousTime = datetime::parse(json::optText(entry.value(), "last_updated").value_or(QString()));
-            const auto freshTime = datetime::parse(json::optText(current.value(), "last_updated").value_or(QString()));
+            const auto previousTime = datetime::parse(json::textOf(entry.value(), "last_updated"));
+            const auto freshTime = datetime::parse(json::textOf(current.value(), "last_updated"));
             if (previousTime && freshTime && *previousTime > *freshTime)
                 current.value() = entry.value();
         }

@@ -40,6 +40,36 @@ private Q_SLOTS:
         QCOMPARE(json::integer(*parsed, true).value_or(-999), integerFromText);
     }
 
+    // A key as the readers of records see it: null is "not set", and only a string is a string.
+    void keyReaders_data()
+    {
+        QTest::addColumn<QByteArray>("object");
+        QTest::addColumn<bool>("present");
+        QTest::addColumn<QString>("textOf");
+        QTest::addColumn<QString>("optString"); // "<none>": nullopt
+        QTest::newRow("absent") << QByteArray("{}") << false << "" << "<none>";
+        QTest::newRow("null") << QByteArray("{\"k\":null}") << false << "" << "<none>";
+        QTest::newRow("text") << QByteArray("{\"k\":\"abc\"}") << true << "abc" << "abc";
+        QTest::newRow("empty text") << QByteArray("{\"k\":\"\"}") << true << "" << "";
+        QTest::newRow("number") << QByteArray("{\"k\":12}") << true << "12" << "<none>";
+        QTest::newRow("object") << QByteArray("{\"k\":{\"a\":1}}") << true << "{\"a\":1}" << "<none>";
+        QTest::newRow("no object") << QByteArray("[\"k\"]") << false << "" << "<none>";
+    }
+    void keyReaders()
+    {
+        QFETCH(QByteArray, object);
+        QFETCH(bool, present);
+        QFETCH(QString, textOf);
+        QFETCH(QString, optString);
+        const auto parsed = json::parse(object);
+        QVERIFY(parsed);
+        QCOMPARE(json::present(*parsed, "k") != nullptr, present);
+        QCOMPARE(json::present(json::find(*parsed, "k")), present);
+        QCOMPARE(json::textOf(*parsed, "k"), textOf);
+        QCOMPARE(json::optString(*parsed, "k").value_or(QStringLiteral("<none>")), optString);
+        QCOMPARE(json::stringOf(*parsed, "k"), optString == QStringLiteral("<none>") ? QString() : optString);
+    }
+
     void parsingNeverThrows()
     {
         QVERIFY(!json::parse("{oops"));

@@ -1,6 +1,7 @@
 #include "AccountStore.h"
 
 #include "Credentials.h"
+#include "core/Version.h"
 
 #include <algorithm>
 #include <cmath>
@@ -99,7 +100,7 @@ std::optional<AccountStore::LoginResult> AccountStore::login(const std::string &
     data["student_lastname"] = def->lastName;
     data["student_first_email_address"] = def->email;
     data["student_first_mobile_no"] = def->mobile;
-    data["app_version"] = "1.7.0";
+    data["app_version"] = version::kPackage;
     Json ids = Json::array();
     Json courseData = Json::object();
     for (const CourseState &c : account->courses) {

@@ -7,6 +7,7 @@
 #include "core/FormEncoding.h"
 #include "core/Json.h"
 #include "core/Log.h"
+#include "core/Version.h"
 #include "protocol/ApiEncoder.h"
 
 #include <QDateTime>
@@ -310,7 +311,7 @@ void ApiRoutes::login(const httplib::Request &req, httplib::Response &res, const
     if (result->replacedSession)
         body["AppProcess"] = "LOGOUT";
     addTimingKeys(body);
-    body["app_version"] = "1.7.0";
+    body["app_version"] = version::kPackage;
     body["Data"] = result->data;
     sendJson(res, body);
     requestlog::note({},

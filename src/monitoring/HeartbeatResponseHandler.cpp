@@ -29,7 +29,8 @@ std::optional<QString> textField(const Json &reply, const char *key)
     return json::optString(reply, key);
 }
 
-QString present(const Json &reply, const char *key)
+// A reply value as the log shows it: "None" when the key is missing.
+QString logValue(const Json &reply, const char *key)
 {
     const Json *value = json::find(reply, key);
     return value ? json::text(*value) : QStringLiteral("None");
@@ -106,14 +107,14 @@ void HeartbeatResponseHandler::logAnalysis(const Json &reply)
         keys << json::qstr(it.key());
     logLine(QStringLiteral("📊 === RESPONSE ANALYSIS (PLAYING) ==="));
     logLine(QStringLiteral("Keys: ") + keys.join(QStringLiteral(", ")));
-    logLine(QStringLiteral("AppMessage: ") + present(reply, "AppMessage"));
-    logLine(QStringLiteral("AppProcess: ") + present(reply, "AppProcess"));
-    logLine(QStringLiteral("ServerClockString: ") + present(reply, "ServerClockString"));
-    logLine(QStringLiteral("sync_seconds_for_standby: ") + present(reply, "sync_seconds_for_standby"));
-    logLine(QStringLiteral("sync_seconds_for_video: ") + present(reply, "sync_seconds_for_video"));
+    logLine(QStringLiteral("AppMessage: ") + logValue(reply, "AppMessage"));
+    logLine(QStringLiteral("AppProcess: ") + logValue(reply, "AppProcess"));
+    logLine(QStringLiteral("ServerClockString: ") + logValue(reply, "ServerClockString"));
+    logLine(QStringLiteral("sync_seconds_for_standby: ") + logValue(reply, "sync_seconds_for_standby"));
+    logLine(QStringLiteral("sync_seconds_for_video: ") + logValue(reply, "sync_seconds_for_video"));
     logLine(QStringLiteral("Data: ") + shapeOf(json::find(reply, "Data")));
-    logLine(QStringLiteral("Toast: [") + present(reply, "ToastType") + QStringLiteral("] ")
-            + present(reply, "ToastMessage"));
+    logLine(QStringLiteral("Toast: [") + logValue(reply, "ToastType") + QStringLiteral("] ")
+            + logValue(reply, "ToastMessage"));
     logLine(QStringLiteral("====================================="));
 }
 

@@ -3,7 +3,8 @@
 // expired ones; the user menu and the logout. The logic object holds every value shown.
 import QtQuick
 import QtQuick.Controls
-import "../shell"
+import Varnelo
+import Varnelo.Shell
 
 FocusScope {
     id: screen
@@ -24,7 +25,7 @@ FocusScope {
     readonly property string layoutName: sidebarLayout ? "sidebar" : (w >= 600 ? "desktopBar" : "mobileBar")
 
     function logLayout() {
-        diagnosticLog.line("🔍 Screen: " + Math.round(w) + "x" + Math.round(h) + ", isMobile: " + compact
+        DiagnosticLog.line("🔍 Screen: " + Math.round(w) + "x" + Math.round(h) + ", isMobile: " + compact
                            + ", isLandscape: " + landscape)
     }
     onLayoutNameChanged: {

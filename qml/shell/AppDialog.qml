@@ -2,23 +2,25 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Varnelo
 
 Popup {
     id: dialog
+    required property QmlNavigator navigator
     objectName: "appDialog"
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(parent ? parent.width - 32 : 400, 420)
     modal: true
-    visible: navigator.dialogVisible
-    closePolicy: navigator.dialogDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
+    visible: dialog.navigator.dialogVisible
+    closePolicy: dialog.navigator.dialogDismissible ? Popup.CloseOnEscape | Popup.CloseOnPressOutside : Popup.NoAutoClose
     padding: 24
 
     // Closed by Escape or an outside press: no button chosen.
     property bool choosing: false
     onClosed: {
-        if (!choosing && navigator.dialogVisible)
-            navigator.dialogClosed(-1)
+        if (!choosing && dialog.navigator.dialogVisible)
+            dialog.navigator.dialogClosed(-1)
         choosing = false
     }
 
@@ -32,14 +34,14 @@ Popup {
         Label {
             Layout.fillWidth: true
             visible: text !== ""
-            text: navigator.dialogTitle
+            text: dialog.navigator.dialogTitle
             font.pixelSize: 20
             font.bold: true
             wrapMode: Text.Wrap
         }
         Label {
             Layout.fillWidth: true
-            text: navigator.dialogMessage
+            text: dialog.navigator.dialogMessage
             font.pixelSize: 15
             wrapMode: Text.Wrap
         }
@@ -47,14 +49,14 @@ Popup {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Repeater {
-                model: navigator.dialogButtons
+                model: dialog.navigator.dialogButtons
                 Button {
                     required property int index
                     required property string modelData
                     text: modelData
                     onClicked: {
                         dialog.choosing = true
-                        navigator.dialogClosed(index)
+                        dialog.navigator.dialogClosed(index)
                     }
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()

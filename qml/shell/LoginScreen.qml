@@ -7,6 +7,12 @@ import QtQuick.Layouts
 FocusScope {
     id: screen
     property QtObject controller
+    // This screen's own pictures, and the course list's logo.
+    readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online-01 (1).png",
+                                               "qrc:/assets/Group 3999.png",
+                                               "qrc:/assets/Group 3996.png",
+                                               "qrc:/assets/Group 3998.png",
+                                               "qrc:/assets/Frame 74.png"]
 
     Rectangle {
         anchors.fill: parent
@@ -358,11 +364,4 @@ FocusScope {
             }
         }
     }
-
-    Component.onCompleted: navigator.precacheAfterNextFrame([
-        "qrc:/assets/logo varnelo online-01 (1).png",
-        "qrc:/assets/Group 3999.png",
-        "qrc:/assets/Group 3996.png",
-        "qrc:/assets/Group 3998.png",
-        "qrc:/assets/Frame 74.png"])
 }

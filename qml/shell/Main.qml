@@ -1,11 +1,14 @@
 // The application window: the navigation stack of screens, one snack bar and one dialog at a
-// time. The C++ navigator drives it through the functions below.
+// time. The C++ navigator drives it through its signals.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Window
+import Varnelo
 
 ApplicationWindow {
     id: window
+    required property QmlNavigator navigator
+
     title: Qt.application.displayName
     width: 1280
     height: 800
@@ -16,33 +19,37 @@ ApplicationWindow {
     font.family: Style.fontFamily
 
     function hostProperties(url, props, id) {
-        return { screenUrl: url, screenProps: props, screenId: id }
+        return { navigator: window.navigator, screenUrl: url, screenProps: props, screenId: id }
     }
-    function pushScreen(url, props, id) {
-        return stack.push(hostComponent, hostProperties(url, props, id))
-    }
-    function replaceScreen(target, url, props, id) {
-        return stack.replace(target, hostComponent, hostProperties(url, props, id))
-    }
-    function clearAndPushScreen(url, props, id) {
-        return stack.replace(null, hostComponent, hostProperties(url, props, id))
-    }
-    function popScreen() {
-        stack.pop()
-    }
-    function popToFirstScreen() {
-        stack.pop(null)
-    }
-    // Pictures held here stay in the image cache for the screens that show them later.
-    function precache(urls) {
-        for (var i = 0; i < urls.length; ++i) {
-            var url = urls[i]
-            var known = false
-            for (var j = 0; j < precached.children.length; ++j)
-                if (precached.children[j].source.toString() === url)
-                    known = true
-            if (!known)
-                precacheImage.createObject(precached, { source: url })
+
+    Connections {
+        target: window.navigator
+        function onPushRequested(screenUrl, properties, screen) {
+            stack.push(hostComponent, window.hostProperties(screenUrl, properties, screen))
+        }
+        function onReplaceRequested(target, screenUrl, properties, screen) {
+            stack.replace(target, hostComponent, window.hostProperties(screenUrl, properties, screen))
+        }
+        function onClearAndPushRequested(screenUrl, properties, screen) {
+            stack.replace(null, hostComponent, window.hostProperties(screenUrl, properties, screen))
+        }
+        function onPopRequested() {
+            stack.pop()
+        }
+        function onPopToFirstRequested() {
+            stack.pop(null)
+        }
+        // Pictures held here stay in the image cache for the screens that show them later.
+        function onPrecacheRequested(urls) {
+            for (var i = 0; i < urls.length; ++i) {
+                var url = urls[i]
+                var known = false
+                for (var j = 0; j < precached.children.length; ++j)
+                    if (precached.children[j].source.toString() === url)
+                        known = true
+                if (!known)
+                    precacheImage.createObject(precached, { source: url })
+            }
         }
     }
 
@@ -74,10 +81,13 @@ ApplicationWindow {
     }
 
     SnackBarView {
+        navigator: window.navigator
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
     }
 
-    AppDialog {}
+    AppDialog {
+        navigator: window.navigator
+    }
 }

@@ -1,9 +1,11 @@
 // The snack bar of the moment, as the navigator holds it; it rises from the bottom edge.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 
 Item {
     id: view
+    required property QmlNavigator navigator
     height: bar.height + 24
     visible: bar.opacity > 0
 
@@ -11,17 +13,17 @@ Item {
         id: bar
         objectName: "snackBar"
         anchors.horizontalCenter: parent.horizontalCenter
-        y: navigator.snackBarVisible ? 12 : 40
-        opacity: navigator.snackBarVisible ? 1 : 0
+        y: view.navigator.snackBarVisible ? 12 : 40
+        opacity: view.navigator.snackBarVisible ? 1 : 0
         width: Math.min(view.width - 24, 640)
         height: Math.max(48, content.implicitHeight + 24)
         radius: 6
-        color: navigator.snackBarColor
+        color: view.navigator.snackBarColor
         Behavior on opacity { NumberAnimation { duration: 200 } }
         Behavior on y { NumberAnimation { duration: 200; easing.type: Easing.OutCubic } }
 
         Accessible.role: Accessible.AlertMessage
-        Accessible.name: navigator.snackBarText
+        Accessible.name: view.navigator.snackBarText
 
         Row {
             id: content
@@ -39,7 +41,7 @@ Item {
                 Label {
                     width: parent.width
                     visible: text !== ""
-                    text: navigator.snackBarTitle
+                    text: view.navigator.snackBarTitle
                     color: "white"
                     font.bold: true
                     wrapMode: Text.Wrap
@@ -47,7 +49,7 @@ Item {
                 Label {
                     objectName: "snackBarText"
                     width: parent.width
-                    text: navigator.snackBarText
+                    text: view.navigator.snackBarText
                     color: "white"
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
@@ -58,8 +60,8 @@ Item {
                 id: action
                 objectName: "snackBarAction"
                 anchors.verticalCenter: parent.verticalCenter
-                visible: navigator.snackBarActionLabel !== ""
-                text: navigator.snackBarActionLabel
+                visible: view.navigator.snackBarActionLabel !== ""
+                text: view.navigator.snackBarActionLabel
                 flat: true
                 focusPolicy: Qt.StrongFocus
                 contentItem: Label {
@@ -74,7 +76,7 @@ Item {
                     color: action.down ? "#33000000" : (action.hovered ? "#1A000000" : "transparent")
                     radius: 4
                 }
-                onClicked: navigator.snackBarActionPressed()
+                onClicked: view.navigator.snackBarActionPressed()
                 Keys.onReturnPressed: clicked()
                 Keys.onEnterPressed: clicked()
                 Accessible.name: text

@@ -4,6 +4,10 @@ import QtQuick
 Item {
     id: screen
     property QtObject controller
+    // For the login screen that comes next.
+    readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online.jpg",
+                                               "qrc:/assets/logo varnelo online-01 (1).png",
+                                               "qrc:/assets/Frame 74.png"]
 
     Rectangle {
         anchors.fill: parent
@@ -29,9 +33,4 @@ Item {
         Accessible.role: Accessible.Graphic
         Accessible.name: "varnelo online"
     }
-
-    Component.onCompleted: navigator.precacheAfterNextFrame([
-        "qrc:/assets/logo varnelo online.jpg",
-        "qrc:/assets/logo varnelo online-01 (1).png",
-        "qrc:/assets/Frame 74.png"])
 }

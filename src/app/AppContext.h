@@ -29,7 +29,6 @@
 #include "session/SecureStorageService.h"
 #include "shell/AppShell.h"
 #include "shell/NavigationContextHolder.h"
-#include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
 #include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
@@ -90,7 +89,6 @@ struct AppContext
     ToastService toasts;
     QmlNavigator navigator{clock};
     AppShell shell{lifecycle, wakelock, navigationContext, toasts};
-    QmlLog qmlLog;
 };
 
 } // namespace varnelo

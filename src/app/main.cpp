@@ -1,6 +1,7 @@
 // varnelo online: start-up of the desktop client.
 
 #include "app/AppContext.h"
+#include "app/ShellLoader.h"
 #include "core/Log.h"
 #include "core/Version.h"
 #include "shell/AutoScreenSleepController.h"
@@ -11,8 +12,6 @@
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocale>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <clocale>
@@ -42,7 +41,7 @@ void reportFirstFrame(QQuickWindow *window, const QElapsedTimer &sinceMain)
 
 struct Ui
 {
-    QQmlApplicationEngine engine;
+    std::unique_ptr<ShellLoader> shell;
     std::unique_ptr<AutoScreenSleepController> screenSleep;
 };
 
@@ -54,19 +53,14 @@ QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMai
     Log::line(QStringLiteral("🔆 Simple Wakelock Manager: หน้าจอจะไม่มืดเลยตลอดการใช้แอป"));
 
     // The shell window with the welcome screen as its first screen.
-    QQmlContext *root = ui.engine.rootContext();
-    root->setContextProperty(QStringLiteral("navigator"), &context.navigator);
-    root->setContextProperty(QStringLiteral("diagnosticLog"), &context.qmlLog);
-    ui.engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
-    auto *window = ui.engine.rootObjects().isEmpty() ? nullptr
-                                                     : qobject_cast<QQuickWindow *>(ui.engine.rootObjects().constFirst());
+    ui.shell = std::make_unique<ShellLoader>(context.navigator);
+    QQuickWindow *window = ui.shell->window();
     if (!window) {
         Log::line(QStringLiteral("❌ The application window could not be created"));
         QCoreApplication::exit(1);
         co_return;
     }
     reportFirstFrame(window, sinceMain);
-    context.navigator.attach(window);
     // Keeps the display awake for the life of the window, not only of the first screen.
     ui.screenSleep = std::make_unique<AutoScreenSleepController>(context.keepAwake, context.lifecycle);
     context.navigator.push(Screen::Welcome);

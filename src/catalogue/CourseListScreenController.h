@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QVariantList>
 #include <QVariantMap>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace varnelo {
@@ -38,7 +39,9 @@ struct CourseListScreenDependencies
 class CourseListScreenController : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QObject *state READ stateObject CONSTANT)
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the navigator with its screen")
+    Q_PROPERTY(CourseListState *state READ stateObject CONSTANT)
     Q_PROPERTY(QString mainView READ mainView NOTIFY viewChanged)
     Q_PROPERTY(QVariantList chips READ chips NOTIFY viewChanged)
     Q_PROPERTY(QVariantMap sections READ sections NOTIFY viewChanged)
@@ -59,7 +62,7 @@ public:
 
     CourseListState &state() { return m_state; }
     CourseListLogic &logic() { return *m_logic; }
-    QObject *stateObject() { return &m_state; }
+    CourseListState *stateObject() { return &m_state; }
     QString mainView() const;
     QVariantList chips() const { return m_chips; }
     QVariantMap sections() const { return m_sections; }

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <QVariantList>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace varnelo {
@@ -18,6 +19,8 @@ namespace varnelo {
 class CourseListState : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("held by the course list's logic object")
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY changed)
     Q_PROPERTY(QString loadingMessage READ loadingMessage NOTIFY changed)
     Q_PROPERTY(bool hasError READ hasError NOTIFY changed)

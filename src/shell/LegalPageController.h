@@ -7,6 +7,7 @@
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 
 namespace varnelo {
 
@@ -16,6 +17,8 @@ struct BuildSettings;
 class LegalPageController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the navigator with its screen")
     Q_PROPERTY(QString ownerName READ ownerName CONSTANT)
     Q_PROPERTY(QString developerName READ developerName CONSTANT)
     Q_PROPERTY(QString telephone READ telephone CONSTANT)

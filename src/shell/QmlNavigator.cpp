@@ -3,7 +3,6 @@
 #include "core/Clock.h"
 
 #include <QQmlEngine>
-#include <QQuickWindow>
 #include <algorithm>
 
 namespace varnelo {
@@ -16,21 +15,21 @@ QmlNavigator::QmlNavigator(Clock &clock, QObject *parent)
 
 QmlNavigator::~QmlNavigator() = default;
 
-void QmlNavigator::attach(QObject *shellRoot) { m_root = shellRoot; }
+void QmlNavigator::attach(QQuickWindow *window) { m_window = window; }
 
 QUrl QmlNavigator::screenUrl(Screen screen)
 {
     switch (screen) {
     case Screen::Welcome:
-        return QUrl(QStringLiteral("qrc:/qml/shell/WelcomeScreen.qml"));
+        return QUrl(QStringLiteral("qrc:/Varnelo/Shell/WelcomeScreen.qml"));
     case Screen::Login:
-        return QUrl(QStringLiteral("qrc:/qml/shell/LoginScreen.qml"));
+        return QUrl(QStringLiteral("qrc:/Varnelo/Shell/LoginScreen.qml"));
     case Screen::CourseList:
-        return QUrl(QStringLiteral("qrc:/qml/catalogue/CourseListScreen.qml"));
+        return QUrl(QStringLiteral("qrc:/Varnelo/Catalogue/CourseListScreen.qml"));
     case Screen::Terms:
-        return QUrl(QStringLiteral("qrc:/qml/shell/TermsScreen.qml"));
+        return QUrl(QStringLiteral("qrc:/Varnelo/Shell/TermsScreen.qml"));
     case Screen::Privacy:
-        return QUrl(QStringLiteral("qrc:/qml/shell/PrivacyScreen.qml"));
+        return QUrl(QStringLiteral("qrc:/Varnelo/Shell/PrivacyScreen.qml"));
     }
     return {};
 }
@@ -53,9 +52,9 @@ std::optional<Screen> QmlNavigator::screenOf(ScreenId screen) const
     return e ? std::optional<Screen>(e->screen) : std::nullopt;
 }
 
-ScreenId QmlNavigator::show(const char *function, QObject *target, Screen screen, const QVariantMap &arguments)
+ScreenId QmlNavigator::show(StackChange change, QQuickItem *target, Screen screen, const QVariantMap &arguments)
 {
-    if (!m_root)
+    if (!m_window)
         throw NavigationError("the shell is not attached");
     const ScreenId id = m_nextId++;
     QObject *controller = m_factory ? m_factory(screen, arguments, ScreenContext{this, id}) : nullptr;
@@ -66,20 +65,23 @@ ScreenId QmlNavigator::show(const char *function, QObject *target, Screen screen
         properties.insert(QStringLiteral("controller"), QVariant::fromValue(controller));
     }
 
-    QVariant item;
-    bool invoked = false;
-    if (target) {
-        invoked = QMetaObject::invokeMethod(m_root, function, Q_RETURN_ARG(QVariant, item),
-                                            Q_ARG(QVariant, QVariant::fromValue(target)),
-                                            Q_ARG(QVariant, screenUrl(screen)), Q_ARG(QVariant, properties),
-                                            Q_ARG(QVariant, QVariant::fromValue(id)));
-    } else {
-        invoked = QMetaObject::invokeMethod(m_root, function, Q_RETURN_ARG(QVariant, item),
-                                            Q_ARG(QVariant, screenUrl(screen)), Q_ARG(QVariant, properties),
-                                            Q_ARG(QVariant, QVariant::fromValue(id)));
+    m_creating = id;
+    m_created.clear();
+    switch (change) {
+    case StackChange::Push:
+        Q_EMIT pushRequested(screenUrl(screen), properties, id);
+        break;
+    case StackChange::Replace:
+        Q_EMIT replaceRequested(target, screenUrl(screen), properties, id);
+        break;
+    case StackChange::ClearAndPush:
+        Q_EMIT clearAndPushRequested(screenUrl(screen), properties, id);
+        break;
     }
-    QObject *host = item.value<QObject *>();
-    if (!invoked || !host) {
+    m_creating.reset();
+    QQuickItem *host = m_created;
+    m_created.clear();
+    if (!host) {
         delete controller;
         throw NavigationError(std::string("the shell could not show ") + screenName(screen).toStdString());
     }
@@ -90,9 +92,15 @@ ScreenId QmlNavigator::show(const char *function, QObject *target, Screen screen
     return id;
 }
 
+void QmlNavigator::screenCreated(quint64 screen, QQuickItem *host)
+{
+    if (m_creating == screen)
+        m_created = host;
+}
+
 ScreenId QmlNavigator::push(Screen screen, QVariantMap arguments)
 {
-    return show("pushScreen", nullptr, screen, arguments);
+    return show(StackChange::Push, nullptr, screen, arguments);
 }
 
 ScreenId QmlNavigator::replace(ScreenId target, Screen screen, QVariantMap arguments)
@@ -100,11 +108,11 @@ ScreenId QmlNavigator::replace(ScreenId target, Screen screen, QVariantMap argum
     auto it = std::find_if(m_stack.begin(), m_stack.end(), [target](const Entry &e) { return e.id == target; });
     if (it == m_stack.end() || !it->item)
         throw NavigationError("the screen to replace is no longer shown");
-    QObject *targetItem = it->item;
+    QQuickItem *targetItem = it->item;
     const std::vector<Entry> removed(it, m_stack.end());
     m_stack.erase(it, m_stack.end());
     try {
-        return show("replaceScreen", targetItem, screen, arguments);
+        return show(StackChange::Replace, targetItem, screen, arguments);
     } catch (...) {
         m_stack.insert(m_stack.end(), removed.begin(), removed.end());
         throw;
@@ -115,7 +123,7 @@ ScreenId QmlNavigator::clearAndPush(Screen screen, QVariantMap arguments)
 {
     const std::vector<Entry> removed = std::exchange(m_stack, {});
     try {
-        return show("clearAndPushScreen", nullptr, screen, arguments);
+        return show(StackChange::ClearAndPush, nullptr, screen, arguments);
     } catch (...) {
         m_stack = removed;
         throw;
@@ -124,20 +132,20 @@ ScreenId QmlNavigator::clearAndPush(Screen screen, QVariantMap arguments)
 
 bool QmlNavigator::pop()
 {
-    if (m_stack.size() <= 1 || !m_root)
+    if (m_stack.size() <= 1 || !m_window)
         return false;
     m_stack.pop_back();
-    QMetaObject::invokeMethod(m_root, "popScreen");
+    Q_EMIT popRequested();
     Q_EMIT topScreenChanged();
     return true;
 }
 
 void QmlNavigator::popToFirst()
 {
-    if (m_stack.size() <= 1 || !m_root)
+    if (m_stack.size() <= 1 || !m_window)
         return;
     m_stack.erase(m_stack.begin() + 1, m_stack.end());
-    QMetaObject::invokeMethod(m_root, "popToFirstScreen");
+    Q_EMIT popToFirstRequested();
     Q_EMIT topScreenChanged();
 }
 
@@ -161,19 +169,13 @@ void QmlNavigator::screenRemoved(quint64 screen)
 
 void QmlNavigator::precacheAfterNextFrame(const QStringList &urls)
 {
-    auto *window = qobject_cast<QQuickWindow *>(m_root.data());
-    if (!window)
+    if (!m_window)
         return;
-    QPointer<QObject> root = m_root;
     // frameSwapped comes from the render thread; the queued call runs on ours.
     connect(
-        window, &QQuickWindow::frameSwapped, this,
-        [root, urls] {
-            if (root)
-                QMetaObject::invokeMethod(root, "precache", Q_ARG(QVariant, QVariant(urls)));
-        },
+        m_window, &QQuickWindow::frameSwapped, this, [this, urls] { Q_EMIT precacheRequested(urls); },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
-    window->update();
+    m_window->update();
 }
 
 // ---- snack bars ----
@@ -252,13 +254,13 @@ void QmlNavigator::closeDialogs()
         Q_EMIT dialogChanged();
     for (const PendingDialog &dialog : closing)
         dialog.closed.open(); // dismissed: the button stays -1
-    // The screens' own pop-ups are children of their screen's item.
+    // The screens' own pop-ups are children of their screen's item; hiding one closes it.
     for (const Entry &entry : m_stack) {
         if (!entry.item)
             continue;
         for (QObject *child : entry.item->findChildren<QObject *>()) {
             if (child->inherits("QQuickPopup") && child->property("visible").toBool())
-                QMetaObject::invokeMethod(child, "close");
+                child->setProperty("visible", false);
         }
     }
 }

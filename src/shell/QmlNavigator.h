@@ -2,14 +2,18 @@
 // The Navigator over the QML shell (qml/shell/Main.qml): a StackView of screens, one snack
 // bar at a time, one modal dialog at a time. Screens are QML files that only draw; their
 // logic objects come from a factory and live exactly as long as their screen's item.
-// Snack bar durations run on the Clock.
+// Snack bar durations run on the Clock. The shell follows the navigator's signals and
+// reports back the screens it creates and removes.
 
 #include "core/Gate.h"
 #include "shell/Navigator.h"
 
 #include <QObject>
 #include <QPointer>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <deque>
 #include <memory>
 #include <vector>
@@ -22,6 +26,8 @@ class ClockTimer;
 class QmlNavigator : public QObject, public Navigator
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("the application's navigator is handed to the shell")
     Q_PROPERTY(bool snackBarVisible READ snackBarVisible NOTIFY snackBarChanged)
     Q_PROPERTY(QString snackBarText READ snackBarText NOTIFY snackBarChanged)
     Q_PROPERTY(QString snackBarTitle READ snackBarTitle NOTIFY snackBarChanged)
@@ -41,10 +47,9 @@ public:
     ~QmlNavigator() override;
 
     void setControllerFactory(ControllerFactory factory) { m_factory = std::move(factory); }
-    // The shell's root object: it offers pushScreen, replaceScreen, clearAndPushScreen,
-    // popScreen and popToFirstScreen.
-    void attach(QObject *shellRoot);
-    QObject *shellRoot() const { return m_root; }
+    // The shell's window, which handles the signals below.
+    void attach(QQuickWindow *window);
+    QQuickWindow *window() const { return m_window; }
 
     static QUrl screenUrl(Screen screen);
 
@@ -75,7 +80,9 @@ public:
     QStringList dialogButtons() const { return m_dialogs.empty() ? QStringList() : m_dialogs.front().request.buttons; }
     bool dialogDismissible() const { return !m_dialogs.empty() && m_dialogs.front().request.dismissible; }
 
-    // From the shell.
+    // From the shell: the host item of a screen, made while a request below was handled, and
+    // its removal from the stack.
+    Q_INVOKABLE void screenCreated(quint64 screen, QQuickItem *host);
     Q_INVOKABLE void screenRemoved(quint64 screen);
     Q_INVOKABLE bool back() { return pop(); }
     // Loads pictures into the image cache once the next frame is on screen.
@@ -88,13 +95,23 @@ Q_SIGNALS:
     void snackBarChanged();
     void dialogChanged();
 
+    // To the shell, which handles each before the signal returns. A screen's host loads its
+    // QML with the properties and reports itself with screenCreated().
+    void pushRequested(const QUrl &screenUrl, const QVariantMap &properties, quint64 screen);
+    void replaceRequested(QQuickItem *target, const QUrl &screenUrl, const QVariantMap &properties, quint64 screen);
+    void clearAndPushRequested(const QUrl &screenUrl, const QVariantMap &properties, quint64 screen);
+    void popRequested();
+    void popToFirstRequested();
+    // Pictures to load into the image cache, for the screens that show them later.
+    void precacheRequested(const QStringList &urls);
+
 private:
     struct Entry
     {
         ScreenId id;
         Screen screen;
         QPointer<QObject> controller;
-        QPointer<QObject> item;
+        QPointer<QQuickItem> item;
     };
     struct PendingDialog
     {
@@ -103,14 +120,18 @@ private:
         std::shared_ptr<int> button; // -1 until a button is pressed
     };
 
-    ScreenId show(const char *function, QObject *target, Screen screen, const QVariantMap &arguments);
+    enum class StackChange { Push, Replace, ClearAndPush };
+    ScreenId show(StackChange change, QQuickItem *target, Screen screen, const QVariantMap &arguments);
     const Entry *find(ScreenId screen) const;
     void showNextSnackBar();
     void hideSnackBar();
 
     Clock &m_clock;
     ControllerFactory m_factory;
-    QPointer<QObject> m_root;
+    QPointer<QQuickWindow> m_window;
+    // The host the shell reported while show() waited for it.
+    std::optional<ScreenId> m_creating;
+    QPointer<QQuickItem> m_created;
     std::vector<Entry> m_stack;
     ScreenId m_nextId = 1;
 

@@ -5,6 +5,7 @@
 #include "shell/Navigator.h"
 
 #include <QObject>
+#include <QtQml/qqmlregistration.h>
 
 namespace varnelo {
 
@@ -13,6 +14,8 @@ class Clock;
 class WelcomeController : public QObject
 {
     Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the navigator with its screen")
     // The fade itself (1500 ms, ease-in-out) is the screen's own animation.
     Q_PROPERTY(bool fadeStarted READ fadeStarted NOTIFY fadeStartedChanged)
 

@@ -3,8 +3,8 @@
 // logout through the user menu and its dialog. Set VARNELO_SCREENSHOT_DIR to keep a picture
 // of each case.
 
+#include "app/ShellLoader.h"
 #include "catalogue/CourseListScreenController.h"
-#include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
@@ -12,8 +12,6 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -79,14 +77,10 @@ struct Screen_
                     context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             return nullptr;
         });
-        engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
-        engine.rootContext()->setContextProperty(QStringLiteral("diagnosticLog"), &qmlLog);
-        engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        window = shell.window();
         if (!window)
             qFatal("the shell did not load");
         window->resize(size);
-        navigator.attach(window);
         window->requestActivate();
         if (!QTest::qWaitForWindowExposed(window))
             qFatal("the shell is not shown");
@@ -193,8 +187,7 @@ struct Screen_
 
     LoginFixture f;
     QmlNavigator navigator{f.clock};
-    QmlLog qmlLog;
-    QQmlApplicationEngine engine;
+    ShellLoader shell{navigator};
     QQuickWindow *window = nullptr;
     ScreenId list = 0;
 };

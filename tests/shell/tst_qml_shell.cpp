@@ -2,10 +2,10 @@
 // and login screens with the keyboard and accessibility, and the terms and privacy screens.
 // Set VARNELO_SCREENSHOT_DIR to keep a picture of each login state.
 
+#include "app/ShellLoader.h"
 #include "shell/AppShell.h"
 #include "shell/LegalPageController.h"
 #include "shell/PasswordAccessibility.h"
-#include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
 #include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
@@ -17,8 +17,6 @@
 #include <QAccessible>
 #include <QAccessibleActionInterface>
 #include <QAccessibleTextInterface>
-#include <QQmlApplicationEngine>
-#include <QQmlContext>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
@@ -53,14 +51,10 @@ struct Shell
             }
             return nullptr;
         });
-        engine.rootContext()->setContextProperty(QStringLiteral("navigator"), &navigator);
-        engine.rootContext()->setContextProperty(QStringLiteral("diagnosticLog"), &qmlLog);
-        engine.load(QUrl(QStringLiteral("qrc:/qml/shell/Main.qml")));
-        window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
+        window = shell.window();
         if (!window)
             qFatal("the shell did not load");
         window->resize(size);
-        navigator.attach(window);
         window->requestActivate();
         if (!QTest::qWaitForWindowExposed(window))
             qFatal("the shell is not shown");
@@ -98,8 +92,7 @@ struct Shell
 
     LoginFixture f;
     QmlNavigator navigator{f.clock};
-    QmlLog qmlLog;
-    QQmlApplicationEngine engine;
+    ShellLoader shell{navigator};
     QQuickWindow *window = nullptr;
 };
 

@@ -8,13 +8,13 @@ import Varnelo.Shell
 
 FocusScope {
     id: screen
-    property QtObject controller
-    readonly property var st: controller ? controller.state : null
-    readonly property string mainView: controller ? controller.mainView : "loading"
-    readonly property var sections: controller ? controller.sections : ({})
-    readonly property bool hasUser: st ? st.hasUserData : false
+    required property CourseListScreenController controller
+    readonly property CourseListState st: controller.state
+    readonly property string mainView: controller.mainView
+    readonly property var sections: controller.sections
+    readonly property bool hasUser: st.hasUserData
     readonly property var activeKinds: sections.activeKinds || []
-    readonly property var chips: controller ? controller.chips : []
+    readonly property var chips: controller.chips
 
     // Layout classes, from the window's size.
     readonly property real w: width
@@ -30,12 +30,11 @@ FocusScope {
     }
     onLayoutNameChanged: {
         logLayout()
-        if (controller)
-            controller.environmentChanged()
+        controller.environmentChanged()
     }
     Component.onCompleted: logLayout()
 
-    function search(text) { if (controller) controller.search(text) }
+    function search(text) { controller.search(text) }
     function openUserMenu() { if (hasUser) userMenu.open() }
 
     Rectangle { anchors.fill: parent; color: "#F5F6FA" }
@@ -88,7 +87,7 @@ FocusScope {
                 Item { objectName: "barSpace"; width: screen.w >= 800 ? 220 : 180; height: 36 }
                 SearchBox {
                     width: parent.width - x - (profile.visible ? profile.width + 16 : 0)
-                    query: screen.st ? screen.st.searchQuery : ""
+                    query: screen.st.searchQuery
                     onQueryEdited: text => screen.search(text)
                 }
                 Item { width: profile.visible ? 16 : 0; height: 1 }
@@ -98,7 +97,7 @@ FocusScope {
                     visible: screen.hasUser
                     height: 36
                     width: Math.min(260, implicitWidth)
-                    Accessible.name: "เมนูผู้ใช้ " + (screen.st ? screen.st.userFullName : "")
+                    Accessible.name: "เมนูผู้ใช้ " + screen.st.userFullName
                     Accessible.onPressAction: clicked()
                     Keys.onReturnPressed: clicked()
                     onClicked: screen.openUserMenu()
@@ -107,7 +106,7 @@ FocusScope {
                         spacing: 6
                         leftPadding: 6
                         Label {
-                            text: screen.st ? screen.st.userFullName : ""
+                            text: screen.st.userFullName
                             font.bold: true
                             font.pixelSize: 14
                             color: "#212121"
@@ -163,7 +162,7 @@ FocusScope {
                 }
                 SearchBox {
                     width: parent.width
-                    query: screen.st ? screen.st.searchQuery : ""
+                    query: screen.st.searchQuery
                     onQueryEdited: text => screen.search(text)
                 }
             }
@@ -207,7 +206,7 @@ FocusScope {
                         id: loadingText
                         width: parent.width
                         horizontalAlignment: Text.AlignHCenter
-                        text: screen.st ? screen.st.loadingMessage : "กำลังโหลด..."
+                        text: screen.st.loadingMessage
                         color: "#0D47A1"
                         font.pixelSize: 16
                         font.weight: Font.Medium
@@ -237,7 +236,7 @@ FocusScope {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
-                text: screen.st ? screen.st.errorMessage : ""
+                text: screen.st.errorMessage
                 font.pixelSize: 16
                 color: "#212121"
             }
@@ -247,7 +246,7 @@ FocusScope {
                 text: "ลองใหม่"
                 Accessible.name: text
                 Accessible.onPressAction: clicked()
-                onClicked: if (screen.controller) screen.controller.retry()
+                onClicked: screen.controller.retry()
             }
         }
 
@@ -352,7 +351,7 @@ FocusScope {
                             Accessible.onPressAction: clicked()
                             Keys.onReturnPressed: clicked()
                             onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(index, ListView.Contain)
-                            onClicked: if (screen.controller) screen.controller.chooseFilter(modelData.label)
+                            onClicked: screen.controller.chooseFilter(modelData.label)
                             leftPadding: 16
                             rightPadding: 16
                             background: Rectangle {
@@ -484,13 +483,13 @@ FocusScope {
     }
     LogoutDialog {
         id: confirm
-        onConfirmed: if (screen.controller) screen.controller.logout()
+        onConfirmed: screen.controller.logout()
     }
     Popup {
         id: progress
         objectName: "logoutProgress"
         parent: Overlay.overlay
-        visible: screen.controller ? screen.controller.logoutInProgress : false
+        visible: screen.controller.logoutInProgress
         modal: true
         closePolicy: Popup.NoAutoClose
         anchors.centerIn: parent

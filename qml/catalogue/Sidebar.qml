@@ -2,11 +2,12 @@
 // and the menu button at the bottom.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 
 Rectangle {
     id: bar
     objectName: "sidebar"
-    property var listState
+    required property CourseListState listState
     signal searchChanged(string text)
     signal menuTapped()
 
@@ -92,13 +93,13 @@ Rectangle {
                     background: null
                     activeFocusOnTab: true
                     Accessible.name: "ค้นหาคอร์ส"
-                    Component.onCompleted: text = bar.listState ? bar.listState.searchQuery : ""
+                    Component.onCompleted: text = bar.listState.searchQuery
                     onTextChanged: bar.searchChanged(text)
                 }
             }
             GlassBox {
                 objectName: "sidebarUser"
-                visible: bar.listState ? bar.listState.hasUserData : false
+                visible: bar.listState.hasUserData
                 width: parent.width
                 height: userColumn.height + 24
                 Column {
@@ -108,7 +109,7 @@ Rectangle {
                     spacing: 4
                     Label {
                         width: parent.width
-                        text: bar.listState ? bar.listState.userFirstName + " " + bar.listState.userLastName : ""
+                        text: bar.listState.userFirstName + " " + bar.listState.userLastName
                         color: "#1A237E"
                         font.bold: true
                         font.pixelSize: 14
@@ -116,7 +117,7 @@ Rectangle {
                     }
                     Label {
                         width: parent.width
-                        text: bar.listState ? bar.listState.userEmail : ""
+                        text: bar.listState.userEmail
                         color: "#CC1A237E"
                         font.pixelSize: 12
                         elide: Text.ElideRight

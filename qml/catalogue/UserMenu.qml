@@ -2,11 +2,12 @@
 // student's name and e-mail and the logout entry. A press beside it or Esc closes it.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 
 Popup {
     id: menu
     objectName: "userMenu"
-    property var listState
+    required property CourseListState listState
     property real panelWidth: 400
     signal logoutChosen()
 
@@ -57,7 +58,7 @@ Popup {
                     anchors.left: parent.left
                     anchors.right: closeButton.left
                     anchors.verticalCenter: parent.verticalCenter
-                    text: menu.listState ? menu.listState.userFullName : ""
+                    text: menu.listState.userFullName
                     color: "black"
                     font.bold: true
                     font.pixelSize: 18
@@ -78,7 +79,7 @@ Popup {
             }
             Label {
                 width: parent.width
-                text: menu.listState ? menu.listState.userEmail : ""
+                text: menu.listState.userEmail
                 color: "#E6000000"
                 font.pixelSize: 14
                 elide: Text.ElideRight

@@ -3,10 +3,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Varnelo
 
 FocusScope {
     id: page
-    property QtObject controller
+    required property LegalPageController controller
     property string title
     property string lastUpdated: "Last Updated: 16 Sep 2025"
     // Blocks in order: { heading }, { paragraph }, { bullets: [...] }, { note }, { contact: true }
@@ -278,13 +279,13 @@ FocusScope {
                 anchors.margins: 16
                 spacing: 6
                 Repeater {
-                    model: page.controller ? [
+                    model: [
                         { label: "Owner", value: page.controller.ownerName },
                         { label: "Developer", value: page.controller.developerName },
                         { label: "Telephone", value: page.controller.telephone },
                         { label: "E-mail", value: page.controller.email },
                         { label: "Web site", value: page.controller.website }
-                    ] : []
+                    ]
                     Label {
                         required property var modelData
                         width: contactColumn.width

@@ -3,10 +3,11 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Varnelo
 
 FocusScope {
     id: screen
-    property QtObject controller
+    required property LoginController controller
     // This screen's own pictures, and the course list's logo.
     readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online-01 (1).png",
                                                "qrc:/assets/Group 3999.png",
@@ -99,7 +100,7 @@ FocusScope {
             border.color: "#14000000"
 
             // Fades and grows in over 800 ms (ease-out) once the controller says so.
-            property real appear: screen.controller && screen.controller.cardShown ? 1 : 0
+            property real appear: screen.controller.cardShown ? 1 : 0
             opacity: appear
             scale: appear
             Behavior on appear {
@@ -138,7 +139,7 @@ FocusScope {
                     Layout.fillWidth: true
                     focus: true
                     placeholderText: "กรุณาใส่ชื่อผู้ใช้งาน"
-                    text: screen.controller ? screen.controller.username : ""
+                    text: screen.controller.username
                     onTextEdited: screen.controller.username = text
                     font.pixelSize: 15
                     leftPadding: 12
@@ -161,9 +162,9 @@ FocusScope {
                     objectName: "passwordField"
                     Layout.fillWidth: true
                     placeholderText: "กรุณาใส่รหัสผ่าน"
-                    text: screen.controller ? screen.controller.password : ""
+                    text: screen.controller.password
                     onTextEdited: screen.controller.password = text
-                    echoMode: screen.controller && !screen.controller.obscurePassword ? TextInput.Normal : TextInput.Password
+                    echoMode: !screen.controller.obscurePassword ? TextInput.Normal : TextInput.Password
                     passwordCharacter: "•"
                     font.pixelSize: 15
                     leftPadding: 12
@@ -181,7 +182,7 @@ FocusScope {
                         height: 36
                         focusPolicy: Qt.StrongFocus
                         hoverEnabled: true
-                        readonly property bool masked: !screen.controller || screen.controller.obscurePassword
+                        readonly property bool masked: screen.controller.obscurePassword
                         contentItem: Item {
                             Icon {
                                 anchors.centerIn: parent
@@ -211,7 +212,7 @@ FocusScope {
                     Layout.fillWidth: true
                     Layout.topMargin: 16
                     Layout.preferredHeight: 60
-                    readonly property bool loading: screen.controller && screen.controller.isLoading
+                    readonly property bool loading: screen.controller.isLoading
                     enabled: !loading
                     text: "เข้าสู่ระบบ"
                     focusPolicy: Qt.StrongFocus
@@ -249,7 +250,7 @@ FocusScope {
                                 Label {
                                     objectName: "loadingText"
                                     anchors.verticalCenter: parent.verticalCenter
-                                    text: screen.controller ? screen.controller.loadingText : ""
+                                    text: screen.controller.loadingText
                                     color: "white"
                                     font.pixelSize: 14
                                 }
@@ -261,7 +262,7 @@ FocusScope {
                                 radius: 2
                                 color: "#4DFFFFFF"
                                 Rectangle {
-                                    width: parent.width * (screen.controller ? screen.controller.loadingProgress : 0)
+                                    width: parent.width * screen.controller.loadingProgress
                                     height: parent.height
                                     radius: 2
                                     color: "white"
@@ -273,7 +274,7 @@ FocusScope {
                     onClicked: screen.controller.login()
                     Keys.onReturnPressed: clicked()
                     Keys.onEnterPressed: clicked()
-                    Accessible.name: loading && screen.controller ? screen.controller.loadingText : text
+                    Accessible.name: loading ? screen.controller.loadingText : text
                     Accessible.onPressAction: clicked()
                 }
 
@@ -282,7 +283,7 @@ FocusScope {
                     objectName: "errorBox"
                     Layout.fillWidth: true
                     Layout.topMargin: 8
-                    visible: screen.controller && screen.controller.errorMessage !== ""
+                    visible: screen.controller.errorMessage !== ""
                     implicitHeight: errorRow.implicitHeight + 24
                     radius: 10
                     color: Style.errorBackground
@@ -298,7 +299,7 @@ FocusScope {
                         Icon {
                             objectName: "errorIcon"
                             Layout.alignment: Qt.AlignTop
-                            name: screen.controller && screen.controller.errorIsAboutInternet ? "wifiOff" : "error"
+                            name: screen.controller.errorIsAboutInternet ? "wifiOff" : "error"
                             color: Style.errorBorder
                             size: 22
                         }
@@ -309,7 +310,7 @@ FocusScope {
                                 id: errorText
                                 objectName: "errorText"
                                 Layout.fillWidth: true
-                                text: screen.controller ? screen.controller.errorMessage : ""
+                                text: screen.controller.errorMessage
                                 color: Style.errorText
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
@@ -318,8 +319,8 @@ FocusScope {
                                 id: hint
                                 objectName: "networkHint"
                                 Layout.fillWidth: true
-                                visible: screen.controller && screen.controller.errorIsAboutInternet
-                                text: screen.controller ? screen.controller.networkHint : ""
+                                visible: screen.controller.errorIsAboutInternet
+                                text: screen.controller.networkHint
                                 color: "#8D3B3B"
                                 font.pixelSize: 12
                                 wrapMode: Text.Wrap

@@ -1,9 +1,10 @@
 // The first screen: the logo picture fades in over a dark gradient.
 import QtQuick
+import Varnelo
 
 Item {
     id: screen
-    property QtObject controller
+    required property WelcomeController controller
     // For the login screen that comes next.
     readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online.jpg",
                                                "qrc:/assets/logo varnelo online-01 (1).png",
@@ -25,7 +26,7 @@ Item {
         anchors.fill: parent
         source: "qrc:/assets/logo varnelo online.jpg"
         fillMode: Image.PreserveAspectCrop
-        opacity: screen.controller && screen.controller.fadeStarted ? 1 : 0
+        opacity: screen.controller.fadeStarted ? 1 : 0
         Behavior on opacity {
             // Ease-in-out over 1500 ms.
             NumberAnimation { duration: 1500; easing.type: Easing.Bezier; easing.bezierCurve: [0.42, 0, 0.58, 1, 1, 1] }

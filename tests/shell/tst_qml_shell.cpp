@@ -3,6 +3,7 @@
 // Set VARNELO_SCREENSHOT_DIR to keep a picture of each login state.
 
 #include "app/ShellLoader.h"
+#include "catalogue/CourseListScreenController.h"
 #include "shell/AppShell.h"
 #include "shell/LegalPageController.h"
 #include "shell/PasswordAccessibility.h"
@@ -47,7 +48,8 @@ struct Shell
                 return new LegalPageController(context, f.opener, f.settings, f.settings.privacyPolicyUrl,
                                                QStringLiteral("ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้"));
             case Screen::CourseList:
-                return nullptr;
+                return new CourseListScreenController(
+                    context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             }
             return nullptr;
         });

@@ -1,16 +1,31 @@
 // One course: a coloured upper part (badge, name, last-viewed pill) and a white lower part
-// (three rows of figures and the button). Every text and state comes from the card's map.
+// (three rows of figures and the button). A delegate of a row's cards model: every text and
+// state is one of its roles.
 import QtQuick
 import QtQuick.Controls
 
 FocusScope {
     id: card
-    property var info: ({})
+    required property string key
+    required property bool tappable
+    required property string name
+    required property bool expired
+    required property string badge
+    required property color categoryColor
+    required property string lastViewTime
+    required property bool showLastPlayLine
+    required property string lessonTime
+    required property string studyTime
+    required property string timeLeft
+    required property string daysLeft
+    required property string expiryDate
+    required property string buttonText
+    required property string buttonIcon
+    required property color buttonColor
+    required property bool buttonEnabled
     property bool compact: false
-    property bool tappable: info.tappable === true
     signal tapped(bool fromButton)
 
-    readonly property color categoryColor: info.categoryColor || "#388E3C"
     readonly property int pad: compact ? 4 : 12
 
     component Figure: Column {
@@ -23,7 +38,7 @@ FocusScope {
     }
 
     Accessible.role: Accessible.Grouping
-    Accessible.name: (info.name || "") + ", " + (info.buttonText || "")
+    Accessible.name: card.name + ", " + card.buttonText
 
     // Soft shadow.
     Rectangle {
@@ -45,7 +60,7 @@ FocusScope {
 
         MouseArea {
             anchors.fill: parent
-            enabled: card.tappable && info.buttonEnabled === true
+            enabled: card.tappable && card.buttonEnabled
             cursorShape: enabled ? Qt.PointingHandCursor : Qt.ArrowCursor
             onClicked: card.tapped(false)
         }
@@ -77,7 +92,7 @@ FocusScope {
                     Label {
                         id: badgeText
                         anchors.centerIn: parent
-                        text: info.badge || "อื่นๆ"
+                        text: card.badge
                         color: card.categoryColor
                         font.bold: true
                         font.pixelSize: card.compact ? 8 : 10
@@ -86,7 +101,7 @@ FocusScope {
                 Label {
                     objectName: "cardName"
                     width: parent.width
-                    text: info.name || ""
+                    text: card.name
                     color: "white"
                     font.bold: true
                     font.pixelSize: card.compact ? 14 : 20
@@ -96,7 +111,7 @@ FocusScope {
                 }
                 Rectangle {
                     objectName: "lastPlayPill"
-                    visible: info.showLastPlayLine === true
+                    visible: card.showLastPlayLine
                     width: pillRow.implicitWidth + 10
                     height: pillRow.implicitHeight + 4
                     radius: height / 2
@@ -107,7 +122,7 @@ FocusScope {
                         spacing: 3
                         CatalogueIcon { name: "history"; size: card.compact ? 9 : 11; color: card.categoryColor; anchors.verticalCenter: parent.verticalCenter }
                         Label {
-                            text: info.lastViewTime || ""
+                            text: card.lastViewTime
                             color: card.categoryColor
                             font.pixelSize: card.compact ? 7 : 8
                             font.weight: Font.Medium
@@ -134,17 +149,17 @@ FocusScope {
 
                 Row {
                     width: parent.width
-                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาบทเรียน"; value: info.lessonTime || "" }
-                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาที่เรียนได้"; value: info.studyTime || "" }
+                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาบทเรียน"; value: card.lessonTime }
+                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาที่เรียนได้"; value: card.studyTime }
                 }
                 Row {
                     width: parent.width
-                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาที่เหลือ"; value: info.timeLeft || "" }
-                    Figure { small: card.compact; width: parent.width / 2; label: "วันที่เหลือ"; value: info.daysLeft || "" }
+                    Figure { small: card.compact; width: parent.width / 2; label: "เวลาที่เหลือ"; value: card.timeLeft }
+                    Figure { small: card.compact; width: parent.width / 2; label: "วันที่เหลือ"; value: card.daysLeft }
                 }
                 Row {
                     width: parent.width
-                    Figure { small: card.compact; width: parent.width / 2; label: "วันหมดอายุ"; value: info.expiryDate || "" }
+                    Figure { small: card.compact; width: parent.width / 2; label: "วันหมดอายุ"; value: card.expiryDate }
                 }
             }
 
@@ -156,18 +171,18 @@ FocusScope {
                 anchors.bottom: parent.bottom
                 anchors.margins: card.pad
                 height: card.compact ? 28 : 44
-                enabled: card.tappable && info.buttonEnabled === true
+                enabled: card.tappable && card.buttonEnabled
                 focus: true
                 activeFocusOnTab: enabled
-                Accessible.name: (info.name || "") + ": " + (info.buttonText || "")
+                Accessible.name: card.name + ": " + card.buttonText
                 Accessible.onPressAction: if (enabled) clicked()
                 Keys.onReturnPressed: if (enabled) clicked()
                 Keys.onEnterPressed: if (enabled) clicked()
                 onClicked: card.tapped(true)
                 background: Rectangle {
                     radius: 8
-                    color: info.buttonColor || "#424242"
-                    opacity: button.enabled || info.expired ? 1 : 0.6
+                    color: card.buttonColor
+                    opacity: button.enabled || card.expired ? 1 : 0.6
                     border.width: button.activeFocus ? 2 : 0
                     border.color: "#FFB300"
                 }
@@ -176,14 +191,14 @@ FocusScope {
                     Item { width: Math.max(0, (button.availableWidth - buttonText.implicitWidth - 22) / 2); height: 1 }
                     Label {
                         id: buttonText
-                        text: info.buttonText || ""
+                        text: card.buttonText
                         color: "white"
                         font.bold: true
                         font.pixelSize: card.compact ? 12 : 16
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     CatalogueIcon {
-                        name: info.buttonIcon || "forward-arrow"
+                        name: card.buttonIcon
                         color: "white"
                         size: card.compact ? 12 : 16
                         anchors.verticalCenter: parent.verticalCenter

@@ -11,10 +11,7 @@ FocusScope {
     required property CourseListScreenController controller
     readonly property CourseListState st: controller.state
     readonly property string mainView: controller.mainView
-    readonly property var sections: controller.sections
     readonly property bool hasUser: st.hasUserData
-    readonly property var activeKinds: sections.activeKinds || []
-    readonly property var chips: controller.chips
 
     // Layout classes, from the window's size.
     readonly property real w: width
@@ -333,37 +330,43 @@ FocusScope {
                         spacing: 8
                         clip: true
                         boundsBehavior: Flickable.StopAtBounds
-                        // By count: a redraw restyles the chips in place, keeping the keyboard focus.
-                        model: screen.chips.length
+                        // A redraw restyles the chips in place, keeping the keyboard focus.
+                        model: screen.controller.chips
                         delegate: Button {
                             id: chip
-                            readonly property var modelData: screen.chips[index] || ({})
-                            objectName: "chip_" + modelData.label
+                            required property int index
+                            required property string label
+                            required property bool selected
+                            required property color fillColor
+                            required property color borderColor
+                            required property color textColor
+                            required property bool bold
+                            objectName: "chip_" + label
                             height: 36
                             y: 2
                             checkable: false
                             activeFocusOnTab: true
-                            text: modelData.label
+                            text: label
                             Accessible.role: Accessible.CheckBox
                             Accessible.checkable: true
-                            Accessible.checked: modelData.selected
-                            Accessible.name: "ตัวกรอง " + modelData.label
+                            Accessible.checked: selected
+                            Accessible.name: "ตัวกรอง " + label
                             Accessible.onPressAction: clicked()
                             Keys.onReturnPressed: clicked()
                             onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(index, ListView.Contain)
-                            onClicked: screen.controller.chooseFilter(modelData.label)
+                            onClicked: screen.controller.chooseFilter(label)
                             leftPadding: 16
                             rightPadding: 16
                             background: Rectangle {
                                 radius: 18
-                                color: modelData.background
-                                border.color: chip.activeFocus ? "#FFB300" : modelData.border
+                                color: chip.fillColor
+                                border.color: chip.activeFocus ? "#FFB300" : chip.borderColor
                                 border.width: chip.activeFocus ? 2 : 1
                             }
                             contentItem: Label {
-                                text: modelData.label
-                                color: modelData.text
-                                font.bold: modelData.bold
+                                text: chip.label
+                                color: chip.textColor
+                                font.bold: chip.bold
                                 font.pixelSize: 14
                                 verticalAlignment: Text.AlignVCenter
                             }
@@ -375,37 +378,37 @@ FocusScope {
                     Column {
                         objectName: "recentBox"
                         width: parent.width
-                        visible: screen.sections.recentForm !== "courses"
+                        visible: screen.controller.recentForm !== "courses"
                         spacing: 12
                         bottomPadding: 24
-                        SectionHeader { title: screen.sections.recentHeader || "คอร์สที่ดูล่าสุด"; icon: "history"; color: "#1E88E5" }
+                        SectionHeader { title: screen.controller.recentHeader; icon: "history"; color: "#1E88E5" }
                         Rectangle {
                             width: parent.width
-                            height: screen.sections.recentForm === "loading" ? 200 : 120
+                            height: screen.controller.recentForm === "loading" ? 200 : 120
                             radius: 12
-                            color: screen.sections.recentForm === "error" ? "#FFF3E0" : "#F5F5F5"
+                            color: screen.controller.recentForm === "error" ? "#FFF3E0" : "#F5F5F5"
                             Column {
                                 anchors.centerIn: parent
                                 spacing: 8
-                                Spinner { visible: screen.sections.recentForm === "loading"; running: visible; size: 32; anchors.horizontalCenter: parent.horizontalCenter }
+                                Spinner { visible: screen.controller.recentForm === "loading"; running: visible; size: 32; anchors.horizontalCenter: parent.horizontalCenter }
                                 CatalogueIcon {
-                                    visible: screen.sections.recentForm !== "loading"
-                                    name: screen.sections.recentForm === "error" ? "warning" : "historyOff"
-                                    color: screen.sections.recentForm === "error" ? "#FB8C00" : "#9E9E9E"
+                                    visible: screen.controller.recentForm !== "loading"
+                                    name: screen.controller.recentForm === "error" ? "warning" : "historyOff"
+                                    color: screen.controller.recentForm === "error" ? "#FB8C00" : "#9E9E9E"
                                     size: 32
                                     anchors.horizontalCenter: parent.horizontalCenter
                                 }
                                 Label {
                                     objectName: "recentBoxText"
                                     anchors.horizontalCenter: parent.horizontalCenter
-                                    text: screen.sections.recentForm === "loading" ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
-                                        : screen.sections.recentForm === "error" ? "ไม่สามารถโหลดคอร์สล่าสุดได้"
+                                    text: screen.controller.recentForm === "loading" ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
+                                        : screen.controller.recentForm === "error" ? "ไม่สามารถโหลดคอร์สล่าสุดได้"
                                         : "ยังไม่มีคอร์สที่ดูล่าสุด"
                                     color: "#616161"
                                     font.pixelSize: 14
                                 }
                                 Label {
-                                    visible: screen.sections.recentForm === "empty"
+                                    visible: screen.controller.recentForm === "empty"
                                     anchors.horizontalCenter: parent.horizontalCenter
                                     text: "เริ่มดูคอร์สเพื่อแสดงรายการที่นี่"
                                     color: "#9E9E9E"
@@ -414,18 +417,14 @@ FocusScope {
                             }
                         }
                     }
-                    Loader {
-                        width: parent.width
-                        active: !!screen.sections.recent
-                        visible: active
-                        sourceComponent: Component {
-                            CourseRow {
-                                objectName: "recentSection"
-                                sectionData: screen.sections.recent
-                                windowWidth: screen.w
-                                windowHeight: screen.h
-                                onCardTapped: (key, fromButton) => screen.controller.tapCard(key, fromButton)
-                            }
+                    Repeater {
+                        model: screen.controller.recentSection
+                        delegate: CourseRow {
+                            objectName: "recentSection"
+                            width: content.width
+                            windowWidth: screen.w
+                            windowHeight: screen.h
+                            onCardTapped: (key, fromButton) => screen.controller.tapCard(key, fromButton)
                         }
                     }
 
@@ -433,21 +432,20 @@ FocusScope {
                     Column {
                         objectName: "activeSections"
                         width: parent.width
-                        visible: screen.sections.showActive === true
+                        visible: screen.controller.showActive
                         spacing: 12
                         SectionHeader {
                             objectName: "activeHeader"
-                            title: screen.sections.activeHeader || ""
+                            title: screen.controller.activeHeader
                             icon: "graduation-cap"
-                            color: screen.sections.activeHeaderColor || "#388E3C"
+                            color: screen.controller.activeHeaderColor
                         }
                         Repeater {
-                            // By count: a redraw updates the rows in place, keeping their scroll and focus.
-                            model: screen.activeKinds.length
+                            // A redraw updates the rows in place, keeping their scroll and focus.
+                            model: screen.controller.activeSections
                             delegate: CourseRow {
                                 x: 16
                                 width: content.width - 16
-                                sectionData: screen.activeKinds[index] || ({})
                                 windowWidth: screen.w
                                 windowHeight: screen.h
                                 onCardTapped: (key, fromButton) => screen.controller.tapCard(key, fromButton)
@@ -456,17 +454,13 @@ FocusScope {
                     }
 
                     // Expired courses.
-                    Loader {
-                        width: parent.width
-                        active: !!screen.sections.expired
-                        visible: active
-                        sourceComponent: Component {
-                            CourseRow {
-                                objectName: "expiredSection"
-                                sectionData: screen.sections.expired
-                                windowWidth: screen.w
-                                windowHeight: screen.h
-                            }
+                    Repeater {
+                        model: screen.controller.expiredSection
+                        delegate: CourseRow {
+                            objectName: "expiredSection"
+                            width: content.width
+                            windowWidth: screen.w
+                            windowHeight: screen.h
                         }
                     }
                 }

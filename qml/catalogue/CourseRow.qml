@@ -1,12 +1,18 @@
 // A course section: its header and one horizontally scrolling row of cards, with the
 // floating scroll buttons on larger windows. The row is replaced (fades in, sliding up)
-// whenever its key — title, filter and card count — changes.
+// whenever its key — title, filter and card count — changes. A delegate of the sections
+// model: the section's values are its roles.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 
 Column {
     id: section
-    property var sectionData: ({})
+    required property string title
+    required property color color
+    required property string icon
+    required property string rowKey
+    required property KeyedListModel cards
     property real windowWidth: 1280
     property real windowHeight: 800
     // cardKey: the card's own key, which also names its course.
@@ -18,7 +24,6 @@ Column {
     readonly property real edge: compact ? (wide ? 8 : 4) : 56
     readonly property real rowHeight: compact ? (wide ? windowHeight * 0.35 : 280) : 450
     readonly property real gap: compact ? 4 : 12
-    readonly property var cards: sectionData.cards || []
 
     spacing: 16
     bottomPadding: 24
@@ -38,16 +43,16 @@ Column {
     }
 
     SectionHeader {
-        title: section.sectionData.title || ""
-        icon: section.sectionData.icon || ""
-        color: section.sectionData.color || "black"
+        title: section.title
+        icon: section.icon
+        color: section.color
     }
 
     Item {
         id: rowBox
         width: parent.width
         height: section.rowHeight
-        property string key: section.sectionData.rowKey || ""
+        property string key: section.rowKey
         property real slide: 0
         // A new row starts at its beginning: the leading space before the first card, no
         // scroll animation left over from the old row.
@@ -74,8 +79,8 @@ Column {
             leftMargin: section.edge
             rightMargin: section.edge
             boundsBehavior: Flickable.StopAtBounds
-            // By count: a redraw updates the cards in place, keeping the scroll and focus.
-            model: section.cards.length
+            // A redraw updates the cards in place, keeping the scroll and focus.
+            model: section.cards
             readonly property real maxX: Math.max(0, contentWidth + leftMargin + rightMargin - width)
             readonly property real offset: contentX - originX + leftMargin
             readonly property bool canScrollLeft: offset > 0.5
@@ -89,12 +94,12 @@ Column {
             NumberAnimation { id: scrollAnim; target: list; property: "contentX"; duration: 300; easing.type: Easing.InOutQuad }
 
             delegate: CourseCard {
+                id: courseCard
                 width: section.cardWidth
                 height: section.compact && !section.wide ? 200 : section.rowHeight - 8
                 y: 2
-                info: section.cards[index] || ({})
                 compact: section.compact
-                onTapped: fromButton => section.cardTapped(info.key, fromButton)
+                onTapped: fromButton => section.cardTapped(courseCard.key, fromButton)
                 // Keyboard focus keeps its card in view.
                 onActiveFocusChanged: if (activeFocus) {
                     var left = x - list.originX

@@ -37,6 +37,10 @@ CourseListScreenController::CourseListScreenController(ScreenContext screen, Cou
     m_logic = new CourseListLogic(m_state, {}, CourseListDependencies{deps.appManager, deps.lastPlayCache, deps.clock},
                                   this);
     m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
+    m_chips = new KeyedListModel("label", {"label", "selected", "fillColor", "borderColor", "textColor", "bold"}, this);
+    m_recentSection = new CourseSectionModel(this);
+    m_activeSections = new CourseSectionModel(this);
+    m_expiredSection = new CourseSectionModel(this);
     connect(m_screenGuard, &TapGuard::pendingChanged, this, &CourseListScreenController::courseTapPendingChanged);
     connect(&m_state, &CourseListState::changed, this, &CourseListScreenController::rebuild);
     connect(m_logic, &CourseListLogic::courseOpenFailed, this, &CourseListScreenController::showOpenFailed);
@@ -367,10 +371,10 @@ QCoro::Task<> CourseListScreenController::logoutAsync()
 
 // ---- what the QML draws ----
 
-QVariantMap CourseListScreenController::sectionMap(const CourseSection &section)
+CourseSectionModel::Section CourseListScreenController::sectionRows(const CourseSection &section)
 {
     const QDateTime now = m_deps.clock.now();
-    QVariantList cards;
+    QList<QVariantMap> cards;
     cards.reserve(section.courses.size());
     for (const CourseModel &course : section.courses) {
         if (!m_lastPlayRead.contains(course.id)) {
@@ -392,14 +396,15 @@ QVariantMap CourseListScreenController::sectionMap(const CourseSection &section)
         card.insert(QStringLiteral("tappable"), tappable);
         cards.append(card);
     }
-    return {
-        {QStringLiteral("title"), section.title},
-        {QStringLiteral("color"), section.color},
-        {QStringLiteral("icon"), section.icon},
-        {QStringLiteral("expired"), section.expired},
-        {QStringLiteral("rowKey"), section.rowKey},
-        {QStringLiteral("cards"), cards},
-    };
+    return {QVariantMap{
+                {QStringLiteral("id"), section.id},
+                {QStringLiteral("title"), section.title},
+                {QStringLiteral("color"), section.color},
+                {QStringLiteral("icon"), section.icon},
+                {QStringLiteral("expired"), section.expired},
+                {QStringLiteral("rowKey"), section.rowKey},
+            },
+            cards};
 }
 
 void CourseListScreenController::rebuild()
@@ -411,36 +416,40 @@ void CourseListScreenController::rebuild()
         m_lastPlayRead.clear();
     m_cards.clear();
 
-    QVariantList chips;
+    QList<QVariantMap> chips;
     const QString selected = m_state.selectedFilter();
     for (const QString &label : m_state.getAvailableFilters()) {
         const bool isSelected = label == selected;
         const ChipStyle style = CourseFilterLogic::chipStyle(label, isSelected);
         chips.append(QVariantMap{{QStringLiteral("label"), label},
                                  {QStringLiteral("selected"), isSelected},
-                                 {QStringLiteral("background"), style.background},
-                                 {QStringLiteral("border"), style.border},
-                                 {QStringLiteral("text"), style.text},
+                                 {QStringLiteral("fillColor"), style.background},
+                                 {QStringLiteral("borderColor"), style.border},
+                                 {QStringLiteral("textColor"), style.text},
                                  {QStringLiteral("bold"), style.bold}});
     }
-    m_chips = chips;
+    m_chips->update(chips);
 
     const CourseSections built = CourseSectionsBuilder::build(m_state);
     static const QStringList forms{QStringLiteral("loading"), QStringLiteral("courses"), QStringLiteral("empty"),
                                    QStringLiteral("error")};
-    QVariantMap out;
-    out.insert(QStringLiteral("recentForm"), forms.at(int(built.recentForm)));
-    out.insert(QStringLiteral("recentHeader"), built.recentHeader);
-    out.insert(QStringLiteral("recent"), built.recent ? QVariant(sectionMap(*built.recent)) : QVariant());
-    out.insert(QStringLiteral("showActive"), built.showActive);
-    out.insert(QStringLiteral("activeHeader"), built.activeHeader);
-    out.insert(QStringLiteral("activeHeaderColor"), built.activeHeaderColor);
-    QVariantList kinds;
+    m_recentForm = forms.at(int(built.recentForm));
+    m_recentHeader = built.recentHeader;
+    m_showActive = built.showActive;
+    m_activeHeader = built.activeHeader;
+    m_activeHeaderColor = built.activeHeaderColor;
+    const auto rowsOf = [this](const std::optional<CourseSection> &section) {
+        QList<CourseSectionModel::Section> rows;
+        if (section)
+            rows.append(sectionRows(*section));
+        return rows;
+    };
+    m_recentSection->updateSections(rowsOf(built.recent));
+    QList<CourseSectionModel::Section> kinds;
     for (const CourseSection &kind : built.activeKinds)
-        kinds.append(sectionMap(kind));
-    out.insert(QStringLiteral("activeKinds"), kinds);
-    out.insert(QStringLiteral("expired"), built.expired ? QVariant(sectionMap(*built.expired)) : QVariant());
-    m_sections = out;
+        kinds.append(sectionRows(kind));
+    m_activeSections->updateSections(kinds);
+    m_expiredSection->updateSections(rowsOf(built.expired));
     Q_EMIT viewChanged();
 }
 

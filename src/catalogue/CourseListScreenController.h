@@ -1,19 +1,20 @@
 #pragma once
 // The course list screen's logic object: owns the state and the logic, runs the start-up
-// tasks, guards course taps (per card and per screen), builds what the QML draws (chips,
-// sections, cards) after every state change, and runs the logout. Lives exactly as long as
-// the screen's item; redraws after that are dropped.
+// tasks, guards course taps (per card and per screen), brings what the QML draws (chips,
+// sections, cards: list models updated in place) up to date after every state change, and
+// runs the logout. Lives exactly as long as the screen's item; redraws after that are dropped.
 
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
+#include "catalogue/CourseSectionModel.h"
 #include "core/Json.h"
 #include "shell/Navigator.h"
 
 #include <QCoro/QCoroTask>
+#include <QColor>
 #include <QHash>
 #include <QObject>
 #include <QSet>
-#include <QVariantList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <optional>
@@ -43,8 +44,19 @@ class CourseListScreenController : public QObject
     QML_UNCREATABLE("made by the navigator with its screen")
     Q_PROPERTY(CourseListState *state READ stateObject CONSTANT)
     Q_PROPERTY(QString mainView READ mainView NOTIFY viewChanged)
-    Q_PROPERTY(QVariantList chips READ chips NOTIFY viewChanged)
-    Q_PROPERTY(QVariantMap sections READ sections NOTIFY viewChanged)
+    // The filter chips: label, selected, fillColor, borderColor, textColor, bold.
+    Q_PROPERTY(KeyedListModel *chips READ chips CONSTANT)
+    // The recently viewed section's box while it has no cards: "loading", "empty" or "error";
+    // "courses" while it has.
+    Q_PROPERTY(QString recentForm READ recentForm NOTIFY viewChanged)
+    Q_PROPERTY(QString recentHeader READ recentHeader NOTIFY viewChanged)
+    // None or one section each, the active courses one per kind.
+    Q_PROPERTY(CourseSectionModel *recentSection READ recentSection CONSTANT)
+    Q_PROPERTY(CourseSectionModel *activeSections READ activeSections CONSTANT)
+    Q_PROPERTY(CourseSectionModel *expiredSection READ expiredSection CONSTANT)
+    Q_PROPERTY(bool showActive READ showActive NOTIFY viewChanged)
+    Q_PROPERTY(QString activeHeader READ activeHeader NOTIFY viewChanged)
+    Q_PROPERTY(QColor activeHeaderColor READ activeHeaderColor NOTIFY viewChanged)
     Q_PROPERTY(bool courseTapPending READ courseTapPending NOTIFY courseTapPendingChanged)
     Q_PROPERTY(bool logoutInProgress READ logoutInProgress NOTIFY logoutInProgressChanged)
 
@@ -64,8 +76,15 @@ public:
     CourseListLogic &logic() { return *m_logic; }
     CourseListState *stateObject() { return &m_state; }
     QString mainView() const;
-    QVariantList chips() const { return m_chips; }
-    QVariantMap sections() const { return m_sections; }
+    KeyedListModel *chips() const { return m_chips; }
+    QString recentForm() const { return m_recentForm; }
+    QString recentHeader() const { return m_recentHeader; }
+    CourseSectionModel *recentSection() const { return m_recentSection; }
+    CourseSectionModel *activeSections() const { return m_activeSections; }
+    CourseSectionModel *expiredSection() const { return m_expiredSection; }
+    bool showActive() const { return m_showActive; }
+    QString activeHeader() const { return m_activeHeader; }
+    QColor activeHeaderColor() const { return m_activeHeaderColor; }
     bool courseTapPending() const;
     bool logoutInProgress() const { return m_logoutInProgress; }
 
@@ -100,7 +119,7 @@ private:
     void handleBootstrapError(const QString &error);
     void redraw();
     void rebuild();
-    QVariantMap sectionMap(const CourseSection &section);
+    CourseSectionModel::Section sectionRows(const CourseSection &section);
     const CourseModel *findCourse(const QString &id) const;
     TapGuard *cardGuard(const QString &cardKey);
     void showOpenFailed();
@@ -127,8 +146,15 @@ private:
     bool m_viewOnlyChange = false;
     bool m_disposed = false;
     bool m_logoutInProgress = false;
-    QVariantList m_chips;
-    QVariantMap m_sections;
+    KeyedListModel *m_chips = nullptr;
+    QString m_recentForm;
+    QString m_recentHeader;
+    CourseSectionModel *m_recentSection = nullptr;
+    CourseSectionModel *m_activeSections = nullptr;
+    CourseSectionModel *m_expiredSection = nullptr;
+    bool m_showActive = false;
+    QString m_activeHeader;
+    QColor m_activeHeaderColor;
 };
 
 } // namespace varnelo

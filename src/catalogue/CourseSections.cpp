@@ -15,14 +15,15 @@ bool isAll(const QString &filter) { return filter == CourseFilterLogic::allLabel
 
 // A section of the courses left after search and filter; none when nothing is left, since an
 // empty section draws nothing, not even its title.
-std::optional<CourseSection> section(QString title, QColor color, QString icon, bool expired, bool opensCourses,
-                                     const QList<CourseModel> &courses, const CourseListState &state)
+std::optional<CourseSection> section(QString id, QString title, QColor color, QString icon, bool expired,
+                                     bool opensCourses, const QList<CourseModel> &courses, const CourseListState &state)
 {
     QList<CourseModel> kept = CourseFilterLogic::filterCourses(
         courses, state.selectedFilter(), expired, CourseSectionsBuilder::effectiveQuery(state.searchQuery()));
     if (kept.isEmpty())
         return std::nullopt;
     CourseSection s;
+    s.id = std::move(id);
     s.rowKey = title + QLatin1Char('-') + state.selectedFilter() + QLatin1Char('-') + QString::number(kept.size());
     s.title = std::move(title);
     s.color = color;
@@ -91,8 +92,8 @@ CourseSections CourseSectionsBuilder::build(const CourseListState &state)
     out.recentForm = recentForm(state);
     out.recentHeader = recentTitle(CourseFilterLogic::allLabel());
     if (out.recentForm == RecentForm::Courses)
-        out.recent = section(recentTitle(filter), kRecentColor, QStringLiteral("history"), false, true,
-                             state.recentCourses(), state);
+        out.recent = section(QStringLiteral("recent"), recentTitle(filter), kRecentColor, QStringLiteral("history"),
+                             false, true, state.recentCourses(), state);
 
     if (!state.activeCourses().isEmpty()) {
         out.showActive = true;
@@ -113,14 +114,15 @@ CourseSections CourseSectionsBuilder::build(const CourseListState &state)
             if (byKind.at(i).isEmpty())
                 continue;
             const CourseKind &kind = kinds.at(i);
-            if (auto s = section(kindTitle(kind.kind, filter), kind.color, kind.icon, false, true, byKind.at(i), state))
+            if (auto s = section(kind.kind, kindTitle(kind.kind, filter), kind.color, kind.icon, false, true,
+                                 byKind.at(i), state))
                 out.activeKinds.append(std::move(*s));
         }
     }
 
     if (!state.expiredCourses().isEmpty())
-        out.expired = section(expiredTitle(), kExpiredColor, QStringLiteral("clock"), true, false,
-                              state.expiredCourses(), state);
+        out.expired = section(QStringLiteral("expired"), expiredTitle(), kExpiredColor, QStringLiteral("clock"), true,
+                              false, state.expiredCourses(), state);
     return out;
 }
 

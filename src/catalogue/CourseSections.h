@@ -22,6 +22,8 @@ enum class RecentForm { Loading, Courses, Empty, Error };
 
 struct CourseSection
 {
+    // Names the section across redraws: "recent", "expired" or the kind of its courses.
+    QString id;
     QString title;
     QColor color;
     QString icon;

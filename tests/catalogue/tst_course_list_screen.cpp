@@ -113,17 +113,22 @@ struct Screen_
                                      {"chapter_id", "CH1"},
                                      {"start_datetime", json::str(f.clock.now().toString("yyyy-MM-dd HH:mm:ss"))}});
     }
+    // The sections model "recent", "active" (one section per kind) or "expired".
+    CourseSectionModel *sections(const QString &which) const
+    {
+        if (which == QLatin1String("recent"))
+            return controller()->recentSection();
+        return which == QLatin1String("expired") ? controller()->expiredSection() : controller()->activeSections();
+    }
+    // The recent or the expired section, empty when it is not shown.
+    QVariantMap section(const QString &which) const { return sections(which)->rows().value(0); }
     // The card of a course in the "recent" or "expired" section, or in any "active" kind.
     QVariantMap card(const QString &id, const QString &section = QStringLiteral("active")) const
     {
-        const QVariantMap sections = controller()->sections();
-        const QVariantList rows = section == QLatin1String("active")
-            ? sections.value(QStringLiteral("activeKinds")).toList()
-            : QVariantList{sections.value(section)};
-        for (const QVariant &row : rows)
-            for (const QVariant &c : row.toMap().value(QStringLiteral("cards")).toList())
-                if (c.toMap().value(QStringLiteral("id")) == id)
-                    return c.toMap();
+        for (const QVariantMap &row : sections(section)->rows())
+            for (const QVariantMap &c : row.value(QStringLiteral("cards")).value<KeyedListModel *>()->rows())
+                if (c.value(QStringLiteral("id")) == id)
+                    return c;
         return {};
     }
     void tap(const QVariantMap &card, bool fromButton = true) const
@@ -154,6 +159,14 @@ struct Screen_
         findAll(window->contentItem(), QString::fromUtf8(name), out);
         return out;
     }
+    // The drawn name of a course's card: it lives and dies with the card's delegate.
+    QQuickItem *cardName(const QString &name) const
+    {
+        for (QQuickItem *label : visible("cardName"))
+            if (label->property("text").toString() == name)
+                return label;
+        return nullptr;
+    }
     bool shows(const char *name) const
     {
         QQuickItem *item = find(name);
@@ -166,16 +179,12 @@ struct Screen_
             item = item->parentItem();
         return item ? item->objectName() : QString();
     }
-    QString activeHeader() const
-    {
-        const QVariantMap s = controller()->sections();
-        return s.value(QStringLiteral("activeHeader")).toString();
-    }
+    QString activeHeader() const { return controller()->activeHeader(); }
     QStringList kindTitles() const
     {
         QStringList out;
-        for (const QVariant &kind : controller()->sections().value(QStringLiteral("activeKinds")).toList())
-            out << kind.toMap().value(QStringLiteral("title")).toString();
+        for (const QVariantMap &kind : controller()->activeSections()->rows())
+            out << kind.value(QStringLiteral("title")).toString();
         return out;
     }
     void save(const QString &name) const
@@ -262,7 +271,7 @@ private Q_SLOTS:
         QCOMPARE(s.kindTitles(), (QStringList{QStringLiteral("• ปูพื้นฐาน"), QStringLiteral("• สรุปเข้ม"),
                                               QStringLiteral("• ตะลุยโจทย์"), QStringLiteral("• MockTest"),
                                               QStringLiteral("• อื่นๆ")}));
-        const QVariantMap expired = s.controller()->sections().value(QStringLiteral("expired")).toMap();
+        const QVariantMap expired = s.section(QStringLiteral("expired"));
         QCOMPARE(expired.value(QStringLiteral("title")).toString(), QStringLiteral("คอร์สหมดอายุ"));
         QVERIFY(s.shows("expiredSection"));
 
@@ -311,6 +320,23 @@ private Q_SLOTS:
         QCOMPARE(s.controller()->state().searchQuery(), QString());
         QVERIFY(!s.shows("searchClearButton"));
         QCOMPARE(s.kindTitles().size(), 5);
+    }
+
+    // A keystroke brings the sections up to date in place: a card that stays in a row that
+    // stays keeps its delegate, also when the rows before it go.
+    void keystrokeKeepsTheDelegatesOfCardsThatStay()
+    {
+        Screen_ s;
+        s.startUp();
+        QPointer<QQuickItem> mock = s.cardName(QStringLiteral("Mock Test ชีวะ"));
+        QPointer<QQuickItem> physics = s.cardName(QStringLiteral("ฟิสิกส์ ปูพื้นฐาน"));
+        QVERIFY(mock && physics);
+
+        s.find("searchField")->forceActiveFocus();
+        QTest::keyClick(s.window, 'm');
+        QCOMPARE(s.kindTitles(), QStringList{QStringLiteral("• MockTest")});
+        QVERIFY(!s.cardName(QStringLiteral("ฟิสิกส์ ปูพื้นฐาน")));
+        QCOMPARE(s.cardName(QStringLiteral("Mock Test ชีวะ")), mock.data());
     }
 
     void courseTapsAreGuarded()
@@ -515,7 +541,7 @@ private Q_SLOTS:
 
         // A chip that keeps all six: a new row (another title) of the same cards.
         press(s.find("chip_ฟิสิกส์"));
-        QCOMPARE(s.controller()->sections().value(QStringLiteral("recent")).toMap().value(QStringLiteral("title")),
+        QCOMPARE(s.section(QStringLiteral("recent")).value(QStringLiteral("title")),
                  QStringLiteral("คอร์ส ฟิสิกส์ ที่ดูล่าสุด"));
         QTest::qWait(600);
         QVERIFY(atStart());

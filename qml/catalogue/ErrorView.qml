@@ -1,0 +1,31 @@
+// What the main area shows when no course list could be loaded: the message and a button
+// that loads it again.
+import QtQuick
+import QtQuick.Controls
+
+Column {
+    id: view
+    objectName: "errorView"
+    required property string message
+    signal retry()
+
+    spacing: 16
+    CatalogueIcon { name: "error"; size: 64; color: "#EF9A9A"; anchors.horizontalCenter: parent.horizontalCenter }
+    Label {
+        objectName: "errorText"
+        width: parent.width
+        horizontalAlignment: Text.AlignHCenter
+        wrapMode: Text.Wrap
+        text: view.message
+        font.pixelSize: 16
+        color: "#212121"
+    }
+    Button {
+        objectName: "retryButton"
+        anchors.horizontalCenter: parent.horizontalCenter
+        text: "ลองใหม่"
+        Accessible.name: text
+        Accessible.onPressAction: clicked()
+        onClicked: view.retry()
+    }
+}

@@ -1,0 +1,55 @@
+// The top bar of narrow windows: the logo and the button of the user menu above the search
+// box.
+import QtQuick
+import QtQuick.Controls
+import Varnelo
+
+Rectangle {
+    id: bar
+    objectName: "mobileBar"
+    required property CourseListState listState
+    signal searchEdited(string text)
+    signal menuTapped()
+
+    height: 120
+    color: "#F2F2F3"
+    Rectangle { anchors.top: parent.bottom; width: parent.width; height: 4; gradient: Gradient { GradientStop { position: 0; color: "#22000000" } GradientStop { position: 1; color: "transparent" } } }
+    Column {
+        x: 16; y: 16
+        width: parent.width - 32
+        spacing: 8
+        Item {
+            width: parent.width
+            height: 40
+            Image {
+                height: 32
+                anchors.verticalCenter: parent.verticalCenter
+                fillMode: Image.PreserveAspectFit
+                source: "qrc:/assets/Frame 74.png"
+                Accessible.ignored: true
+            }
+            Button {
+                id: mobileProfile
+                objectName: "profileButton"
+                anchors.right: parent.right
+                anchors.verticalCenter: parent.verticalCenter
+                height: 36
+                Accessible.name: "เมนูผู้ใช้"
+                Accessible.onPressAction: clicked()
+                Keys.onReturnPressed: clicked()
+                onClicked: bar.menuTapped()
+                background: Rectangle { radius: 18; color: "white"; border.color: mobileProfile.activeFocus ? "#1E88E5" : "#E0E0E0"; border.width: mobileProfile.activeFocus ? 2 : 1 }
+                contentItem: Row {
+                    spacing: 2
+                    CatalogueIcon { name: "person"; size: 20; color: "#424242"; anchors.verticalCenter: parent.verticalCenter }
+                    CatalogueIcon { name: "chevronDown"; size: 14; color: "#616161"; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+        }
+        SearchBox {
+            width: parent.width
+            query: bar.listState.searchQuery
+            onQueryEdited: text => bar.searchEdited(text)
+        }
+    }
+}

@@ -1,0 +1,120 @@
+// The main area once courses are held: the filter chips, the recently viewed courses, the
+// active courses by kind and the expired ones, scrolling as one page over a faint picture.
+import QtQuick
+import QtQuick.Controls
+import Varnelo
+
+Item {
+    id: view
+    objectName: "sectionsView"
+    required property CourseListScreenController controller
+    // The window's size: the cards follow it, not the area's.
+    property real windowWidth: 1280
+    property real windowHeight: 800
+
+    Image {
+        anchors.fill: parent
+        source: "qrc:/assets/Group 3999.png"
+        fillMode: Image.PreserveAspectCrop
+        opacity: 0.1
+        Accessible.ignored: true
+    }
+    Rectangle { anchors.fill: parent; color: "white"; opacity: 0.95 }
+
+    Flickable {
+        id: scroller
+        objectName: "sectionsScroller"
+        anchors.fill: parent
+        contentWidth: width
+        contentHeight: content.height + 32
+        boundsBehavior: Flickable.StopAtBounds
+        ScrollBar.vertical: ScrollBar {}
+        // Keyboard focus scrolls its item into view.
+        function reveal(item) {
+            var top = item.mapToItem(contentItem, 0, 0).y - 16
+            var bottom = top + item.height + 32
+            if (top < contentY)
+                contentY = Math.max(0, top)
+            else if (bottom > contentY + height)
+                contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
+        }
+        Connections {
+            target: view.Window.window
+            function onActiveFocusItemChanged() {
+                var item = view.Window.window ? view.Window.window.activeFocusItem : null
+                for (var p = item; p; p = p.parent)
+                    if (p === content) {
+                        scroller.reveal(item)
+                        return
+                    }
+            }
+        }
+
+        Column {
+            id: content
+            x: 16; y: 16
+            width: scroller.width - 32
+
+            FilterChips {
+                width: parent.width
+                model: view.controller.chips
+                onChosen: label => view.controller.chooseFilter(label)
+            }
+            Item { width: 1; height: 20 }
+
+            // Recently viewed.
+            RecentBox {
+                width: parent.width
+                visible: view.controller.recentForm !== "courses"
+                form: view.controller.recentForm
+                header: view.controller.recentHeader
+            }
+            Repeater {
+                model: view.controller.recentSection
+                delegate: CourseRow {
+                    objectName: "recentSection"
+                    width: content.width
+                    windowWidth: view.windowWidth
+                    windowHeight: view.windowHeight
+                    onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
+                }
+            }
+
+            // Active courses, grouped by kind.
+            Column {
+                objectName: "activeSections"
+                width: parent.width
+                visible: view.controller.showActive
+                spacing: 12
+                SectionHeader {
+                    objectName: "activeHeader"
+                    title: view.controller.activeHeader
+                    icon: "graduation-cap"
+                    color: view.controller.activeHeaderColor
+                }
+                Repeater {
+                    // A redraw updates the rows in place, keeping their scroll and focus.
+                    model: view.controller.activeSections
+                    delegate: CourseRow {
+                        x: 16
+                        width: content.width - 16
+                        windowWidth: view.windowWidth
+                        windowHeight: view.windowHeight
+                        onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
+                    }
+                }
+            }
+
+            // Expired courses.
+            Repeater {
+                model: view.controller.expiredSection
+                delegate: CourseRow {
+                    objectName: "expiredSection"
+                    width: content.width
+                    windowWidth: view.windowWidth
+                    windowHeight: view.windowHeight
+                }
+            }
+        }
+    }
+}

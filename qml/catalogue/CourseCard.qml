@@ -3,6 +3,7 @@
 // state is one of its roles.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 FocusScope {
     id: card
@@ -163,7 +164,7 @@ FocusScope {
                 }
             }
 
-            Button {
+            ActionButton {
                 id: button
                 objectName: "cardButton"
                 anchors.left: parent.left
@@ -175,16 +176,13 @@ FocusScope {
                 focus: true
                 activeFocusOnTab: enabled
                 Accessible.name: card.name + ": " + card.buttonText
-                Accessible.onPressAction: if (enabled) clicked()
-                Keys.onReturnPressed: if (enabled) clicked()
-                Keys.onEnterPressed: if (enabled) clicked()
                 onClicked: card.tapped(true)
-                background: Rectangle {
+                background: FocusFrame {
                     radius: 8
                     color: card.buttonColor
                     opacity: button.enabled || card.expired ? 1 : 0.6
-                    border.width: button.activeFocus ? 2 : 0
-                    border.color: "#FFB300"
+                    framed: button.activeFocus
+                    frameColor: "#FFB300"
                 }
                 contentItem: Row {
                     spacing: 6

@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Column {
     id: section
@@ -28,12 +29,12 @@ Column {
     spacing: 16
     bottomPadding: 24
 
-    component ScrollButton: RoundButton {
+    component ScrollButton: ActionButton {
         width: 40
         height: 40
+        horizontalPadding: padding
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.NoFocus
-        Accessible.onPressAction: clicked()
         background: Rectangle {
             radius: 20
             color: "white"

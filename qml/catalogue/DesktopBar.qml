@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Rectangle {
     id: bar
@@ -36,17 +37,22 @@ Rectangle {
             onQueryEdited: text => bar.searchEdited(text)
         }
         Item { width: profile.visible ? 16 : 0; height: 1 }
-        Button {
+        ActionButton {
             id: profile
             objectName: "profileButton"
             visible: bar.listState.hasUserData
             height: 36
             width: Math.min(260, implicitWidth)
             Accessible.name: "เมนูผู้ใช้ " + bar.listState.userFullName
-            Accessible.onPressAction: clicked()
-            Keys.onReturnPressed: clicked()
             onClicked: bar.menuTapped()
-            background: Rectangle { radius: 18; color: "white"; border.color: profile.activeFocus ? "#1E88E5" : "#E0E0E0"; border.width: profile.activeFocus ? 2 : 1 }
+            background: FocusFrame {
+                radius: 18
+                color: "white"
+                framed: profile.activeFocus
+                frameColor: "#1E88E5"
+                restingBorderColor: "#E0E0E0"
+                restingBorderWidth: 1
+            }
             contentItem: Row {
                 spacing: 6
                 leftPadding: 6

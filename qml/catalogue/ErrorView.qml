@@ -2,6 +2,7 @@
 // that loads it again.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Column {
     id: view
@@ -20,12 +21,10 @@ Column {
         font.pixelSize: 16
         color: "#212121"
     }
-    Button {
+    ActionButton {
         objectName: "retryButton"
         anchors.horizontalCenter: parent.horizontalCenter
         text: "ลองใหม่"
-        Accessible.name: text
-        Accessible.onPressAction: clicked()
         onClicked: view.retry()
     }
 }

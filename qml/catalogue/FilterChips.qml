@@ -2,6 +2,7 @@
 // keyboard focus.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 ListView {
     id: chipRow
@@ -13,7 +14,7 @@ ListView {
     spacing: 8
     clip: true
     boundsBehavior: Flickable.StopAtBounds
-    delegate: Button {
+    delegate: ActionButton {
         id: chip
         required property int index
         required property string label
@@ -32,17 +33,17 @@ ListView {
         Accessible.checkable: true
         Accessible.checked: selected
         Accessible.name: "ตัวกรอง " + label
-        Accessible.onPressAction: clicked()
-        Keys.onReturnPressed: clicked()
         onActiveFocusChanged: if (activeFocus) chipRow.positionViewAtIndex(index, ListView.Contain)
         onClicked: chipRow.chosen(label)
         leftPadding: 16
         rightPadding: 16
-        background: Rectangle {
+        background: FocusFrame {
             radius: 18
             color: chip.fillColor
-            border.color: chip.activeFocus ? "#FFB300" : chip.borderColor
-            border.width: chip.activeFocus ? 2 : 1
+            framed: chip.activeFocus
+            frameColor: "#FFB300"
+            restingBorderColor: chip.borderColor
+            restingBorderWidth: 1
         }
         contentItem: Label {
             text: chip.label

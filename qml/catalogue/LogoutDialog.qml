@@ -1,6 +1,7 @@
 // Asks before logging out. Cancel, Esc or a press outside close it and nothing else happens.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Popup {
     id: dialog
@@ -36,28 +37,22 @@ Popup {
         Row {
             anchors.right: parent.right
             spacing: 8
-            Button {
+            ActionButton {
                 id: cancelButton
                 objectName: "logoutCancel"
                 text: "ยกเลิก"
                 flat: true
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
                 contentItem: Label { text: cancelButton.text; color: "#757575"; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? "#F0F0F0" : "transparent" }
                 onClicked: dialog.close()
             }
-            Button {
+            ActionButton {
                 id: confirmButton
                 objectName: "logoutConfirm"
                 text: "ออกจากระบบ"
                 focus: true
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
                 contentItem: Label { text: confirmButton.text; color: "white"; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                background: Rectangle { radius: 8; color: "#F44336"; border.width: confirmButton.activeFocus ? 2 : 0; border.color: "#B71C1C" }
+                background: FocusFrame { radius: 8; color: "#F44336"; framed: confirmButton.activeFocus; frameColor: "#B71C1C" }
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Rectangle {
     id: bar
@@ -28,17 +29,22 @@ Rectangle {
                 source: "qrc:/assets/Frame 74.png"
                 Accessible.ignored: true
             }
-            Button {
+            ActionButton {
                 id: mobileProfile
                 objectName: "profileButton"
                 anchors.right: parent.right
                 anchors.verticalCenter: parent.verticalCenter
                 height: 36
                 Accessible.name: "เมนูผู้ใช้"
-                Accessible.onPressAction: clicked()
-                Keys.onReturnPressed: clicked()
                 onClicked: bar.menuTapped()
-                background: Rectangle { radius: 18; color: "white"; border.color: mobileProfile.activeFocus ? "#1E88E5" : "#E0E0E0"; border.width: mobileProfile.activeFocus ? 2 : 1 }
+                background: FocusFrame {
+                    radius: 18
+                    color: "white"
+                    framed: mobileProfile.activeFocus
+                    frameColor: "#1E88E5"
+                    restingBorderColor: "#E0E0E0"
+                    restingBorderWidth: 1
+                }
                 contentItem: Row {
                     spacing: 2
                     CatalogueIcon { name: "person"; size: 20; color: "#424242"; anchors.verticalCenter: parent.verticalCenter }

@@ -2,6 +2,7 @@
 // text, a clear button. Every change sends the whole text.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Rectangle {
     id: box
@@ -43,18 +44,18 @@ Rectangle {
         Component.onCompleted: text = box.query
         onTextChanged: box.queryEdited(text)
     }
-    RoundButton {
+    ActionButton {
         id: clear
         objectName: "searchClearButton"
         visible: box.clearable && box.query !== ""
         width: 28
         height: 28
+        horizontalPadding: padding
         anchors.right: parent.right
         anchors.rightMargin: 4
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.NoFocus
         Accessible.name: "ล้างคำค้นหา"
-        Accessible.onPressAction: clicked()
         background: Rectangle { radius: 14; color: clear.hovered ? "#EEEEEE" : "transparent" }
         contentItem: CatalogueIcon { name: "close"; size: 16; color: "#616161" }
         // Emptying the field sends the empty search.

@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Item {
     id: view
@@ -21,34 +22,16 @@ Item {
     }
     Rectangle { anchors.fill: parent; color: "white"; opacity: 0.95 }
 
-    Flickable {
+    // Keyboard focus scrolls its item into view.
+    RevealingFlickable {
         id: scroller
         objectName: "sectionsScroller"
         anchors.fill: parent
         contentWidth: width
         contentHeight: content.height + 32
         boundsBehavior: Flickable.StopAtBounds
+        revealMargin: 16
         ScrollBar.vertical: ScrollBar {}
-        // Keyboard focus scrolls its item into view.
-        function reveal(item) {
-            var top = item.mapToItem(contentItem, 0, 0).y - 16
-            var bottom = top + item.height + 32
-            if (top < contentY)
-                contentY = Math.max(0, top)
-            else if (bottom > contentY + height)
-                contentY = Math.min(Math.max(0, contentHeight - height), bottom - height)
-        }
-        Connections {
-            target: view.Window.window
-            function onActiveFocusItemChanged() {
-                var item = view.Window.window ? view.Window.window.activeFocusItem : null
-                for (var p = item; p; p = p.parent)
-                    if (p === content) {
-                        scroller.reveal(item)
-                        return
-                    }
-            }
-        }
 
         Column {
             id: content

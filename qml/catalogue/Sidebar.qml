@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Rectangle {
     id: bar
@@ -28,11 +29,11 @@ Rectangle {
         }
     }
 
-    component GlassBox: Rectangle {
+    component GlassBox: FocusFrame {
         radius: 15
         color: "#26FFFFFF"
-        border.color: "#4DFFFFFF"
-        border.width: 1
+        restingBorderColor: "#4DFFFFFF"
+        restingBorderWidth: 1
     }
 
     Flickable {
@@ -77,7 +78,7 @@ Rectangle {
                 width: parent.width
                 height: 44
                 color: "#1AFFFFFF"
-                border.color: "#4D3F51B5"
+                restingBorderColor: "#4D3F51B5"
                 CatalogueIcon { id: lens; name: "search"; size: 18; color: "#3F51B5"; x: 12; anchors.verticalCenter: parent.verticalCenter }
                 TextField {
                     objectName: "searchField"
@@ -127,7 +128,7 @@ Rectangle {
         }
     }
 
-    Button {
+    ActionButton {
         id: menuBox
         objectName: "profileButton"
         anchors.bottom: parent.bottom
@@ -136,10 +137,8 @@ Rectangle {
         width: parent.width - 32
         height: 48
         Accessible.name: "เมนูผู้ใช้"
-        Accessible.onPressAction: clicked()
-        Keys.onReturnPressed: clicked()
         onClicked: bar.menuTapped()
-        background: GlassBox { border.color: menuBox.activeFocus ? "#FFB300" : "#4DFFFFFF"; border.width: menuBox.activeFocus ? 2 : 1 }
+        background: GlassBox { framed: menuBox.activeFocus; frameColor: "#FFB300" }
         contentItem: Item {
             CatalogueIcon { anchors.centerIn: parent; name: "menu"; color: "white"; size: 24; lineWidth: 2.5 }
         }

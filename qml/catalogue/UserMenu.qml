@@ -3,6 +3,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Popup {
     id: menu
@@ -64,14 +65,13 @@ Popup {
                     font.pixelSize: 18
                     elide: Text.ElideRight
                 }
-                RoundButton {
+                ActionButton {
                     id: closeButton
                     objectName: "menuCloseButton"
                     anchors.right: parent.right
                     width: 36; height: 36
+                    horizontalPadding: padding
                     Accessible.name: "ปิดเมนู"
-                    Accessible.onPressAction: clicked()
-                    Keys.onReturnPressed: clicked()
                     background: Rectangle { radius: 18; color: closeButton.hovered || closeButton.activeFocus ? "#EEEEEE" : "transparent" }
                     contentItem: Item { CatalogueIcon { anchors.centerIn: parent; name: "close"; size: 24; color: "#424242" } }
                     onClicked: menu.close()

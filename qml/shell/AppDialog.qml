@@ -50,7 +50,7 @@ Popup {
             spacing: 8
             Repeater {
                 model: dialog.navigator.dialogButtons
-                Button {
+                ActionButton {
                     required property int index
                     required property string modelData
                     text: modelData
@@ -58,10 +58,6 @@ Popup {
                         dialog.choosing = true
                         dialog.navigator.dialogClosed(index)
                     }
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
                 }
             }
         }

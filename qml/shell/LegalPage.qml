@@ -29,7 +29,7 @@ FocusScope {
         color: Style.brand
         z: 1
 
-        AbstractButton {
+        ActionButton {
             id: backButton
             objectName: "backButton"
             anchors.left: parent.left
@@ -43,18 +43,14 @@ FocusScope {
             contentItem: Item {
                 Icon { anchors.centerIn: parent; name: "back"; color: "white" }
             }
-            background: Rectangle {
+            background: FocusFrame {
                 radius: 24
                 color: backButton.down ? "#33FFFFFF" : (backButton.hovered ? "#1AFFFFFF" : "transparent")
-                border.width: backButton.visualFocus ? 2 : 0
-                border.color: "white"
+                framed: backButton.visualFocus
+                frameColor: "white"
             }
             onClicked: page.controller.back()
-            Keys.onReturnPressed: clicked()
-            Keys.onEnterPressed: clicked()
-            Accessible.role: Accessible.Button
             Accessible.name: "Back"
-            Accessible.onPressAction: clicked()
         }
         Label {
             anchors.left: backButton.right
@@ -163,7 +159,7 @@ FocusScope {
                     }
                 }
 
-                Button {
+                ActionButton {
                     id: openButton
                     objectName: "openOnlineButton"
                     Layout.alignment: Qt.AlignHCenter
@@ -185,17 +181,14 @@ FocusScope {
                             font.bold: true
                         }
                     }
-                    background: Rectangle {
+                    background: FocusFrame {
                         radius: 10
                         color: openButton.down ? Style.brandDark : Style.brand
-                        border.width: openButton.visualFocus ? 3 : 0
-                        border.color: "#9CC3E4"
+                        framed: openButton.visualFocus
+                        frameWidth: 3
+                        frameColor: "#9CC3E4"
                     }
                     onClicked: page.controller.openOnline()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
-                    Accessible.name: text
-                    Accessible.onPressAction: clicked()
                 }
             }
         }

@@ -2,13 +2,14 @@
 import QtQuick
 import QtQuick.Controls
 
-AbstractButton {
+ActionButton {
     id: link
     property color color: Style.brand
     property int pixelSize: 14
 
     focusPolicy: Qt.StrongFocus
     padding: 4
+    horizontalPadding: padding
     hoverEnabled: true
 
     contentItem: Label {
@@ -19,16 +20,13 @@ AbstractButton {
         horizontalAlignment: Text.AlignHCenter
         verticalAlignment: Text.AlignVCenter
     }
-    background: Rectangle {
+    background: FocusFrame {
         color: "transparent"
         radius: 4
-        border.width: link.visualFocus ? 1 : 0
-        border.color: link.color
+        framed: link.visualFocus
+        frameWidth: 1
+        frameColor: link.color
     }
 
-    Keys.onReturnPressed: clicked()
-    Keys.onEnterPressed: clicked()
     Accessible.role: Accessible.Link
-    Accessible.name: text
-    Accessible.onPressAction: clicked()
 }

@@ -56,7 +56,8 @@ FocusScope {
         }
     }
 
-    Flickable {
+    // On a small window the keyboard's focus scrolls into view.
+    RevealingFlickable {
         id: scroller
         anchors.fill: parent
         contentWidth: width
@@ -64,29 +65,6 @@ FocusScope {
         boundsBehavior: Flickable.StopAtBounds
         clip: true
         ScrollBar.vertical: ScrollBar { policy: scroller.contentHeight > scroller.height ? ScrollBar.AsNeeded : ScrollBar.AlwaysOff }
-
-        // On a small window the keyboard's focus scrolls into view.
-        function reveal(item) {
-            if (!item || contentHeight <= height)
-                return
-            var top = item.mapToItem(contentItem, 0, 0).y - 12
-            var bottom = top + item.height + 24
-            if (top < contentY)
-                contentY = Math.max(0, top)
-            else if (bottom > contentY + height)
-                contentY = Math.min(contentHeight - height, bottom - height)
-        }
-        Connections {
-            target: screen.Window.window
-            function onActiveFocusItemChanged() {
-                var item = screen.Window.window ? screen.Window.window.activeFocusItem : null
-                for (var p = item; p; p = p.parent)
-                    if (p === card) {
-                        scroller.reveal(item)
-                        return
-                    }
-            }
-        }
 
         Rectangle {
             id: card
@@ -172,7 +150,7 @@ FocusScope {
                     background: FieldBackground { field: passwordField }
                     Accessible.name: "รหัสผ่าน"
 
-                    AbstractButton {
+                    ActionButton {
                         id: eyeButton
                         objectName: "eyeButton"
                         anchors.right: parent.right
@@ -191,22 +169,19 @@ FocusScope {
                                 size: 22
                             }
                         }
-                        background: Rectangle {
+                        background: FocusFrame {
                             radius: 18
                             color: eyeButton.down ? "#22000000" : (eyeButton.hovered ? "#11000000" : "transparent")
-                            border.width: eyeButton.visualFocus ? 1 : 0
-                            border.color: Style.brand
+                            framed: eyeButton.visualFocus
+                            frameWidth: 1
+                            frameColor: Style.brand
                         }
                         onClicked: screen.controller.toggleObscurePassword()
-                        Keys.onReturnPressed: clicked()
-                        Keys.onEnterPressed: clicked()
-                        Accessible.role: Accessible.Button
                         Accessible.name: masked ? "แสดงรหัสผ่าน" : "ซ่อนรหัสผ่าน"
-                        Accessible.onPressAction: clicked()
                     }
                 }
 
-                Button {
+                ActionButton {
                     id: loginButton
                     objectName: "loginButton"
                     Layout.fillWidth: true
@@ -216,12 +191,13 @@ FocusScope {
                     enabled: !loading
                     text: "เข้าสู่ระบบ"
                     focusPolicy: Qt.StrongFocus
-                    background: Rectangle {
+                    background: FocusFrame {
                         radius: 12
                         color: loginButton.loading ? Qt.lighter(Style.brand, 1.25)
                                                    : (loginButton.down ? Style.brandDark : Style.brand)
-                        border.width: loginButton.visualFocus ? 3 : 0
-                        border.color: "#9CC3E4"
+                        framed: loginButton.visualFocus
+                        frameWidth: 3
+                        frameColor: "#9CC3E4"
                     }
                     contentItem: Item {
                         implicitHeight: 28
@@ -272,10 +248,7 @@ FocusScope {
                         }
                     }
                     onClicked: screen.controller.login()
-                    Keys.onReturnPressed: clicked()
-                    Keys.onEnterPressed: clicked()
                     Accessible.name: loading ? screen.controller.loadingText : text
-                    Accessible.onPressAction: clicked()
                 }
 
                 Rectangle {

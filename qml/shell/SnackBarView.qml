@@ -56,7 +56,7 @@ Item {
                 }
             }
 
-            Button {
+            ActionButton {
                 id: action
                 objectName: "snackBarAction"
                 anchors.verticalCenter: parent.verticalCenter
@@ -77,10 +77,6 @@ Item {
                     radius: 4
                 }
                 onClicked: view.navigator.snackBarActionPressed()
-                Keys.onReturnPressed: clicked()
-                Keys.onEnterPressed: clicked()
-                Accessible.name: text
-                Accessible.onPressAction: clicked()
             }
         }
     }

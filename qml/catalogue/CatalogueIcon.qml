@@ -1,11 +1,12 @@
 // Line icons of the course list, drawn on a 24 × 24 grid.
 import QtQuick
 import QtQuick.Shapes
+import Varnelo.Shell
 
 Item {
     id: icon
     property string name
-    property color color: "black"
+    property color color: Style.ink
     property real size: 24
     property real lineWidth: 2
 

@@ -34,8 +34,8 @@ FocusScope {
         property string value
         property bool small: false
         spacing: 1
-        Label { text: parent.label; color: "#757575"; font.pixelSize: parent.small ? 9 : 12; width: parent.width; elide: Text.ElideRight }
-        Label { text: parent.value; color: "#212121"; font.pixelSize: parent.small ? 10 : 13; font.weight: Font.DemiBold; width: parent.width; elide: Text.ElideRight }
+        Label { text: parent.label; color: Style.tertiaryText; font.pixelSize: parent.small ? 9 : 12; width: parent.width; elide: Text.ElideRight }
+        Label { text: parent.value; color: Style.strongText; font.pixelSize: parent.small ? 10 : 13; font.weight: Font.DemiBold; width: parent.width; elide: Text.ElideRight }
     }
 
     Accessible.role: Accessible.Grouping
@@ -49,14 +49,14 @@ FocusScope {
         anchors.rightMargin: -1
         anchors.bottomMargin: -3
         radius: 12
-        color: "#1A000000"
+        color: Style.cardShadow
     }
 
     Rectangle {
         id: body
         anchors.fill: parent
         radius: 12
-        color: "white"
+        color: Style.surface
         clip: true
 
         MouseArea {
@@ -89,7 +89,7 @@ FocusScope {
                     width: badgeText.implicitWidth + 12
                     height: badgeText.implicitHeight + 4
                     radius: height / 2
-                    color: "#E6FFFFFF"
+                    color: Style.badgeBackground
                     Label {
                         id: badgeText
                         anchors.centerIn: parent
@@ -103,7 +103,7 @@ FocusScope {
                     objectName: "cardName"
                     width: parent.width
                     text: card.name
-                    color: "white"
+                    color: Style.onColor
                     font.bold: true
                     font.pixelSize: card.compact ? 14 : 20
                     maximumLineCount: 2
@@ -116,7 +116,7 @@ FocusScope {
                     width: pillRow.implicitWidth + 10
                     height: pillRow.implicitHeight + 4
                     radius: height / 2
-                    color: "#CCFFFFFF"
+                    color: Style.pillBackground
                     Row {
                         id: pillRow
                         anchors.centerIn: parent
@@ -182,7 +182,7 @@ FocusScope {
                     color: card.buttonColor
                     opacity: button.enabled || card.expired ? 1 : 0.6
                     framed: button.activeFocus
-                    frameColor: "#FFB300"
+                    frameColor: Style.focusRing
                 }
                 contentItem: Row {
                     spacing: 6
@@ -190,14 +190,14 @@ FocusScope {
                     Label {
                         id: buttonText
                         text: card.buttonText
-                        color: "white"
+                        color: Style.onColor
                         font.bold: true
                         font.pixelSize: card.compact ? 12 : 16
                         anchors.verticalCenter: parent.verticalCenter
                     }
                     CatalogueIcon {
                         name: card.buttonIcon
-                        color: "white"
+                        color: Style.onColor
                         size: card.compact ? 12 : 16
                         anchors.verticalCenter: parent.verticalCenter
                     }

@@ -4,6 +4,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 FocusScope {
     id: screen
@@ -33,7 +34,7 @@ FocusScope {
     function search(text) { controller.search(text) }
     function openUserMenu() { if (hasUser) userMenu.open() }
 
-    Rectangle { anchors.fill: parent; color: "#F5F6FA" }
+    Rectangle { anchors.fill: parent; color: Style.listBackground }
 
     // ---- bars ----
     Loader {

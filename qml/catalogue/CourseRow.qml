@@ -37,9 +37,9 @@ Column {
         focusPolicy: Qt.NoFocus
         background: Rectangle {
             radius: 20
-            color: "white"
-            border.color: "#22000000"
-            Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 2; anchors.bottomMargin: -2; radius: 20; color: "#26000000" }
+            color: Style.surface
+            border.color: Style.barShadow
+            Rectangle { z: -1; anchors.fill: parent; anchors.topMargin: 2; anchors.bottomMargin: -2; radius: 20; color: Style.raisedShadow }
         }
     }
 
@@ -117,7 +117,7 @@ Column {
             x: 8
             visible: !section.compact && list.canScrollLeft
             Accessible.name: "เลื่อนไปทางซ้าย"
-            contentItem: CatalogueIcon { name: "chevronLeft"; size: 20; color: "#424242" }
+            contentItem: CatalogueIcon { name: "chevronLeft"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollLeft) list.scrollTo(list.offset - 312)
         }
         ScrollButton {
@@ -125,7 +125,7 @@ Column {
             x: parent.width - width - 8
             visible: !section.compact && list.canScrollRight
             Accessible.name: "เลื่อนไปทางขวา"
-            contentItem: CatalogueIcon { name: "chevronRight"; size: 20; color: "#424242" }
+            contentItem: CatalogueIcon { name: "chevronRight"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollRight) list.scrollTo(list.offset + 312)
         }
     }

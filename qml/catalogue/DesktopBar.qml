@@ -15,8 +15,8 @@ Rectangle {
     readonly property real logoSpace: width >= 800 ? 220 : 180
 
     height: 106
-    color: "#F2F2F3"
-    Rectangle { anchors.top: parent.bottom; width: parent.width; height: 4; gradient: Gradient { GradientStop { position: 0; color: "#22000000" } GradientStop { position: 1; color: "transparent" } } }
+    color: Style.barBackground
+    Rectangle { anchors.top: parent.bottom; width: parent.width; height: 4; gradient: Gradient { GradientStop { position: 0; color: Style.barShadow } GradientStop { position: 1; color: "transparent" } } }
     // Fits the space before the search box, so a wide logo never runs under it.
     Image {
         x: 16; y: 15; height: 76
@@ -47,10 +47,10 @@ Rectangle {
             onClicked: bar.menuTapped()
             background: FocusFrame {
                 radius: 18
-                color: "white"
+                color: Style.surface
                 framed: profile.activeFocus
-                frameColor: "#1E88E5"
-                restingBorderColor: "#E0E0E0"
+                frameColor: Style.accent
+                restingBorderColor: Style.divider
                 restingBorderWidth: 1
             }
             contentItem: Row {
@@ -60,12 +60,12 @@ Rectangle {
                     text: bar.listState.userFullName
                     font.bold: true
                     font.pixelSize: 14
-                    color: "#212121"
+                    color: Style.strongText
                     elide: Text.ElideRight
                     width: Math.min(implicitWidth, 200)
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                CatalogueIcon { name: "chevronDown"; size: 16; color: "#616161"; anchors.verticalCenter: parent.verticalCenter }
+                CatalogueIcon { name: "chevronDown"; size: 16; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

@@ -1,6 +1,7 @@
 // What the main area shows when the student has no course at all, with the student's id.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Column {
     id: view
@@ -11,17 +12,17 @@ Column {
     Rectangle {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 96; height: 96; radius: 20
-        color: "#FFF3E0"
-        CatalogueIcon { anchors.centerIn: parent; name: "graduation-cap"; size: 64; color: "#FB8C00" }
+        color: Style.warningBackground
+        CatalogueIcon { anchors.centerIn: parent; name: "graduation-cap"; size: 64; color: Style.warning }
     }
     Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "🎓 ยังไม่มีคอร์สเรียน"; font.pixelSize: 20; font.bold: true }
-    Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "ขณะนี้บัญชีของคุณยังไม่มีคอร์สที่ลงทะเบียน"; font.pixelSize: 14; color: "#757575" }
+    Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "ขณะนี้บัญชีของคุณยังไม่มีคอร์สที่ลงทะเบียน"; font.pixelSize: 14; color: Style.tertiaryText }
     Label {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "Student ID: " + view.studentId
         font.pixelSize: 12
         font.family: "monospace"
-        color: "#757575"
+        color: Style.tertiaryText
     }
 }

@@ -11,7 +11,7 @@ Column {
     signal retry()
 
     spacing: 16
-    CatalogueIcon { name: "error"; size: 64; color: "#EF9A9A"; anchors.horizontalCenter: parent.horizontalCenter }
+    CatalogueIcon { name: "error"; size: 64; color: Style.alertIcon; anchors.horizontalCenter: parent.horizontalCenter }
     Label {
         objectName: "errorText"
         width: parent.width
@@ -19,7 +19,7 @@ Column {
         wrapMode: Text.Wrap
         text: view.message
         font.pixelSize: 16
-        color: "#212121"
+        color: Style.strongText
     }
     ActionButton {
         objectName: "retryButton"

@@ -41,7 +41,7 @@ ListView {
             radius: 18
             color: chip.fillColor
             framed: chip.activeFocus
-            frameColor: "#FFB300"
+            frameColor: Style.focusRing
             restingBorderColor: chip.borderColor
             restingBorderWidth: 1
         }

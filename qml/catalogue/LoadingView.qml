@@ -21,7 +21,7 @@ Column {
         width: parent.width
         height: messages.implicitHeight + 32
         radius: 12
-        color: "#E3F2FD"
+        color: Style.infoBackground
         Column {
             id: messages
             anchors.centerIn: parent
@@ -32,7 +32,7 @@ Column {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: view.message
-                color: "#0D47A1"
+                color: Style.info
                 font.pixelSize: 16
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap
@@ -41,7 +41,7 @@ Column {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "กรุณารอสักครู่..."
-                color: "#1E88E5"
+                color: Style.accent
                 font.pixelSize: 13
             }
         }

@@ -15,8 +15,8 @@ Popup {
     focus: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     padding: 24
-    Overlay.modal: Rectangle { color: "#80000000" }
-    background: Rectangle { radius: 16; color: "white" }
+    Overlay.modal: Rectangle { color: Style.scrim }
+    background: Rectangle { radius: 16; color: Style.surface }
     enter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 150 } }
     exit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 150 } }
 
@@ -24,13 +24,13 @@ Popup {
         spacing: 16
         Row {
             spacing: 8
-            CatalogueIcon { name: "logout"; size: 24; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
+            CatalogueIcon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
             Label { text: "ออกจากระบบ"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.Heading }
         }
         Label {
             width: dialog.availableWidth
             wrapMode: Text.Wrap
-            color: "#757575"
+            color: Style.tertiaryText
             font.pixelSize: 15
             text: "คุณต้องการออกจากระบบหรือไม่?\nการออกจากระบบจะต้องเข้าสู่ระบบใหม่อีกครั้ง"
         }
@@ -42,8 +42,8 @@ Popup {
                 objectName: "logoutCancel"
                 text: "ยกเลิก"
                 flat: true
-                contentItem: Label { text: cancelButton.text; color: "#757575"; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? "#F0F0F0" : "transparent" }
+                contentItem: Label { text: cancelButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? Style.quietFocused : "transparent" }
                 onClicked: dialog.close()
             }
             ActionButton {
@@ -51,8 +51,8 @@ Popup {
                 objectName: "logoutConfirm"
                 text: "ออกจากระบบ"
                 focus: true
-                contentItem: Label { text: confirmButton.text; color: "white"; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
-                background: FocusFrame { radius: 8; color: "#F44336"; framed: confirmButton.activeFocus; frameColor: "#B71C1C" }
+                contentItem: Label { text: confirmButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                background: FocusFrame { radius: 8; color: Style.alertFill; framed: confirmButton.activeFocus; frameColor: Style.alertDark }
                 onClicked: {
                     dialog.close()
                     dialog.confirmed()

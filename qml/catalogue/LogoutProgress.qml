@@ -11,8 +11,8 @@ Popup {
     closePolicy: Popup.NoAutoClose
     anchors.centerIn: parent
     padding: 24
-    background: Rectangle { radius: 12; color: "white" }
-    Overlay.modal: Rectangle { color: "#80000000" }
+    background: Rectangle { radius: 12; color: Style.surface }
+    Overlay.modal: Rectangle { color: Style.scrim }
     contentItem: Column {
         objectName: "logoutProgressContent"
         spacing: 16

@@ -13,8 +13,8 @@ Rectangle {
     signal menuTapped()
 
     height: 120
-    color: "#F2F2F3"
-    Rectangle { anchors.top: parent.bottom; width: parent.width; height: 4; gradient: Gradient { GradientStop { position: 0; color: "#22000000" } GradientStop { position: 1; color: "transparent" } } }
+    color: Style.barBackground
+    Rectangle { anchors.top: parent.bottom; width: parent.width; height: 4; gradient: Gradient { GradientStop { position: 0; color: Style.barShadow } GradientStop { position: 1; color: "transparent" } } }
     Column {
         x: 16; y: 16
         width: parent.width - 32
@@ -39,16 +39,16 @@ Rectangle {
                 onClicked: bar.menuTapped()
                 background: FocusFrame {
                     radius: 18
-                    color: "white"
+                    color: Style.surface
                     framed: mobileProfile.activeFocus
-                    frameColor: "#1E88E5"
-                    restingBorderColor: "#E0E0E0"
+                    frameColor: Style.accent
+                    restingBorderColor: Style.divider
                     restingBorderWidth: 1
                 }
                 contentItem: Row {
                     spacing: 2
-                    CatalogueIcon { name: "person"; size: 20; color: "#424242"; anchors.verticalCenter: parent.verticalCenter }
-                    CatalogueIcon { name: "chevronDown"; size: 14; color: "#616161"; anchors.verticalCenter: parent.verticalCenter }
+                    CatalogueIcon { name: "person"; size: 20; color: Style.darkIcon; anchors.verticalCenter: parent.verticalCenter }
+                    CatalogueIcon { name: "chevronDown"; size: 14; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }

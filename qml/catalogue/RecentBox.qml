@@ -13,12 +13,12 @@ Column {
 
     spacing: 12
     bottomPadding: 24
-    SectionHeader { title: box.header; icon: "history"; color: "#1E88E5" }
+    SectionHeader { title: box.header; icon: "history"; color: Style.accent }
     Rectangle {
         width: parent.width
         height: box.form === "loading" ? 200 : 120
         radius: 12
-        color: box.form === "error" ? "#FFF3E0" : "#F5F5F5"
+        color: box.form === "error" ? Style.warningBackground : Style.boxBackground
         Column {
             anchors.centerIn: parent
             spacing: 8
@@ -26,7 +26,7 @@ Column {
             CatalogueIcon {
                 visible: box.form !== "loading"
                 name: box.form === "error" ? "warning" : "historyOff"
-                color: box.form === "error" ? "#FB8C00" : "#9E9E9E"
+                color: box.form === "error" ? Style.warning : Style.hintText
                 size: 32
                 anchors.horizontalCenter: parent.horizontalCenter
             }
@@ -36,14 +36,14 @@ Column {
                 text: box.form === "loading" ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
                     : box.form === "error" ? "ไม่สามารถโหลดคอร์สล่าสุดได้"
                     : "ยังไม่มีคอร์สที่ดูล่าสุด"
-                color: "#616161"
+                color: Style.secondaryText
                 font.pixelSize: 14
             }
             Label {
                 visible: box.form === "empty"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "เริ่มดูคอร์สเพื่อแสดงรายการที่นี่"
-                color: "#9E9E9E"
+                color: Style.hintText
                 font.pixelSize: 12
             }
         }

@@ -13,15 +13,15 @@ Rectangle {
 
     height: 36
     radius: height / 2
-    color: "white"
+    color: Style.surface
     border.width: input.activeFocus ? 2 : 1
-    border.color: input.activeFocus ? "#1E88E5" : "#E0E0E0"
+    border.color: input.activeFocus ? Style.accent : Style.divider
 
     CatalogueIcon {
         id: lens
         name: "search"
         size: 18
-        color: "#757575"
+        color: Style.tertiaryText
         x: 12
         anchors.verticalCenter: parent.verticalCenter
     }
@@ -34,9 +34,9 @@ Rectangle {
         anchors.rightMargin: 8
         anchors.verticalCenter: parent.verticalCenter
         placeholderText: "ค้นหาคอร์ส..."
-        placeholderTextColor: "#9E9E9E"
+        placeholderTextColor: Style.hintText
         font.pixelSize: 14
-        color: "#212121"
+        color: Style.strongText
         background: null
         focus: true
         activeFocusOnTab: true
@@ -56,8 +56,8 @@ Rectangle {
         anchors.verticalCenter: parent.verticalCenter
         focusPolicy: Qt.NoFocus
         Accessible.name: "ล้างคำค้นหา"
-        background: Rectangle { radius: 14; color: clear.hovered ? "#EEEEEE" : "transparent" }
-        contentItem: CatalogueIcon { name: "close"; size: 16; color: "#616161" }
+        background: Rectangle { radius: 14; color: clear.hovered ? Style.quietHovered : "transparent" }
+        contentItem: CatalogueIcon { name: "close"; size: 16; color: Style.secondaryText }
         // Emptying the field sends the empty search.
         onClicked: input.text = ""
     }

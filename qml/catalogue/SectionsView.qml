@@ -20,7 +20,7 @@ Item {
         opacity: 0.1
         Accessible.ignored: true
     }
-    Rectangle { anchors.fill: parent; color: "white"; opacity: 0.95 }
+    Rectangle { anchors.fill: parent; color: Style.surface; opacity: 0.95 }
 
     // Keyboard focus scrolls its item into view.
     RevealingFlickable {

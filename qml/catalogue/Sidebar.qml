@@ -14,8 +14,8 @@ Rectangle {
 
     width: 220
     gradient: Gradient {
-        GradientStop { position: 0; color: "white" }
-        GradientStop { position: 1; color: "#A5B5DD" }
+        GradientStop { position: 0; color: Style.surface }
+        GradientStop { position: 1; color: Style.sidebarBottom }
     }
     // Shadow on the right side.
     Rectangle {
@@ -24,15 +24,15 @@ Rectangle {
         height: parent.height
         gradient: Gradient {
             orientation: Gradient.Horizontal
-            GradientStop { position: 0; color: "#26000000" }
+            GradientStop { position: 0; color: Style.raisedShadow }
             GradientStop { position: 1; color: "transparent" }
         }
     }
 
     component GlassBox: FocusFrame {
         radius: 15
-        color: "#26FFFFFF"
-        restingBorderColor: "#4DFFFFFF"
+        color: Style.glass
+        restingBorderColor: Style.glassBorder
         restingBorderWidth: 1
     }
 
@@ -69,7 +69,7 @@ Rectangle {
                     anchors.centerIn: parent
                     visible: logo.status === Image.Error
                     text: "VARNELO ONLINE"
-                    color: "black"
+                    color: Style.ink
                     font.bold: true
                     font.pixelSize: 16
                 }
@@ -77,9 +77,9 @@ Rectangle {
             GlassBox {
                 width: parent.width
                 height: 44
-                color: "#1AFFFFFF"
-                restingBorderColor: "#4D3F51B5"
-                CatalogueIcon { id: lens; name: "search"; size: 18; color: "#3F51B5"; x: 12; anchors.verticalCenter: parent.verticalCenter }
+                color: Style.glassField
+                restingBorderColor: Style.glassFieldBorder
+                CatalogueIcon { id: lens; name: "search"; size: 18; color: Style.sidebarIcon; x: 12; anchors.verticalCenter: parent.verticalCenter }
                 TextField {
                     objectName: "searchField"
                     anchors.left: lens.right
@@ -88,8 +88,8 @@ Rectangle {
                     anchors.rightMargin: 8
                     anchors.verticalCenter: parent.verticalCenter
                     placeholderText: "ค้นหาคอร์ส..."
-                    placeholderTextColor: "#5C6BC0"
-                    color: "#1A237E"
+                    placeholderTextColor: Style.sidebarHint
+                    color: Style.sidebarText
                     font.pixelSize: 14
                     background: null
                     activeFocusOnTab: true
@@ -111,7 +111,7 @@ Rectangle {
                     Label {
                         width: parent.width
                         text: bar.listState.userFirstName + " " + bar.listState.userLastName
-                        color: "#1A237E"
+                        color: Style.sidebarText
                         font.bold: true
                         font.pixelSize: 14
                         elide: Text.ElideRight
@@ -119,7 +119,7 @@ Rectangle {
                     Label {
                         width: parent.width
                         text: bar.listState.userEmail
-                        color: "#CC1A237E"
+                        color: Style.sidebarSoftText
                         font.pixelSize: 12
                         elide: Text.ElideRight
                     }
@@ -138,9 +138,9 @@ Rectangle {
         height: 48
         Accessible.name: "เมนูผู้ใช้"
         onClicked: bar.menuTapped()
-        background: GlassBox { framed: menuBox.activeFocus; frameColor: "#FFB300" }
+        background: GlassBox { framed: menuBox.activeFocus; frameColor: Style.focusRing }
         contentItem: Item {
-            CatalogueIcon { anchors.centerIn: parent; name: "menu"; color: "white"; size: 24; lineWidth: 2.5 }
+            CatalogueIcon { anchors.centerIn: parent; name: "menu"; color: Style.onColor; size: 24; lineWidth: 2.5 }
         }
     }
 }

@@ -21,7 +21,7 @@ Popup {
     width: panelWidth
     height: parent ? parent.height : 0
     padding: 0
-    Overlay.modal: Rectangle { color: "#40000000" }
+    Overlay.modal: Rectangle { color: Style.lightScrim }
 
     enter: Transition {
         NumberAnimation { property: "x"; from: menu.parent ? menu.parent.width : 0; to: menu.parent ? menu.parent.width - menu.width : 0; duration: 300; easing.type: Easing.InOutQuad }
@@ -31,7 +31,7 @@ Popup {
     }
 
     background: Rectangle {
-        color: "white"
+        color: Style.surface
         Rectangle {
             anchors.right: parent.left
             width: 16
@@ -39,7 +39,7 @@ Popup {
             gradient: Gradient {
                 orientation: Gradient.Horizontal
                 GradientStop { position: 0; color: "transparent" }
-                GradientStop { position: 1; color: "#33000000" }
+                GradientStop { position: 1; color: Style.menuShadow }
             }
         }
     }
@@ -60,7 +60,7 @@ Popup {
                     anchors.right: closeButton.left
                     anchors.verticalCenter: parent.verticalCenter
                     text: menu.listState.userFullName
-                    color: "black"
+                    color: Style.ink
                     font.bold: true
                     font.pixelSize: 18
                     elide: Text.ElideRight
@@ -72,15 +72,15 @@ Popup {
                     width: 36; height: 36
                     horizontalPadding: padding
                     Accessible.name: "ปิดเมนู"
-                    background: Rectangle { radius: 18; color: closeButton.hovered || closeButton.activeFocus ? "#EEEEEE" : "transparent" }
-                    contentItem: Item { CatalogueIcon { anchors.centerIn: parent; name: "close"; size: 24; color: "#424242" } }
+                    background: Rectangle { radius: 18; color: closeButton.hovered || closeButton.activeFocus ? Style.quietHovered : "transparent" }
+                    contentItem: Item { CatalogueIcon { anchors.centerIn: parent; name: "close"; size: 24; color: Style.darkIcon } }
                     onClicked: menu.close()
                 }
             }
             Label {
                 width: parent.width
                 text: menu.listState.userEmail
-                color: "#E6000000"
+                color: Style.menuSecondaryText
                 font.pixelSize: 14
                 elide: Text.ElideRight
             }
@@ -90,7 +90,7 @@ Popup {
             anchors.bottom: logoutEntry.top
             width: parent.width
             height: 1
-            color: "#E0E0E0"
+            color: Style.divider
         }
         ItemDelegate {
             id: logoutEntry
@@ -106,8 +106,8 @@ Popup {
             leftPadding: 24
             contentItem: Row {
                 spacing: 16
-                CatalogueIcon { name: "logout"; size: 24; color: "#E53935"; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "ออกจากระบบ"; color: "#E53935"; font.pixelSize: 16; font.weight: Font.Medium; anchors.verticalCenter: parent.verticalCenter }
+                CatalogueIcon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
+                Label { text: "ออกจากระบบ"; color: Style.alert; font.pixelSize: 16; font.weight: Font.Medium; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: {
                 menu.close()

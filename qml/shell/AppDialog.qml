@@ -26,7 +26,7 @@ Popup {
 
     background: Rectangle {
         radius: 12
-        color: "white"
+        color: Style.surface
     }
 
     contentItem: ColumnLayout {

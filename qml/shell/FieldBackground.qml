@@ -5,7 +5,7 @@ Rectangle {
     property Item field
     implicitHeight: 48
     radius: 10
-    color: "#F7F9FB"
+    color: Style.fieldBackground
     border.width: field && field.activeFocus ? 2 : 1
-    border.color: field && field.activeFocus ? Style.brand : "#D0D7DE"
+    border.color: field && field.activeFocus ? Style.brand : Style.fieldBorder
 }

@@ -5,7 +5,7 @@ import QtQuick.Shapes
 Item {
     id: icon
     property string name
-    property color color: "black"
+    property color color: Style.ink
     property real size: 24
     property real lineWidth: 2
 

@@ -41,13 +41,13 @@ FocusScope {
             focusPolicy: Qt.StrongFocus
             hoverEnabled: true
             contentItem: Item {
-                Icon { anchors.centerIn: parent; name: "back"; color: "white" }
+                Icon { anchors.centerIn: parent; name: "back"; color: Style.onColor }
             }
             background: FocusFrame {
                 radius: 24
-                color: backButton.down ? "#33FFFFFF" : (backButton.hovered ? "#1AFFFFFF" : "transparent")
+                color: backButton.down ? Style.lightenPressed : (backButton.hovered ? Style.lightenHovered : "transparent")
                 framed: backButton.visualFocus
-                frameColor: "white"
+                frameColor: Style.onColor
             }
             onClicked: page.controller.back()
             Accessible.name: "Back"
@@ -58,7 +58,7 @@ FocusScope {
             anchors.right: parent.right
             anchors.verticalCenter: parent.verticalCenter
             text: page.title
-            color: "white"
+            color: Style.onColor
             font.pixelSize: 20
             font.bold: true
             elide: Text.ElideRight
@@ -107,7 +107,7 @@ FocusScope {
             width: card.width
             height: card.height
             radius: card.radius
-            color: "#14000000"
+            color: Style.softShadow
         }
 
         Rectangle {
@@ -118,7 +118,7 @@ FocusScope {
             width: Math.min(scroller.width - 32, 860)
             height: body.implicitHeight + 48
             radius: 16
-            color: "white"
+            color: Style.surface
 
             ColumnLayout {
                 id: body
@@ -172,11 +172,11 @@ FocusScope {
                     bottomPadding: 12
                     contentItem: Row {
                         spacing: 8
-                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "openExternal"; color: "white"; size: 20 }
+                        Icon { anchors.verticalCenter: parent.verticalCenter; name: "openExternal"; color: Style.onColor; size: 20 }
                         Label {
                             anchors.verticalCenter: parent.verticalCenter
                             text: openButton.text
-                            color: "white"
+                            color: Style.onColor
                             font.pixelSize: 15
                             font.bold: true
                         }
@@ -186,7 +186,7 @@ FocusScope {
                         color: openButton.down ? Style.brandDark : Style.brand
                         framed: openButton.visualFocus
                         frameWidth: 3
-                        frameColor: "#9CC3E4"
+                        frameColor: Style.brandFocus
                     }
                     onClicked: page.controller.openOnline()
                 }
@@ -234,7 +234,7 @@ FocusScope {
             property var block
             implicitHeight: bulletColumn.implicitHeight + 24
             radius: 8
-            color: "#F3F4F6"
+            color: Style.bulletBackground
             Column {
                 id: bulletColumn
                 anchors.left: parent.left
@@ -263,7 +263,7 @@ FocusScope {
             objectName: "contactBox"
             implicitHeight: contactColumn.implicitHeight + 32
             radius: 10
-            color: "#F1F3F5"
+            color: Style.contactBackground
             Column {
                 id: contactColumn
                 anchors.left: parent.left

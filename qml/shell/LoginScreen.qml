@@ -74,8 +74,8 @@ FocusScope {
             anchors.horizontalCenter: parent.horizontalCenter
             y: (scroller.contentHeight - height) / 2
             radius: 20
-            color: "white"
-            border.color: "#14000000"
+            color: Style.surface
+            border.color: Style.softShadow
 
             // Fades and grows in over 800 ms (ease-out) once the controller says so.
             property real appear: screen.controller.cardShown ? 1 : 0
@@ -171,7 +171,7 @@ FocusScope {
                         }
                         background: FocusFrame {
                             radius: 18
-                            color: eyeButton.down ? "#22000000" : (eyeButton.hovered ? "#11000000" : "transparent")
+                            color: eyeButton.down ? Style.shadePressed : (eyeButton.hovered ? Style.shadeHovered : "transparent")
                             framed: eyeButton.visualFocus
                             frameWidth: 1
                             frameColor: Style.brand
@@ -197,7 +197,7 @@ FocusScope {
                                                    : (loginButton.down ? Style.brandDark : Style.brand)
                         framed: loginButton.visualFocus
                         frameWidth: 3
-                        frameColor: "#9CC3E4"
+                        frameColor: Style.brandFocus
                     }
                     contentItem: Item {
                         implicitHeight: 28
@@ -205,7 +205,7 @@ FocusScope {
                             anchors.centerIn: parent
                             visible: !loginButton.loading
                             text: loginButton.text
-                            color: "white"
+                            color: Style.onColor
                             font.pixelSize: 17
                             font.bold: true
                         }
@@ -220,14 +220,14 @@ FocusScope {
                                 Spinner {
                                     objectName: "loginSpinner"
                                     size: 18
-                                    color: "white"
+                                    color: Style.onColor
                                     running: loginButton.loading
                                 }
                                 Label {
                                     objectName: "loadingText"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: screen.controller.loadingText
-                                    color: "white"
+                                    color: Style.onColor
                                     font.pixelSize: 14
                                 }
                             }
@@ -236,12 +236,12 @@ FocusScope {
                                 width: parent.width
                                 height: 4
                                 radius: 2
-                                color: "#4DFFFFFF"
+                                color: Style.trackOnColor
                                 Rectangle {
                                     width: parent.width * screen.controller.loadingProgress
                                     height: parent.height
                                     radius: 2
-                                    color: "white"
+                                    color: Style.onColor
                                     Behavior on width { NumberAnimation { duration: 250 } }
                                 }
                             }
@@ -259,8 +259,8 @@ FocusScope {
                     visible: screen.controller.errorMessage !== ""
                     implicitHeight: errorRow.implicitHeight + 24
                     radius: 10
-                    color: Style.errorBackground
-                    border.color: Style.errorBorder
+                    color: Style.alertBackground
+                    border.color: Style.alert
                     Accessible.role: Accessible.AlertMessage
                     Accessible.name: errorText.text + (hint.visible ? "\n" + hint.text : "")
 
@@ -273,7 +273,7 @@ FocusScope {
                             objectName: "errorIcon"
                             Layout.alignment: Qt.AlignTop
                             name: screen.controller.errorIsAboutInternet ? "wifiOff" : "error"
-                            color: Style.errorBorder
+                            color: Style.alert
                             size: 22
                         }
                         ColumnLayout {
@@ -284,7 +284,7 @@ FocusScope {
                                 objectName: "errorText"
                                 Layout.fillWidth: true
                                 text: screen.controller.errorMessage
-                                color: Style.errorText
+                                color: Style.alertDark
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
                             }
@@ -294,7 +294,7 @@ FocusScope {
                                 Layout.fillWidth: true
                                 visible: screen.controller.errorIsAboutInternet
                                 text: screen.controller.networkHint
-                                color: "#8D3B3B"
+                                color: Style.alertHint
                                 font.pixelSize: 12
                                 wrapMode: Text.Wrap
                             }

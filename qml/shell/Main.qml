@@ -15,7 +15,7 @@ ApplicationWindow {
     minimumWidth: 360
     minimumHeight: 640
     visible: true
-    color: "black"
+    color: Style.window
     font.family: Style.fontFamily
 
     function hostProperties(url, props, id) {

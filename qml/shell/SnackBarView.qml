@@ -42,7 +42,7 @@ Item {
                     width: parent.width
                     visible: text !== ""
                     text: view.navigator.snackBarTitle
-                    color: "white"
+                    color: Style.onColor
                     font.bold: true
                     wrapMode: Text.Wrap
                 }
@@ -50,7 +50,7 @@ Item {
                     objectName: "snackBarText"
                     width: parent.width
                     text: view.navigator.snackBarText
-                    color: "white"
+                    color: Style.onColor
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
                 }
@@ -66,14 +66,14 @@ Item {
                 focusPolicy: Qt.StrongFocus
                 contentItem: Label {
                     text: action.text
-                    color: "white"
+                    color: Style.onColor
                     font.bold: true
                     font.underline: action.visualFocus
                     horizontalAlignment: Text.AlignHCenter
                     verticalAlignment: Text.AlignVCenter
                 }
                 background: Rectangle {
-                    color: action.down ? "#33000000" : (action.hovered ? "#1A000000" : "transparent")
+                    color: action.down ? Style.darkenPressed : (action.hovered ? Style.darkenHovered : "transparent")
                     radius: 4
                 }
                 onClicked: view.navigator.snackBarActionPressed()

@@ -12,12 +12,12 @@ Item {
 
     Rectangle {
         anchors.fill: parent
-        color: "black"
+        color: Style.window
         gradient: Gradient {
-            GradientStop { position: 0.0; color: "#0F0F23" }
-            GradientStop { position: 0.3; color: "#1A1A2E" }
-            GradientStop { position: 0.7; color: "#16213E" }
-            GradientStop { position: 1.0; color: "black" }
+            GradientStop { position: 0.0; color: Style.welcomeGradient[0] }
+            GradientStop { position: 0.3; color: Style.welcomeGradient[1] }
+            GradientStop { position: 0.7; color: Style.welcomeGradient[2] }
+            GradientStop { position: 1.0; color: Style.welcomeGradient[3] }
         }
     }
 

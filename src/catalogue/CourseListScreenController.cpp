@@ -7,9 +7,9 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "navigation/NavigationContextHolder.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
-#include "shell/NavigationContextHolder.h"
 
 #include <QPointer>
 #include <exception>

@@ -7,7 +7,7 @@
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "core/Json.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QHash>

@@ -3,7 +3,7 @@
 // its one-at-a-time flag, the queue of deferred navigation actions, and the video screens'
 // callback registry.
 
-#include "shell/NavigationContextHolder.h"
+#include "navigation/NavigationContextHolder.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

@@ -1,8 +1,8 @@
 #include "shell/AppShell.h"
 
 #include "core/Log.h"
-#include "shell/NavigationContextHolder.h"
-#include "shell/Navigator.h"
+#include "navigation/NavigationContextHolder.h"
+#include "navigation/Navigator.h"
 #include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
 

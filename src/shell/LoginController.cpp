@@ -6,13 +6,13 @@
 #include "models/UserData.h"
 #include "monitoring/AppLifecycleService.h"
 #include "monitoring/ForceLogoutService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
 #include "platform/UrlOpener.h"
 #include "resume/ResumeCacheManager.h"
 #include "session/AppManager.h"
 #include "session/AuthService.h"
 #include "shell/LoginMessages.h"
-#include "shell/NavigationContextHolder.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>

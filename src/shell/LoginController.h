@@ -4,7 +4,7 @@
 // to password recovery, the terms and the privacy policy. The screen's QML only draws this.
 
 #include "core/Json.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

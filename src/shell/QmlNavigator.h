@@ -5,7 +5,7 @@
 // Snack bar durations run on the Clock.
 
 #include "core/Gate.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QObject>
 #include <QPointer>

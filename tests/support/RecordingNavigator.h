@@ -2,7 +2,7 @@
 // A Navigator that keeps a stack of screen kinds and records every call, for tests of
 // screen logic and services that navigate.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QStringList>
 #include <algorithm>

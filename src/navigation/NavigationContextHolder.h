@@ -3,7 +3,7 @@
 // to the screens: the shell's navigator, handed over after the frames in which the shell is
 // built, and the screen that last said it is the current one.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <optional>
 

@@ -44,7 +44,6 @@ public:
     bool navigationInProgress() const { return m_navigationInProgress; }
 
 private:
-    std::optional<ScreenContext> activeContext() const;
     void navigateToLoginEmergency();
     QCoro::Task<> runEmergencyLogout();
     void emergencyFallbackNavigation();

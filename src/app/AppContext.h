@@ -29,9 +29,9 @@
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 #include "shell/AppShell.h"
+#include "shell/KeepAwakeController.h"
 #include "shell/QmlLog.h"
 #include "shell/QmlNavigator.h"
-#include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
 
 namespace varnelo {
@@ -85,11 +85,12 @@ struct AppContext
     HeartbeatService heartbeat{auth, apiHelper, secureStorage, forceLogout, clock};
     HeartbeatResponseHandler responseHandler{appManager, forceLogout, navigationService, heartbeat, preferences, clock};
 
-    // Shell.
-    SimpleWakelockManager wakelock{keepAwake};
+    // Shell. The keep-awake controller's session hold follows the lifecycle before the lifecycle
+    // service does; its window hold follows once the window is shown.
+    KeepAwakeController keepAwakeController{keepAwake, lifecycle};
     ToastService toasts;
     QmlNavigator navigator{clock};
-    AppShell shell{lifecycle, wakelock, navigationContext, toasts};
+    AppShell shell{navigationContext, toasts};
     QmlLog qmlLog;
 };
 

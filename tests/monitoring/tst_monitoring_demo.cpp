@@ -23,7 +23,7 @@ struct Client
     explicit Client(const BuildSettings &s)
         : settings(s)
     {
-        appManager.attachMonitoring(apiHelper, heartbeat);
+        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
         holder.setNavigator(&navigator);
     }
 

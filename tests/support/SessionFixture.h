@@ -29,9 +29,9 @@ struct SessionFixture : ProtocolFixture
 
     // Without the caches connected, setting the record does not start the resume cache's own
     // refresh, so a test can drive the caches by hand.
-    explicit SessionFixture(bool attachCaches = true)
+    explicit SessionFixture(bool connectCaches = true)
     {
-        if (attachCaches)
+        if (connectCaches)
             connectSession(appManager, {.resumeCache = &resume, .lastPlayCache = &cache});
     }
 };

@@ -148,11 +148,9 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         // Right after a login the student's record lands a moment after this screen; the
         // cache's first fetch needs the record's course list, or it finds nothing until its
         // next round minutes later. Wait for it as long as the course load does.
-        for (int step = 0; !m_deps.appManager.userData() && step < CourseListLogic::kUserWaitSteps; ++step) {
-            co_await clock.sleep(CourseListLogic::kUserWaitStepMs);
-            if (!self)
-                co_return;
-        }
+        co_await m_deps.appManager.waitForUserData(clock, CourseListLogic::kUserWaitMs);
+        if (!self)
+            co_return;
         co_await m_logic->initializeLastPlayCache();
         if (!self)
             co_return;

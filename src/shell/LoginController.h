@@ -16,6 +16,7 @@ namespace varnelo {
 class AppLifecycleService;
 class AppManager;
 class AuthService;
+struct LoginResult;
 class Clipboard;
 class Clock;
 class NavigationContextHolder;
@@ -91,7 +92,7 @@ Q_SIGNALS:
     void cardShownChanged();
 
 private:
-    QCoro::Task<std::optional<Json>> loginWithinLimit(QString username, QString password);
+    QCoro::Task<std::optional<LoginResult>> loginWithinLimit(QString username, QString password);
     void setLoading(bool loading);
     void setError(std::optional<QString> message);
     void setProgress(const QString &text, double value);

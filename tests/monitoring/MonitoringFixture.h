@@ -2,6 +2,7 @@
 // The session-monitoring services wired together with the real session services, a local TLS
 // test server for the sync endpoint, a recording navigator and virtual time.
 
+#include "app/SessionWiring.h"
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "core/Gate.h"
@@ -97,7 +98,7 @@ struct MonitoringFixture
 {
     MonitoringFixture()
     {
-        appManager.attachMonitoring(apiHelper, heartbeat);
+        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
         holder.setNavigator(&navigator);
         navigator.push(Screen::CourseList);
         server.setHandler([this](const TestRequest &request) {

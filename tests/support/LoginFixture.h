@@ -2,6 +2,7 @@
 // The login screen's logic with the real session and resume services against the local TLS
 // test server, in virtual time, with a recording navigator and fake browser and clipboard.
 
+#include "app/SessionWiring.h"
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "core/HttpClient.h"
@@ -119,7 +120,7 @@ struct LoginFixture
         : settings(loginSettings(baseUrl.isEmpty() ? server.origin() : baseUrl))
     {
         debugger.setDnsProbePort(closedPort());
-        appManager.attachCaches(resumeCache, lastPlayCache);
+        connectSession(appManager, {.resumeCache = &resumeCache, .lastPlayCache = &lastPlayCache});
         // Everything but the login (the resume cache's requests) gets a plain answer.
         server.setHandler([this](const TestRequest &request) {
             if (request.path.contains(kLoginPath.toUtf8()))

@@ -32,9 +32,9 @@ struct Client
     bool logIn()
     {
         const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
-        if (!result || !AuthService::isLoginSuccess(*result))
+        if (!result || !AuthService::isLoginSuccess(result->reply))
             return false;
-        appManager.setUserData(UserData::fromApiResponse(*result));
+        appManager.setUserData(UserData::fromApiResponse(result->reply));
         return true;
     }
 

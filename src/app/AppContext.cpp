@@ -1,5 +1,6 @@
 #include "app/AppContext.h"
 
+#include "app/SessionWiring.h"
 #include "catalogue/CourseListScreenController.h"
 #include "shell/LegalPageController.h"
 #include "shell/LoginController.h"
@@ -9,8 +10,7 @@ namespace varnelo {
 
 AppContext::AppContext()
 {
-    appManager.attachCaches(resumeCache, lastPlayCache);
-    appManager.attachMonitoring(apiHelper, heartbeat);
+    connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache});
     navigator.setControllerFactory(
         [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
             return createController(screen, arguments, context);

@@ -11,6 +11,7 @@
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
 #include "platform/KeepAwake.h"
 #include "platform/Lifecycle.h"
@@ -28,9 +29,8 @@
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 #include "shell/AppShell.h"
-#include "shell/NavigationContextHolder.h"
+#include "shell/KeepAwakeController.h"
 #include "shell/QmlNavigator.h"
-#include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
 
 namespace varnelo {
@@ -84,11 +84,12 @@ struct AppContext
     HeartbeatService heartbeat{auth, apiHelper, secureStorage, forceLogout, clock};
     HeartbeatResponseHandler responseHandler{appManager, forceLogout, navigationService, heartbeat, preferences, clock};
 
-    // Shell.
-    SimpleWakelockManager wakelock{keepAwake};
+    // Shell. The keep-awake controller's session hold follows the lifecycle before the lifecycle
+    // service does; its window hold follows once the window is shown.
+    KeepAwakeController keepAwakeController{keepAwake, lifecycle};
     ToastService toasts;
     QmlNavigator navigator{clock};
-    AppShell shell{lifecycle, wakelock, navigationContext, toasts};
+    AppShell shell{navigationContext, toasts};
 };
 
 } // namespace varnelo

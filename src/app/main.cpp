@@ -4,7 +4,6 @@
 #include "app/ShellLoader.h"
 #include "core/Log.h"
 #include "core/Version.h"
-#include "shell/AutoScreenSleepController.h"
 #include "shell/PasswordAccessibility.h"
 
 #include <QCoro/QCoroTask>
@@ -16,7 +15,6 @@
 #include <QQuickWindow>
 #include <clocale>
 #include <cstdio>
-#include <memory>
 
 using namespace varnelo;
 
@@ -42,14 +40,13 @@ void reportFirstFrame(QQuickWindow *window, const QElapsedTimer &sinceMain)
 struct Ui
 {
     std::unique_ptr<ShellLoader> shell;
-    std::unique_ptr<AutoScreenSleepController> screenSleep;
 };
 
 QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMain)
 {
     // The display stays awake from before the first frame: a student watching a lesson
     // does not touch the mouse for long stretches.
-    co_await context.wakelock.forceAlwaysOn();
+    co_await context.keepAwakeController.forceAlwaysOn();
     Log::line(QStringLiteral("🔆 Simple Wakelock Manager: หน้าจอจะไม่มืดเลยตลอดการใช้แอป"));
 
     // The shell window with the welcome screen as its first screen.
@@ -62,7 +59,7 @@ QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMai
     }
     reportFirstFrame(window, sinceMain);
     // Keeps the display awake for the life of the window, not only of the first screen.
-    ui.screenSleep = std::make_unique<AutoScreenSleepController>(context.keepAwake, context.lifecycle);
+    context.keepAwakeController.holdForWindow();
     context.navigator.push(Screen::Welcome);
 
     // After the first frame, and after every frame in which the shown screen changed.
@@ -109,6 +106,6 @@ int main(int argc, char **argv)
     Ui ui;
     startUp(context, ui, sinceMain);
     const int code = app.exec();
-    ui.screenSleep.reset();
+    context.keepAwakeController.releaseWindow();
     return code;
 }

@@ -25,7 +25,8 @@ namespace {
 // hand the session-monitoring callbacks over again.
 bool s_responseHandlerInitialized = false;
 
-QString seconds(int steps) { return QString::number(steps / 10.0, 'f', 1); }
+// Seconds with one decimal, for the waiting messages.
+QString seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 1); }
 
 // An entry is expired when the server marks it expired or out of viewing time.
 bool isExpiredEntry(const Json &entry)
@@ -78,20 +79,21 @@ QCoro::Task<> CourseListLogic::loadCourseData()
         m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้..."));
         requestRedraw();
 
-        int steps = 0;
-        while (steps < kUserWaitSteps) {
-            co_await m_clock.sleep(kUserWaitStepMs);
+        // Waits for the record in slices, with a progress message after each.
+        const QDateTime start = m_clock.now();
+        qint64 waited = 0;
+        while (waited < kUserWaitMs) {
+            const qint64 slice = std::min(kUserWaitReportMs, kUserWaitMs - waited);
+            co_await m_appManager.waitForUserData(m_clock, slice);
             if (!self)
                 co_return;
-            ++steps;
             m_state.setUserData(m_appManager.userData());
             if (m_state.userData())
                 break;
-            if (steps % kUserWaitReportSteps == 0) {
-                m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (%1s)").arg(seconds(steps)));
-                requestRedraw();
-                Log::line(QStringLiteral("[DEBUG] Still waiting for user data... (%1s)").arg(seconds(steps)));
-            }
+            waited += slice;
+            m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (%1s)").arg(seconds(waited)));
+            requestRedraw();
+            Log::line(QStringLiteral("[DEBUG] Still waiting for user data... (%1s)").arg(seconds(waited)));
         }
         if (!m_state.userData()) {
             Log::line(QStringLiteral("[DEBUG] ❌ Timeout waiting for user data"));
@@ -99,7 +101,10 @@ QCoro::Task<> CourseListLogic::loadCourseData()
             requestRedraw();
             co_return;
         }
-        Log::line(QStringLiteral("[DEBUG] ✅ User data loaded after %1s").arg(seconds(steps)));
+        // Rounded up to the tenth of a second; a record that came within the same moment
+        // reads as the first tenth.
+        const qint64 tenths = std::max<qint64>(1, (start.msecsTo(m_clock.now()) + 99) / 100);
+        Log::line(QStringLiteral("[DEBUG] ✅ User data loaded after %1s").arg(seconds(tenths * 100)));
     }
 
     Log::line(QStringLiteral("[DEBUG] User data found, student ID: ") + m_state.userData()->studentId);

@@ -49,9 +49,8 @@ class CourseListLogic : public QObject
     Q_OBJECT
 
 public:
-    static constexpr qint64 kUserWaitStepMs = 100;
-    static constexpr int kUserWaitSteps = 300;     // 30 s
-    static constexpr int kUserWaitReportSteps = 20; // a progress message every 2 s
+    static constexpr qint64 kUserWaitMs = 30000;
+    static constexpr qint64 kUserWaitReportMs = 2000; // a progress message while waiting
 
     // The state must outlive the logic. onStateChanged is the screen's redraw request; without
     // one, a redraw is the state's `changed` signal, which every bound property follows.

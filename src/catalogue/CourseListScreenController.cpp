@@ -7,9 +7,9 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "navigation/NavigationContextHolder.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
-#include "shell/NavigationContextHolder.h"
 
 #include <QPointer>
 #include <exception>
@@ -152,11 +152,9 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         // Right after a login the student's record lands a moment after this screen; the
         // cache's first fetch needs the record's course list, or it finds nothing until its
         // next round minutes later. Wait for it as long as the course load does.
-        for (int step = 0; !m_deps.appManager.userData() && step < CourseListLogic::kUserWaitSteps; ++step) {
-            co_await clock.sleep(CourseListLogic::kUserWaitStepMs);
-            if (!self)
-                co_return;
-        }
+        co_await m_deps.appManager.waitForUserData(clock, CourseListLogic::kUserWaitMs);
+        if (!self)
+            co_return;
         co_await m_logic->initializeLastPlayCache();
         if (!self)
             co_return;

@@ -8,7 +8,7 @@
 #include "catalogue/CourseListState.h"
 #include "catalogue/CourseSectionModel.h"
 #include "core/Json.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QColor>

@@ -43,6 +43,9 @@ std::optional<BuildSettings> BuildSettings::fromJson(const QByteArray &text, con
     s.privacyPolicyUrl = json::stringOf(*root, "privacyPolicyUrl");
     s.termsUrl = json::stringOf(*root, "termsUrl");
     s.reachabilityProbeHost = json::stringOf(*root, "reachabilityProbeHost");
+    // An empty name never resolves, which would read as "no internet" a minute into every lesson.
+    if (s.reachabilityProbeHost.isEmpty())
+        s.reachabilityProbeHost = QString::fromLatin1(kDefaultReachabilityProbeHost);
 
     if (!isHttpsOrigin(s.baseUrl))
         return fail(QStringLiteral("baseUrl must be an https origin without a trailing /"));

@@ -45,6 +45,10 @@ struct BuildSettings
     QString passwordRecoveryUrl;
     QString privacyPolicyUrl;
     QString termsUrl;
+    // Looked up every minute while a lesson screen is shown, to tell a network without
+    // internet; a file that names none gets the default, a host kept for documentation that
+    // always resolves.
+    static constexpr const char *kDefaultReachabilityProbeHost = "example.com";
     QString reachabilityProbeHost;
     // Absolute path of an extra CA to trust besides the system store; empty for none.
     QString caCertificateFile;

@@ -11,9 +11,11 @@
 namespace varnelo {
 
 namespace {
+constexpr char kTag[] = "FORCE_LOGOUT";
+
 void logLine(const QString &text)
 {
-    Log::tagged("FORCE_LOGOUT", text);
+    Log::tagged(kTag, text);
 }
 QString boolText(bool value)
 {
@@ -31,17 +33,6 @@ ForceLogoutService::ForceLogoutService(AppManager &appManager, NavigationService
     , m_context(context)
     , m_clock(clock)
 {
-}
-
-std::optional<ScreenContext> ForceLogoutService::activeContext() const
-{
-    if (Navigator *nav = m_context.navigator()) {
-        if (auto top = nav->topScreen())
-            return ScreenContext{nav, *top};
-    }
-    if (auto current = m_context.currentScreen(); current && current->isShown())
-        return current;
-    return std::nullopt;
 }
 
 QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> customMessage)
@@ -73,7 +64,7 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
     m_isProcessing = true;
     m_globalActive = true;
     try {
-        if (auto context = activeContext(); context && context->isShown()) {
+        if (auto context = m_context.activeScreen(); context && context->isShown()) {
             SnackBar bar;
             bar.text = customMessage.value_or(QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ..."));
             bar.background = kRed;
@@ -149,14 +140,13 @@ QCoro::Task<> ForceLogoutService::runEmergencyLogout()
 void ForceLogoutService::emergencyFallbackNavigation()
 {
     logLine(QStringLiteral("🆘 LAST RESORT: Using direct context navigation"));
-    auto context = activeContext();
+    auto context = m_context.activeScreen();
     if (!context || !context->isShown()) {
         logLine(QStringLiteral("🆘 No context available for emergency navigation"));
         return;
     }
     try {
-        m_navigation.closeDialogs(*context->navigator);
-        context->navigator->clearAndPush(Screen::Welcome);
+        m_navigation.showWelcomeOnly(*context->navigator);
         logLine(QStringLiteral("🆘 Direct context navigation successful"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("🆘 Even direct navigation failed: ") + failureText(e));
@@ -181,7 +171,7 @@ QCoro::Task<> ForceLogoutService::navigateToHomeImmediate(QString message, QStri
     logLine(QStringLiteral("🏠 Starting immediate navigation to home..."));
     m_isProcessing = true;
     try {
-        if (auto context = activeContext(); context && context->isShown()) {
+        if (auto context = m_context.activeScreen(); context && context->isShown()) {
             SnackBar bar;
             bar.title = title;
             bar.text = message;
@@ -202,24 +192,14 @@ QCoro::Task<> ForceLogoutService::navigateToHomeImmediate(QString message, QStri
 
 void ForceLogoutService::navigateToHome()
 {
-    auto context = activeContext();
+    auto context = m_context.activeScreen();
     if (!context || !context->isShown()) {
         logLine(QStringLiteral("Context not available for home navigation"));
         return;
     }
     m_navigationInProgress = true;
-    try {
-        context->navigator->clearAndPush(Screen::CourseList);
-        logLine(QStringLiteral("✅ Successfully navigated to CourseListScreen"));
-    } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error navigating to home: ") + failureText(e));
-        try {
-            context->navigator->popToFirst();
-            logLine(QStringLiteral("🔄 Fallback: Popped to root"));
-        } catch (const std::exception &e2) {
-            logLine(QStringLiteral("❌ Fallback also failed: ") + failureText(e2));
-        }
-    }
+    // A new course list, so that it starts afresh; popping back to the first route is the fallback.
+    m_navigation.returnToCourseList(*context->navigator, HomeWay::NewCourseList, kTag);
     m_navigationInProgress = false;
 }
 

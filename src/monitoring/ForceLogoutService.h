@@ -3,7 +3,7 @@
 // welcome screen, or a forced return to the course list, each after a short notice. The
 // flags keep two of them from running at once; other services read globalActive.
 
-#include "shell/NavigationContextHolder.h"
+#include "navigation/NavigationContextHolder.h"
 
 #include <QColor>
 #include <QCoro/QCoroTask>
@@ -44,7 +44,6 @@ public:
     bool navigationInProgress() const { return m_navigationInProgress; }
 
 private:
-    std::optional<ScreenContext> activeContext() const;
     void navigateToLoginEmergency();
     QCoro::Task<> runEmergencyLogout();
     void emergencyFallbackNavigation();

@@ -364,7 +364,7 @@ QCoro::Task<bool> HeartbeatService::loadSessionData()
         if (m_loginToken && !framedToken(*m_loginToken))
             logLine(QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
                     + Log::maskToken(*m_loginToken));
-        const bool valid = !missing(m_studentId) && !missing(m_loginToken);
+        const bool valid = session.credentials().has_value();
         logLine(valid ? QStringLiteral("✅ Valid session loaded") : QStringLiteral("❌ No valid session found"));
         co_return valid;
     } catch (const std::exception &e) {

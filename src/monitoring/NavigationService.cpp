@@ -9,9 +9,11 @@
 namespace varnelo {
 
 namespace {
+constexpr char kTag[] = "NavigationService";
+
 void logLine(const QString &text)
 {
-    Log::tagged("NavigationService", text);
+    Log::tagged(kTag, text);
 }
 } // namespace
 
@@ -29,20 +31,11 @@ void NavigationService::navigateToLogin()
         return;
     }
     try {
-        // A dialog would otherwise stay modal over the welcome and login screens.
-        closeDialogs(*nav);
-        nav->clearAndPush(Screen::Welcome);
+        showWelcomeOnly(*nav);
         logLine(QStringLiteral("✅ Successfully navigated to Login Screen"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("❌ Error navigating to login: ") + failureText(e));
     }
-}
-
-void NavigationService::closeDialogs(Navigator &navigator)
-{
-    // Each closed dialog completes as dismissed; the time-up dialog then clears its flag.
-    navigator.closeDialogs();
-    logLine(QStringLiteral("🧹 Open dialogs closed"));
 }
 
 void NavigationService::navigateToHome()
@@ -53,16 +46,39 @@ void NavigationService::navigateToHome()
         logLine(QStringLiteral("❌ Navigator not available"));
         return;
     }
+    returnToCourseList(*nav, HomeWay::FirstRoute, kTag);
+}
+
+void NavigationService::showWelcomeOnly(Navigator &navigator)
+{
+    // Each closed dialog completes as dismissed; the time-up dialog then clears its flag.
+    navigator.closeDialogs();
+    logLine(QStringLiteral("🧹 Open dialogs closed"));
+    navigator.clearAndPush(Screen::Welcome);
+}
+
+void NavigationService::returnToCourseList(Navigator &navigator, HomeWay way, const char *logTag)
+{
+    const auto take = [&navigator](HomeWay chosen) {
+        // The course list is reachable by kind, so replacing the stack needs no named route.
+        if (chosen == HomeWay::NewCourseList)
+            navigator.clearAndPush(Screen::CourseList);
+        else
+            navigator.popToFirst();
+    };
+    const HomeWay fallback = way == HomeWay::NewCourseList ? HomeWay::FirstRoute : HomeWay::NewCourseList;
     try {
-        nav->popToFirst();
-        logLine(QStringLiteral("✅ Successfully navigated to CourseListScreen"));
+        take(way);
+        Log::tagged(logTag, QStringLiteral("✅ Successfully navigated to CourseListScreen"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error navigating to home: ") + failureText(e));
-        // The course list is reachable by kind, so the fallback can really replace the stack.
+        Log::tagged(logTag, QStringLiteral("❌ Error navigating to home: ") + failureText(e));
         try {
-            nav->clearAndPush(Screen::CourseList);
+            take(fallback);
+            Log::tagged(logTag, fallback == HomeWay::FirstRoute
+                                    ? QStringLiteral("🔄 Fallback: Popped to root")
+                                    : QStringLiteral("🔄 Fallback: Replaced the stack with CourseListScreen"));
         } catch (const std::exception &e2) {
-            logLine(QStringLiteral("❌ Error navigating to course list route: ") + failureText(e2));
+            Log::tagged(logTag, QStringLiteral("❌ Fallback also failed: ") + failureText(e2));
         }
     }
 }

@@ -1,9 +1,10 @@
 #pragma once
-// The services' way onto the navigation stack (the shell's navigator), the time-up dialog with
+// The services' way onto the navigation stack (the shell's navigator) and the one way back to
+// the welcome screen or the course list that the forced logout uses too, the time-up dialog with
 // its one-at-a-time flag, the queue of deferred navigation actions, and the video screens'
 // callback registry.
 
-#include "shell/NavigationContextHolder.h"
+#include "navigation/NavigationContextHolder.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -15,6 +16,14 @@ namespace varnelo {
 
 class Clock;
 
+// The two ways back to the course list. Each is the other's fallback.
+enum class HomeWay {
+    // A new course list as the only route: a forced return starts the list afresh.
+    NewCourseList,
+    // Back to the first route, the course list the student came from, as it was left.
+    FirstRoute,
+};
+
 class NavigationService
 {
 public:
@@ -25,10 +34,17 @@ public:
     // Welcome screen as the only route, with every dialog closed; failures are logged, never
     // passed on.
     void navigateToLogin();
-    // Closes every dialog of the navigator, the time-up dialog included.
-    void closeDialogs(Navigator &navigator);
     // Back to the first route (the course list after a login); failures are logged.
     void navigateToHome();
+
+    // The one way off whatever screen is shown, for this service and the forced logout alike.
+    // Closes every dialog (the time-up dialog included, or it would stay modal over the welcome
+    // and login screens), then makes the welcome screen the only route. Throws what the
+    // navigator throws.
+    void showWelcomeOnly(Navigator &navigator);
+    // The course list at the bottom of the stack: the way asked for, then the other one when it
+    // fails. Each attempt is logged under logTag; failures are never passed on.
+    void returnToCourseList(Navigator &navigator, HomeWay way, const char *logTag);
     // Writes the message to the log only.
     void showToast(const QString &type, const QString &message);
     // Completes when the dialog is closed; a second request while one is open returns at once.

@@ -151,13 +151,10 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
             noUserData();
             co_return;
         }
-        const std::optional<QString> studentId = co_await m_store.getStudentId();
+        const std::optional<SessionCredentials> credentials = (co_await m_store.getSessionData()).credentials();
         if (!current())
             co_return;
-        const std::optional<QString> loginToken = co_await m_store.getLoginToken();
-        if (!current())
-            co_return;
-        if (!studentId || !loginToken || studentId->isEmpty() || loginToken->isEmpty()) {
+        if (!credentials) {
             Log::line(QStringLiteral("[LastPlay] ❌ Missing credentials for background update"));
             m_isUpdating = false;
             co_return;
@@ -178,7 +175,8 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
                 if (!current())
                     co_return;
             }
-            pending.push_back(updateSingleCourseInBackground(course, *loginToken, *studentId, generation));
+            pending.push_back(
+                updateSingleCourseInBackground(course, credentials->loginToken, credentials->studentId, generation));
         }
         for (auto &task : pending)
             co_await std::move(task);

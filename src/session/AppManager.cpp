@@ -1,12 +1,12 @@
 #include "session/AppManager.h"
 
 #include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Gate.h"
 #include "core/Log.h"
-#include "monitoring/EnhancedApiClient.h"
-#include "monitoring/HeartbeatService.h"
-#include "resume/LastPlayCache.h"
-#include "resume/ResumeCacheManager.h"
 #include "session/AuthService.h"
+
+#include <QPointer>
 
 namespace varnelo {
 
@@ -16,59 +16,62 @@ AppManager::AppManager(AuthService &auth, QObject *parent)
 {
 }
 
-void AppManager::attachCaches(ResumeCacheManager &resumeCache, LastPlayCache &lastPlayCache)
+void AppManager::setSession(SessionCredentials session)
 {
-    m_resumeCache = &resumeCache;
-    m_lastPlayCache = &lastPlayCache;
-}
-
-void AppManager::attachMonitoring(ApiHelper &apiHelper, HeartbeatService &heartbeat)
-{
-    m_apiHelper = &apiHelper;
-    m_heartbeat = &heartbeat;
+    if (m_session == session)
+        return;
+    m_session = std::move(session);
+    Q_EMIT loggedIn();
 }
 
 void AppManager::setUserData(UserData userData)
 {
+    SessionCredentials session{userData.studentId, userData.loginToken};
     m_userData = std::move(userData);
-    Q_EMIT userDataChanged();
-    startResumeCacheManager();
-}
-
-void AppManager::startResumeCacheManager()
-{
+    setSession(std::move(session));
     Log::line(QStringLiteral("[DEBUG] AppManager: Starting Resume Cache Manager..."));
-    if (!m_resumeCache) {
-        Log::line(QStringLiteral("[DEBUG] AppManager: Error starting Resume Cache Manager: no resume cache attached"));
-        return;
-    }
-    m_resumeCache->startBackgroundSync();
+    Q_EMIT userDataChanged();
 }
 
-void AppManager::stopResumeCacheManager()
+QCoro::Task<bool> AppManager::waitForUserData(Clock &clock, qint64 timeoutMs)
 {
-    Log::line(QStringLiteral("[DEBUG] AppManager: Stopping Resume Cache Manager..."));
-    if (!m_resumeCache) {
-        Log::line(QStringLiteral("[DEBUG] AppManager: Error stopping Resume Cache Manager: no resume cache attached"));
-        return;
-    }
-    m_resumeCache->stopBackgroundSync();
+    if (m_userData)
+        co_return true;
+    QPointer<AppManager> self(this);
+    Gate settled;
+    // Owns the connection and the timer: both end with this wait.
+    QObject scope;
+    connect(this, &AppManager::userDataChanged, &scope, [this, settled] {
+        if (m_userData)
+            settled.open();
+    });
+    clock.after(timeoutMs, &scope, [settled] { settled.open(); });
+    co_await settled;
+    co_return self && m_userData.has_value();
+}
+
+void AppManager::dropSession()
+{
+    m_session.reset();
+    m_userData.reset();
+    Q_EMIT userDataChanged();
 }
 
 QCoro::Task<> AppManager::logout()
 {
     QPointer<AppManager> self(this);
+    bool ended = false;
     try {
         if (!m_userData) {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
         } else {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - Sending LOGOUT event to server..."));
             try {
-                if (!m_apiHelper)
-                    throw ClientError(QStringLiteral("no sync helper attached"));
+                if (!m_sendLogoutEvent)
+                    throw ClientError(QStringLiteral("no LOGOUT event sender"));
                 const QString token = m_userData->loginToken;
                 const QString studentId = m_userData->studentId;
-                co_await m_apiHelper->syncLogout(true, token, studentId);
+                co_await m_sendLogoutEvent(token, studentId);
                 if (!self)
                     co_return;
                 Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ LOGOUT event sent successfully"));
@@ -83,23 +86,20 @@ QCoro::Task<> AppManager::logout()
             co_return;
         Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ Session data cleared from storage"));
 
-        // Not awaited: with this reason the heartbeat sends no LOGOUT of its own.
-        if (m_heartbeat)
-            m_heartbeat->stopHeartbeat(QStringLiteral("user_logout_completed"));
-        stopResumeCacheManager();
-        m_userData.reset();
-        Q_EMIT userDataChanged();
-        // The next student on this machine must not see this one's last-play records.
-        if (m_lastPlayCache)
-            m_lastPlayCache->clear();
+        // The heartbeat stops (with a reason that sends no LOGOUT of its own) and the resume
+        // caches stop and forget this student, all before the record goes.
+        ended = true;
+        Q_EMIT loggedOut();
+        Log::line(QStringLiteral("[DEBUG] AppManager: Stopping Resume Cache Manager..."));
+        dropSession();
         Log::line(QStringLiteral("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped."));
     } catch (const std::exception &e) {
         Log::line(QStringLiteral("[DEBUG] AppManager.logout() error: ") + QString::fromUtf8(e.what()));
         if (self) {
-            m_userData.reset();
-            Q_EMIT userDataChanged();
-            if (m_lastPlayCache)
-                m_lastPlayCache->clear();
+            dropSession();
+            // The next student on this machine must not see this one's last-play records.
+            if (!ended)
+                Q_EMIT loggedOut();
         }
     }
 }

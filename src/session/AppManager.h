@@ -1,50 +1,59 @@
 #pragma once
-// Holds the logged-in student's record for every screen and service, starts and stops the
-// background resume cache with it, and runs the user-initiated logout sequence.
+// The one owner of the logged-in state: the session pair of the login and the student's record
+// for every screen and service, and the user-initiated logout sequence. What follows the
+// session (the heartbeat, the resume caches) reacts to its signals; the application wires it.
 
 #include "models/UserData.h"
+#include "session/SecureStorageService.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <functional>
 #include <optional>
 
 namespace varnelo {
 
-class ApiHelper;
 class AuthService;
-class HeartbeatService;
-class LastPlayCache;
-class ResumeCacheManager;
+class Clock;
 
 class AppManager : public QObject
 {
     Q_OBJECT
 public:
+    // Sends the user's LOGOUT event with the login token and the student id; may throw.
+    using LogoutEventSender = std::function<QCoro::Task<>(QString loginToken, QString studentId)>;
+
     explicit AppManager(AuthService &auth, QObject *parent = nullptr);
 
-    // The caches read the record back from here, so they are attached after construction.
-    void attachCaches(ResumeCacheManager &resumeCache, LastPlayCache &lastPlayCache);
-    // The logout's LOGOUT event and heartbeat stop; attached once those services exist.
-    void attachMonitoring(ApiHelper &apiHelper, HeartbeatService &heartbeat);
+    // The event sender lives with the session monitoring, which is built after this.
+    void setLogoutEventSender(LogoutEventSender sender) { m_sendLogoutEvent = std::move(sender); }
+
+    // The pair of the current login: set by the login, or by the record, which carries it.
+    const std::optional<SessionCredentials> &session() const { return m_session; }
+    // A new login's pair; loggedIn when it differs from the one held.
+    void setSession(SessionCredentials session);
 
     const std::optional<UserData> &userData() const { return m_userData; }
-    // Keeps the record and starts the resume cache manager.
+    // Keeps the record and, with it, its session; the resume cache starts on userDataChanged.
     void setUserData(UserData userData);
-    void startResumeCacheManager();
-    void stopResumeCacheManager();
+    // Completes with true as soon as a record is held, or with false after timeoutMs.
+    QCoro::Task<bool> waitForUserData(Clock &clock, qint64 timeoutMs);
 
     // Never fails; every step runs even when an earlier one failed. Does not navigate.
     QCoro::Task<> logout();
 
 Q_SIGNALS:
+    void loggedIn();
+    // The store is emptied: what follows the session stops now, before the record goes.
+    void loggedOut();
     void userDataChanged();
 
 private:
+    void dropSession();
+
     AuthService &m_auth;
-    ResumeCacheManager *m_resumeCache = nullptr;
-    LastPlayCache *m_lastPlayCache = nullptr;
-    ApiHelper *m_apiHelper = nullptr;
-    HeartbeatService *m_heartbeat = nullptr;
+    LogoutEventSender m_sendLogoutEvent;
+    std::optional<SessionCredentials> m_session;
     std::optional<UserData> m_userData;
 };
 

@@ -56,6 +56,9 @@ bool isText(const Json &object, const char *key, const char *expected)
     return v && v->is_string() && v->get<std::string>() == expected;
 }
 
+// A login reply that says the account had been logged in on another device.
+bool loggedOutElsewhere(const Json &reply) { return isText(reply, "AppProcess", "LOGOUT"); }
+
 Json httpErrorMap(const ServerReply &reply)
 {
     Json map = Json::object();
@@ -173,11 +176,9 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
             }
             Json result = std::move(*decoded);
             Log::line(QStringLiteral("[DEBUG] AppProcess: ") + textOrNull(result, "AppProcess"));
-            if (isText(result, "AppProcess", "LOGOUT")) {
+            if (loggedOutElsewhere(result))
                 Log::line(QStringLiteral(
                     "[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"));
-                result["_logout_detected"] = true;
-            }
             co_return result;
         }
     } catch (const std::exception &e) {
@@ -229,13 +230,15 @@ QCoro::Task<std::optional<Json>> AuthService::loginFailureResult(Failure failure
     co_return failureMap(failure.text, failure.typeName);
 }
 
-QCoro::Task<std::optional<Json>> AuthService::loginWithSingleSession(QString username, QString password)
+QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QString username, QString password)
 {
     Log::line(QStringLiteral("[DEBUG] loginWithSingleSession() called with username=") + username);
     std::optional<Json> loginResult = co_await login(username, std::move(password));
     if (!loginResult)
         co_return std::nullopt;
-    Json result = std::move(*loginResult);
+    LoginResult outcome;
+    outcome.logoutDetected = loggedOutElsewhere(*loginResult);
+    const Json &result = outcome.reply = std::move(*loginResult);
 
     QString failure;
     try {
@@ -246,8 +249,7 @@ QCoro::Task<std::optional<Json>> AuthService::loginWithSingleSession(QString use
                            json::has(result, "Data") ? QStringLiteral("true") : QStringLiteral("false")));
         if (!success) {
             Log::line(QStringLiteral("❌ Login not successful based on response indicators"));
-            result["_session_saved"] = false;
-            co_return result;
+            co_return std::move(outcome);
         }
 
         std::optional<Json> data;
@@ -285,24 +287,19 @@ QCoro::Task<std::optional<Json>> AuthService::loginWithSingleSession(QString use
         if (studentId && !studentId->isEmpty() && loginToken && !loginToken->isEmpty()) {
             co_await m_storage.saveSession(*studentId, *loginToken);
             Log::line(QStringLiteral("✅ Session saved: Student ID = ") + *studentId);
-            result["_session_saved"] = true;
-            result["_student_id"] = json::str(*studentId);
-            result["_login_token"] = json::str(*loginToken);
-            result["userData"] = *data;
+            outcome.session = SessionCredentials{*studentId, *loginToken};
         } else {
             Log::line(QStringLiteral("⚠️ No valid session data in login response"));
-            result["_session_saved"] = false;
-            result["_warning"] = "No student_id or login_token found";
+            outcome.warning = QStringLiteral("No student_id or login_token found");
         }
-        co_return result;
+        co_return std::move(outcome);
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
     Log::line(QStringLiteral("[DEBUG] loginWithSingleSession error: ") + failure);
-    Json map = Json::object();
-    map["error"] = json::str(QStringLiteral("Login failed: ") + failure);
-    map["_session_saved"] = false;
-    co_return map;
+    LoginResult failed;
+    failed.reply["error"] = json::str(QStringLiteral("Login failed: ") + failure);
+    co_return failed;
 }
 
 QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString courseId, QString courseIndex,

@@ -4,6 +4,7 @@
 // comes back as a result map with "error".
 
 #include "core/Json.h"
+#include "session/SecureStorageService.h"
 
 #include <QCoro/QCoroTask>
 #include <QString>
@@ -16,7 +17,19 @@ class Clock;
 class DeviceInfoProvider;
 class HttpClient;
 class NetworkDebugger;
-class SecureStorageService;
+
+// What a login hands the login screen.
+struct LoginResult
+{
+    // The decoded reply object, or a result map built by the client with "error".
+    Json reply = Json::object();
+    // The pair the login stored; nothing when it stored none.
+    std::optional<SessionCredentials> session;
+    // The reply's "AppProcess" was "LOGOUT": the account had been logged in on another device.
+    bool logoutDetected = false;
+    // A success without both ids: "No student_id or login_token found".
+    std::optional<QString> warning;
+};
 
 class AuthService
 {
@@ -31,9 +44,8 @@ public:
     // The decoded reply object or a client-built result map; nothing only when a 200 reply's
     // body is the JSON value null.
     QCoro::Task<std::optional<Json>> login(QString username, QString password);
-    // login() plus the success test and the session save ("_session_saved" always set);
-    // nothing when login() gave nothing.
-    QCoro::Task<std::optional<Json>> loginWithSingleSession(QString username, QString password);
+    // login() plus the success test and the session save; nothing when login() gave nothing.
+    QCoro::Task<std::optional<LoginResult>> loginWithSingleSession(QString username, QString password);
     // One event request to the sync endpoint; never retried, the reply is not interpreted.
     QCoro::Task<Json> sync(std::optional<QString> chapterId, QString courseId, QString courseIndex, QString eventName,
                            std::optional<QString> lessonId, QString loginToken, QString studentId);

@@ -3,9 +3,9 @@
 #include "core/BuildSettings.h"
 #include "core/DateTime.h"
 #include "core/Clock.h"
-#include "core/Gate.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "platform/Connectivity.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 
@@ -24,20 +24,6 @@
 namespace varnelo {
 
 namespace {
-
-// All addresses of a host, without a time-out of our own (the system's resolver decides).
-QCoro::Task<QHostInfo> lookupHost(QString host)
-{
-    Gate gate;
-    auto result = std::make_shared<QHostInfo>();
-    QObject context;
-    QHostInfo::lookupHost(host, &context, [gate, result](const QHostInfo &info) {
-        *result = info;
-        gate.open();
-    });
-    co_await gate;
-    co_return *result;
-}
 
 QString hostInfoErrorName(QHostInfo::HostInfoError error)
 {

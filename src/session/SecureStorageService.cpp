@@ -7,6 +7,13 @@
 
 namespace varnelo {
 
+std::optional<SessionCredentials> SessionData::credentials() const
+{
+    if (!studentId || studentId->isEmpty() || !loginToken || loginToken->isEmpty())
+        return std::nullopt;
+    return SessionCredentials{*studentId, *loginToken};
+}
+
 SecureStorageService::SecureStorageService(SecureStore &store, Clock &clock)
     : m_store(store)
     , m_clock(clock)

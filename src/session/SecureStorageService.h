@@ -12,10 +12,23 @@ namespace varnelo {
 class Clock;
 class SecureStore;
 
+// The pair a request to the server carries.
+struct SessionCredentials
+{
+    QString studentId;
+    QString loginToken;
+
+    bool operator==(const SessionCredentials &) const = default;
+};
+
+// The session as read from the store: each entry or nothing.
 struct SessionData
 {
     std::optional<QString> studentId;
     std::optional<QString> loginToken;
+
+    // The pair when both entries are present and not empty: what a sender needs before it sends.
+    std::optional<SessionCredentials> credentials() const;
 };
 
 class SecureStorageService
@@ -38,6 +51,7 @@ public:
     // Never throw: a failed read is nothing.
     QCoro::Task<std::optional<QString>> getStudentId();
     QCoro::Task<std::optional<QString>> getLoginToken();
+    // The student id, then the login token: the one read of the session for every sender.
     QCoro::Task<SessionData> getSessionData();
     // Throws ClientError("Failed to clear session: " + failure).
     QCoro::Task<> clearSession();

@@ -1,38 +1,18 @@
 #include "shell/AppShell.h"
 
-#include "core/Log.h"
-#include "shell/NavigationContextHolder.h"
-#include "shell/Navigator.h"
-#include "shell/SimpleWakelockManager.h"
+#include "navigation/NavigationContextHolder.h"
+#include "navigation/Navigator.h"
 #include "shell/ToastService.h"
 
 #include <QQuickWindow>
 
 namespace varnelo {
 
-AppShell::AppShell(AppLifecycle &lifecycle, SimpleWakelockManager &wakelock, NavigationContextHolder &contextHolder,
-                   ToastService &toasts, QObject *parent)
+AppShell::AppShell(NavigationContextHolder &contextHolder, ToastService &toasts, QObject *parent)
     : QObject(parent)
-    , m_lifecycle(lifecycle)
-    , m_wakelock(wakelock)
     , m_contextHolder(contextHolder)
     , m_toasts(toasts)
 {
-    m_lifecycle.addObserver(this);
-}
-
-AppShell::~AppShell() { m_lifecycle.removeObserver(this); }
-
-void AppShell::didChangeAppLifecycleState(LifecycleState state)
-{
-    // Not awaited: the manager swallows its own failures.
-    if (state == LifecycleState::Resumed) {
-        m_wakelock.enable();
-        Log::line(QStringLiteral("🔆 App resumed - Wakelock enabled"));
-    } else {
-        m_wakelock.disable();
-        Log::line(QStringLiteral("🌙 App paused/closed - Wakelock disabled"));
-    }
 }
 
 void AppShell::scheduleHandOver(QQuickWindow *window, Navigator *navigator)

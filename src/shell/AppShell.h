@@ -1,9 +1,7 @@
 #pragma once
-// The application object's own behaviour: keep-awake follows the lifecycle, and after each
-// frame in which the shell is (re)built the navigator is handed to the services that reach
-// the screens from outside.
-
-#include "platform/Lifecycle.h"
+// The application object's own behaviour: after each frame in which the shell is (re)built the
+// navigator is handed to the services that reach the screens from outside. Keep-awake follows the
+// lifecycle in KeepAwakeController.
 
 #include <QObject>
 #include <QPointer>
@@ -14,18 +12,13 @@ namespace varnelo {
 
 class Navigator;
 class NavigationContextHolder;
-class SimpleWakelockManager;
 class ToastService;
 
-class AppShell : public QObject, public LifecycleObserver
+class AppShell : public QObject
 {
     Q_OBJECT
 public:
-    AppShell(AppLifecycle &lifecycle, SimpleWakelockManager &wakelock, NavigationContextHolder &contextHolder,
-             ToastService &toasts, QObject *parent = nullptr);
-    ~AppShell() override;
-
-    void didChangeAppLifecycleState(LifecycleState state) override;
+    AppShell(NavigationContextHolder &contextHolder, ToastService &toasts, QObject *parent = nullptr);
 
     // Runs handOver once after the window's next frame.
     void scheduleHandOver(QQuickWindow *window, Navigator *navigator);
@@ -34,8 +27,6 @@ public:
     void handOver(Navigator *navigator);
 
 private:
-    AppLifecycle &m_lifecycle;
-    SimpleWakelockManager &m_wakelock;
     NavigationContextHolder &m_contextHolder;
     ToastService &m_toasts;
     bool m_handOverPending = false;

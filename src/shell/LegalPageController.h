@@ -2,7 +2,7 @@
 // The privacy and terms screens: static text drawn by QML, the operator's contact details
 // from the build's settings, and a button that opens the full text on the web site.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>

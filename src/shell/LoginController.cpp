@@ -6,13 +6,13 @@
 #include "models/UserData.h"
 #include "monitoring/AppLifecycleService.h"
 #include "monitoring/ForceLogoutService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
 #include "platform/UrlOpener.h"
 #include "resume/ResumeCacheManager.h"
 #include "session/AppManager.h"
 #include "session/AuthService.h"
 #include "shell/LoginMessages.h"
-#include "shell/NavigationContextHolder.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -32,7 +32,7 @@ class LoginRace : public QObject
 public:
     bool done = false;
     bool timedOut = false;
-    std::optional<Json> result;
+    std::optional<LoginResult> result;
     std::exception_ptr failure;
 
     void settle()
@@ -44,12 +44,6 @@ public:
 Q_SIGNALS:
     void settled();
 };
-
-bool isSavedSession(const Json &result)
-{
-    const Json *saved = json::find(result, "_session_saved");
-    return saved && saved->is_boolean() && saved->get<bool>();
-}
 
 QString keysOf(const Json &object)
 {
@@ -183,7 +177,7 @@ void LoginController::login()
     loginAsync();
 }
 
-QCoro::Task<std::optional<Json>> LoginController::loginWithinLimit(QString username, QString password)
+QCoro::Task<std::optional<LoginResult>> LoginController::loginWithinLimit(QString username, QString password)
 {
     auto race = std::make_shared<LoginRace>();
     [](AuthService &auth, QString user, QString pass, std::shared_ptr<LoginRace> race) -> QCoro::Task<> {
@@ -236,15 +230,14 @@ QCoro::Task<> LoginController::loginAsync()
 
     std::exception_ptr failure;
     try {
-        const std::optional<Json> result = co_await loginWithinLimit(username, password);
+        std::optional<LoginResult> result = co_await loginWithinLimit(username, password);
         if (!self)
             co_return;
         if (result)
-            logResultShape(*result);
+            logResultShape(result->reply);
 
-        if (result && isSavedSession(*result)) {
-            Log::line(QStringLiteral("✅ Single Session Login Success: Student ID = ")
-                      + json::text(result->value("_student_id", Json())));
+        if (result && result->session) {
+            Log::line(QStringLiteral("✅ Single Session Login Success: Student ID = ") + result->session->studentId);
             setProgress(QStringLiteral("เข้าสู่ระบบสำเร็จ! กำลังเตรียมข้อมูล..."), 0.6);
             if (m_deps.forceLogout)
                 m_deps.forceLogout->resetAfterLogin();
@@ -260,9 +253,11 @@ QCoro::Task<> LoginController::loginAsync()
             if (!self)
                 co_return;
             setLoading(false);
+            // The course list finds the session held; the record follows right after.
+            m_deps.appManager.setSession(*result->session);
             m_screen.navigator->replace(m_screen.id, Screen::CourseList);
             Log::line(QStringLiteral("[DEBUG] 🔄 Creating UserData in background..."));
-            scheduleUserDataBuild(*result);
+            scheduleUserDataBuild(std::move(result->reply));
             co_return;
         }
 
@@ -272,7 +267,7 @@ QCoro::Task<> LoginController::loginAsync()
             co_return;
         }
 
-        const std::optional<QString> error = json::optText(*result, "error");
+        const std::optional<QString> error = json::optText(result->reply, "error");
         endWithMessage(loginMessages::forResultError(error));
         Log::line(QStringLiteral("[DEBUG] ❌ Login failed with error: ") + error.value_or(QStringLiteral("null")));
         co_return;

@@ -4,7 +4,7 @@
 // to password recovery, the terms and the privacy policy. The screen's QML only draws this.
 
 #include "core/Json.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -17,6 +17,7 @@ namespace varnelo {
 class AppLifecycleService;
 class AppManager;
 class AuthService;
+struct LoginResult;
 class Clipboard;
 class Clock;
 class NavigationContextHolder;
@@ -94,7 +95,7 @@ Q_SIGNALS:
     void cardShownChanged();
 
 private:
-    QCoro::Task<std::optional<Json>> loginWithinLimit(QString username, QString password);
+    QCoro::Task<std::optional<LoginResult>> loginWithinLimit(QString username, QString password);
     void setLoading(bool loading);
     void setError(std::optional<QString> message);
     void setProgress(const QString &text, double value);

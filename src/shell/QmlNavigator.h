@@ -6,7 +6,7 @@
 // reports back the screens it creates and removes.
 
 #include "core/Gate.h"
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QObject>
 #include <QPointer>

@@ -2,7 +2,7 @@
 // The presenter of short messages above all screens. Initialised with the shell's navigator
 // after the first frame; nothing in the application shows a toast through it yet.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 namespace varnelo {
 

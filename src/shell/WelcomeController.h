@@ -2,7 +2,7 @@
 // The first screen: the logo fades in after 200 ms, and 3.5 s after the screen was created
 // the login screen takes its place (unless the welcome screen has been closed by then).
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QObject>
 #include <QtQml/qqmlregistration.h>

@@ -5,6 +5,7 @@
 
 #include "app/ShellLoader.h"
 #include "catalogue/CourseListScreenController.h"
+#include "models/UserData.h"
 #include "shell/QmlNavigator.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
@@ -593,6 +594,48 @@ private Q_SLOTS:
         QCOMPARE(int(s.navigator.screenOf(*top).value_or(Screen::Terms)), int(Screen::Welcome));
         QVERIFY(!s.f.appManager.userData());
         QVERIFY(!s.navigator.back()); // nothing to go back to
+    }
+
+    // Right after a login the record lands a moment after the screen: the course list and the
+    // last-play cache's first pass take it up the moment it arrives.
+    void recordArrivingLateIsTakenUpAtOnce_data()
+    {
+        QTest::addColumn<qint64>("arrivalMs");
+        QTest::newRow("in the task after the screen, as the login sends it") << qint64(0);
+        QTest::newRow("50 ms later") << qint64(50);
+        QTest::newRow("just before the limit") << CourseListLogic::kUserWaitMs - 1;
+    }
+    void recordArrivingLateIsTakenUpAtOnce()
+    {
+        QFETCH(qint64, arrivalMs);
+        LoginFixture f;
+        CourseListScreenController controller(ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
+                                              CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+        f.clock.after(arrivalMs, &f.clock, [&] { f.appManager.setUserData(UserData::fromApiResponse(successReply())); });
+        f.clock.advance(arrivalMs);
+
+        QCOMPARE(controller.state().activeCourses().size(), 1);
+        QVERIFY(!controller.state().isLoading());
+        QVERIFY(f.log.has(QStringLiteral("[LastPlay] 🚀 Initializing LastPlayCache and starting background refresh")));
+    }
+
+    void recordThatNeverComesEndsTheWaitAfter30Seconds()
+    {
+        LoginFixture f;
+        CourseListScreenController controller(ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
+                                              CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+        f.clock.advance(CourseListLogic::kUserWaitMs - 1);
+        QVERIFY(controller.state().isLoading());
+        QCOMPARE(controller.state().loadingMessage(), QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (28.0s)"));
+        QVERIFY(!f.log.hasPrefix(QStringLiteral("[LastPlay] 🚀 Initializing")));
+
+        f.clock.advance(1);
+        QCOMPARE(controller.state().errorMessage(), std::optional<QString>(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่")));
+        QVERIFY(!controller.state().isLoading());
+        QVERIFY(f.log.has(QStringLiteral("[DEBUG] Still waiting for user data... (30.0s)")));
+        QVERIFY(f.log.has(QStringLiteral("[DEBUG] ❌ Timeout waiting for user data")));
+        // The last-play cache starts all the same, without the record's courses.
+        QVERIFY(f.log.has(QStringLiteral("[LastPlay] 🚀 Initializing LastPlayCache and starting background refresh")));
     }
 };
 

@@ -2,6 +2,7 @@
 // The session-monitoring services wired together with the real session services, a local TLS
 // test server for the sync endpoint, a recording navigator and virtual time.
 
+#include "app/SessionWiring.h"
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "core/Gate.h"
@@ -12,13 +13,13 @@
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "session/AppManager.h"
 #include "session/AuthService.h"
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
-#include "shell/NavigationContextHolder.h"
 #include "support/Async.h"
 #include "support/FakePlatformInfo.h"
 #include "support/LogCapture.h"
@@ -97,7 +98,7 @@ struct MonitoringFixture
 {
     MonitoringFixture()
     {
-        appManager.attachMonitoring(apiHelper, heartbeat);
+        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
         holder.setNavigator(&navigator);
         navigator.push(Screen::CourseList);
         server.setHandler([this](const TestRequest &request) {

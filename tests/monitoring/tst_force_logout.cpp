@@ -145,6 +145,78 @@ private Q_SLOTS:
         QVERIFY(!f.forceLogout.navigationInProgress());
     }
 
+    // Both ways back to the course list take one order of attempts: the way asked for, then
+    // the other one. The forced return starts a new list; the plain return keeps the first route.
+    void eachWayHomeFallsBackToTheOther_data()
+    {
+        QTest::addColumn<bool>("forced");
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("depth");
+        const QString replace = QStringLiteral("clearAndPush CourseListScreen");
+        const QString pop = QStringLiteral("popToFirst");
+        const QString forcedStart = QStringLiteral("[FORCE_LOGOUT] 🏠 Starting immediate navigation to home...");
+        const QString plainStart = QStringLiteral("[NavigationService] 🏠 Navigating to Course List (Home)");
+
+        QTest::newRow("forced return: a new course list")
+            << true << QStringList() << QStringList{replace}
+            << QStringList{forcedStart, "[FORCE_LOGOUT] ✅ Successfully navigated to CourseListScreen"} << 1;
+        QTest::newRow("forced return: replacing refused, popped")
+            << true << QStringList{"clearAndPush"} << QStringList{replace, pop}
+            << QStringList{forcedStart, "[FORCE_LOGOUT] ❌ Error navigating to home: clearAndPush refused",
+                           "[FORCE_LOGOUT] 🔄 Fallback: Popped to root"}
+            << 1;
+        QTest::newRow("forced return: both refused")
+            << true << QStringList{"clearAndPush", "popToFirst"} << QStringList{replace, pop}
+            << QStringList{forcedStart, "[FORCE_LOGOUT] ❌ Error navigating to home: clearAndPush refused",
+                           "[FORCE_LOGOUT] ❌ Fallback also failed: popToFirst refused"}
+            << 2;
+        QTest::newRow("plain return: back to the first route")
+            << false << QStringList() << QStringList{pop}
+            << QStringList{plainStart, "[NavigationService] ✅ Successfully navigated to CourseListScreen"} << 1;
+        QTest::newRow("plain return: popping refused, replaced")
+            << false << QStringList{"popToFirst"} << QStringList{pop, replace}
+            << QStringList{plainStart, "[NavigationService] ❌ Error navigating to home: popToFirst refused",
+                           "[NavigationService] 🔄 Fallback: Replaced the stack with CourseListScreen"}
+            << 1;
+        QTest::newRow("plain return: both refused")
+            << false << QStringList{"clearAndPush", "popToFirst"} << QStringList{pop, replace}
+            << QStringList{plainStart, "[NavigationService] ❌ Error navigating to home: popToFirst refused",
+                           "[NavigationService] ❌ Fallback also failed: clearAndPush refused"}
+            << 2;
+    }
+    void eachWayHomeFallsBackToTheOther()
+    {
+        QFETCH(bool, forced);
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, calls);
+        QFETCH(QStringList, lines);
+        QFETCH(int, depth);
+        MonitoringFixture f;
+        f.logIn();
+        f.navigator.push(Screen::Terms);
+        f.navigator.rec.calls.clear();
+        f.navigator.rec.refused = refused;
+        f.log.clear();
+        if (forced) {
+            start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("m"), QStringLiteral("t")));
+            f.clock.advance(1000);
+        } else {
+            f.navigation.navigateToHome();
+        }
+        QCOMPARE(f.navigator.rec.calls, calls);
+        const QString tag = forced ? QStringLiteral("[FORCE_LOGOUT]") : QStringLiteral("[NavigationService]");
+        QStringList written;
+        for (const QString &line : f.log.lines())
+            if (line.startsWith(tag))
+                written << line;
+        QCOMPARE(written, lines);
+        QCOMPARE(f.navigator.rec.depth(), depth);
+        QVERIFY(!f.forceLogout.isProcessing());
+        QVERIFY(!f.forceLogout.navigationInProgress());
+    }
+
     void forcedLogoutWithoutNavigatorStillLogsOut()
     {
         MonitoringFixture f;

@@ -23,7 +23,7 @@ struct Client
     explicit Client(const BuildSettings &s)
         : settings(s)
     {
-        appManager.attachMonitoring(apiHelper, heartbeat);
+        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
         holder.setNavigator(&navigator);
     }
 
@@ -31,11 +31,11 @@ struct Client
     bool logIn()
     {
         const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
-        if (!result || !AuthService::isLoginSuccess(*result))
+        if (!result || !AuthService::isLoginSuccess(result->reply))
             return false;
         forceLogout.resetAfterLogin();
         navigator.clearAndPush(Screen::CourseList);
-        appManager.setUserData(UserData::fromApiResponse(*result));
+        appManager.setUserData(UserData::fromApiResponse(result->reply));
         return true;
     }
 

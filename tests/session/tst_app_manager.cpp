@@ -116,6 +116,31 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 4);
     }
 
+    // What follows the session is wired to these: the caches stop on loggedOut while the
+    // record is still there, and a record of the session already held is no new login.
+    void signalsFollowTheSession()
+    {
+        Fixture f;
+        QStringList seen;
+        const auto record = [&] { return f.appManager.userData() ? QStringLiteral(" (record)") : QString(); };
+        connect(&f.appManager, &AppManager::loggedIn, this, [&] { seen << "loggedIn" + record(); });
+        connect(&f.appManager, &AppManager::userDataChanged, this, [&] { seen << "userDataChanged" + record(); });
+        connect(&f.appManager, &AppManager::loggedOut, this, [&] {
+            seen << "loggedOut" + record() + (f.resume.isRunning() ? " running" : " stopped");
+        });
+
+        f.appManager.setSession({"std-1001", "|token-1|"});
+        QCOMPARE(f.appManager.session(), std::optional<SessionCredentials>({"std-1001", "|token-1|"}));
+        f.appManager.setUserData(UserData::fromApiResponse(loginReply()));
+        await(f.appManager.logout());
+        QVERIFY(!f.appManager.session());
+        f.appManager.setUserData(UserData::fromApiResponse(loginReply("std-2002", "|token-2|")));
+        QCOMPARE(f.appManager.session(), std::optional<SessionCredentials>({"std-2002", "|token-2|"}));
+
+        QCOMPARE(seen, QStringList({"loggedIn", "userDataChanged (record)", "loggedOut (record) stopped",
+                                    "userDataChanged", "loggedIn (record)", "userDataChanged (record)"}));
+    }
+
     void logoutWithoutARecordStillEmptiesTheStore()
     {
         Fixture f;

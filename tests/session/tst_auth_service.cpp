@@ -146,17 +146,14 @@ private Q_SLOTS:
         const Json reply = loginReply(studentId, token, appProcess);
         f.server.replyWith(TestReply::json(reply));
 
-        const std::optional<Json> result = await(f.auth.loginWithSingleSession("alice", kPassword));
+        const std::optional<LoginResult> result = await(f.auth.loginWithSingleSession("alice", kPassword));
         QVERIFY(result);
-        QCOMPARE(result->value("_session_saved", false), true);
-        QCOMPARE(textAt(*result, "_student_id"), studentId);
-        QCOMPARE(textAt(*result, "_login_token"), token);
-        QCOMPARE(dumped(result->at("userData")), dumped(reply.at("Data")));
-        QCOMPARE(result->contains("_logout_detected"), appProcess == "LOGOUT");
-        if (appProcess == "LOGOUT") {
-            QCOMPARE(dumped(result->at("_logout_detected")), dumped(Json(true)));
+        QCOMPARE(result->session, std::optional<SessionCredentials>({studentId, token}));
+        // The record is built from the reply's "Data", handed over as it came.
+        QCOMPARE(dumped(result->reply), dumped(reply));
+        QCOMPARE(result->logoutDetected, appProcess == "LOGOUT");
+        if (appProcess == "LOGOUT")
             QVERIFY(f.log.has("[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"));
-        }
 
         // Stored unchanged, whatever its form; the form only warns.
         QCOMPARE(f.store.value("student_id"), std::optional<QString>(studentId));
@@ -211,14 +208,14 @@ private Q_SLOTS:
         QFETCH(bool, success);
         Fixture f;
         f.server.replyWith(TestReply::text(reply));
-        const std::optional<Json> result = await(f.auth.loginWithSingleSession("alice", kPassword));
+        const std::optional<LoginResult> result = await(f.auth.loginWithSingleSession("alice", kPassword));
         QVERIFY(result);
-        QCOMPARE(dumped(result->at("_session_saved")), dumped(Json(false)));
+        QVERIFY(!result->session);
         if (success) {
-            QCOMPARE(textAt(*result, "_warning"), QStringLiteral("No student_id or login_token found"));
+            QCOMPARE(result->warning, std::optional<QString>(QStringLiteral("No student_id or login_token found")));
             QVERIFY(f.log.has("⚠️ No valid session data in login response"));
         } else {
-            QVERIFY(!result->contains("_warning"));
+            QVERIFY(!result->warning);
             QVERIFY(f.log.has("❌ Login not successful based on response indicators"));
         }
         QVERIFY(f.store.operations().isEmpty()); // nothing stored, nothing removed
@@ -244,11 +241,11 @@ private Q_SLOTS:
         f.server.replyWith(TestReply::text(reply));
         if (failingStore)
             f.store.setFailure(MemorySecureStore::Writes, "keyring is locked");
-        const std::optional<Json> result = await(f.auth.loginWithSingleSession("alice", kPassword));
+        const std::optional<LoginResult> result = await(f.auth.loginWithSingleSession("alice", kPassword));
         QVERIFY(result);
-        QCOMPARE(keysOf(*result), QStringList({"error", "_session_saved"}));
-        QCOMPARE(textAt(*result, "error"), error);
-        QCOMPARE(dumped(result->at("_session_saved")), dumped(Json(false)));
+        QCOMPARE(keysOf(result->reply), QStringList({"error"}));
+        QCOMPARE(textAt(result->reply, "error"), error);
+        QVERIFY(!result->session);
         QVERIFY(!f.store.value("login_token"));
         QVERIFY(f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
         QCOMPARE(f.log.lineWithSecret(f.secrets()), QString());
@@ -275,13 +272,15 @@ private Q_SLOTS:
                 reply.headers.append({"Location", f.server.origin().toUtf8() + "/elsewhere"});
             return reply;
         });
-        const std::optional<Json> result = await(f.auth.loginWithSingleSession("alice", kPassword));
-        QVERIFY(result);
+        const std::optional<LoginResult> login = await(f.auth.loginWithSingleSession("alice", kPassword));
+        QVERIFY(login);
+        QVERIFY(!login->session);
+        const Json &result = login->reply;
         QCOMPARE(f.server.requestCount(), 1);
-        QCOMPARE(keysOf(*result), QStringList({"error", "status_code", "body", "_session_saved"}));
-        QCOMPARE(textAt(*result, "error"), QStringLiteral("HTTP %1").arg(status));
-        QCOMPARE(dumped(result->at("status_code")), dumped(Json(status)));
-        QCOMPARE(textAt(*result, "body"), QStringLiteral("denied %1").arg(status));
+        QCOMPARE(keysOf(result), QStringList({"error", "status_code", "body"}));
+        QCOMPARE(textAt(result, "error"), QStringLiteral("HTTP %1").arg(status));
+        QCOMPARE(dumped(result.at("status_code")), dumped(Json(status)));
+        QCOMPARE(textAt(result, "body"), QStringLiteral("denied %1").arg(status));
         QVERIFY(f.log.has(QStringLiteral("[DEBUG] login failed with status code: %1").arg(status)));
     }
 
@@ -300,12 +299,12 @@ private Q_SLOTS:
         Fixture f;
         f.server.replyWith(TestReply::text(body));
         const std::optional<Json> login = await(f.auth.login("alice", kPassword));
-        const std::optional<Json> session = await(f.auth.loginWithSingleSession("alice", kPassword));
+        const std::optional<LoginResult> session = await(f.auth.loginWithSingleSession("alice", kPassword));
         QCOMPARE(!login, nothing);
         QCOMPARE(!session, nothing);
         if (!nothing) {
             QCOMPARE(dumped(*login), dumped(Json({{"error", "Failed to parse server response"}, {"raw_body", json::str(QString::fromUtf8(body))}})));
-            QCOMPARE(dumped(session->at("_session_saved")), dumped(Json(false)));
+            QVERIFY(!session->session);
         }
         QCOMPARE(f.server.requestCount(), 2);
     }
@@ -337,10 +336,10 @@ private Q_SLOTS:
         QCOMPARE(arrivals, QList<qint64>({0, 62000, 124000}));
 
         const QString message = QStringLiteral("Exception: Login request timed out. Please check your internet connection.");
-        const Json &result = *pending.value();
+        const Json &result = pending.value()->reply;
         QCOMPARE(textAt(result, "error"), message);
         QCOMPARE(textAt(result, "error_type"), QStringLiteral("ClientError"));
-        QCOMPARE(dumped(result.at("_session_saved")), dumped(Json(false)));
+        QVERIFY(!pending.value()->session);
         QVERIFY(f.log.has("[DEBUG] Login attempt 1 failed, retrying... (" + message + ")"));
         QVERIFY(f.log.has("[DEBUG] Login attempt 2 failed, retrying... (" + message + ")"));
         QVERIFY(f.log.has("[DEBUG] All 3 login attempts failed"));
@@ -364,9 +363,11 @@ private Q_SLOTS:
         const bool refused = peer == "refused";
         Fixture f(refused ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) : QString(), /*trustTestCa=*/ refused);
 
-        const Json result = *driveLogin(f);
+        const LoginResult login = *driveLogin(f);
+        QVERIFY(!login.session);
+        const Json &result = login.reply;
         if (refused) {
-            QCOMPARE(keysOf(result), QStringList({"error", "details", "original_error", "_session_saved"}));
+            QCOMPARE(keysOf(result), QStringList({"error", "details", "original_error"}));
             QCOMPARE(textAt(result, "error"), error);
             QCOMPARE(textAt(result, "details"),
                      QString::fromUtf8("การเชื่อมต่อใช้เวลานานเกินไป กรุณาตรวจสอบอินเทอร์เน็ตและลองใหม่"));
@@ -382,9 +383,10 @@ private Q_SLOTS:
     void unresolvableHostRunsTheDiagnosticsOnce()
     {
         Fixture f(QStringLiteral("https://no-such-host.invalid"));
-        const Json result = *driveLogin(f);
-        QCOMPARE(keysOf(result),
-                 QStringList({"error", "details", "original_error", "diagnostic_results", "help", "_session_saved"}));
+        const LoginResult login = *driveLogin(f);
+        QVERIFY(!login.session);
+        const Json &result = login.reply;
+        QCOMPARE(keysOf(result), QStringList({"error", "details", "original_error", "diagnostic_results", "help"}));
         QCOMPARE(textAt(result, "error"), QStringLiteral("Network Connection Failed"));
         QCOMPARE(textAt(result, "details"),
                  QString::fromUtf8("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้ กรุณาตรวจสอบการเชื่อมต่ออินเทอร์เน็ต"));
@@ -503,7 +505,7 @@ private Q_SLOTS:
 
 private:
     // Runs a login whose attempts fail at once, passing the 2 s waits between them.
-    static std::optional<Json> driveLogin(Fixture &f)
+    static std::optional<LoginResult> driveLogin(Fixture &f)
     {
         auto pending = start(f.auth.loginWithSingleSession("alice", kPassword));
         for (int attempt = 1; attempt < AuthService::kLoginAttempts; ++attempt) {

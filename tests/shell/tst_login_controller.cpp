@@ -254,7 +254,11 @@ private Q_SLOTS:
         connect(f.controller.get(), &LoginController::progressChanged, f.controller.get(),
                 [&] { seen.append({f.controller->loadingText(), f.controller->loadingProgress()}); });
         bool recordAtReplace = true;
-        f.navigator.onReplace = [&](ScreenId, Screen) { recordAtReplace = f.appManager.userData().has_value(); };
+        std::optional<SessionCredentials> sessionAtReplace;
+        f.navigator.onReplace = [&](ScreenId, Screen) {
+            recordAtReplace = f.appManager.userData().has_value();
+            sessionAtReplace = f.appManager.session();
+        };
         f.controller->setUsername(QStringLiteral("alice"));
         f.controller->setPassword(kPassword);
         auto pending = start(f.controller->loginAsync());
@@ -283,6 +287,7 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.calls, QStringList({"push LoginScreen", "replace CourseListScreen"}));
         QCOMPARE(f.navigator.depth(), 1); // the back action cannot return to the login screen
         QVERIFY(!recordAtReplace);
+        QCOMPARE(sessionAtReplace, std::optional<SessionCredentials>({QStringLiteral("std-7001"), kToken}));
 
         // The record follows in the next task.
         VirtualClock::drain();

@@ -8,11 +8,9 @@
 #include "shell/LegalPageController.h"
 #include "shell/PasswordAccessibility.h"
 #include "shell/QmlNavigator.h"
-#include "shell/SimpleWakelockManager.h"
 #include "shell/ToastService.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
-#include "platform/KeepAwake.h"
 #include "support/LoginFixture.h"
 
 #include <QAccessible>
@@ -239,14 +237,8 @@ private Q_SLOTS:
     void welcomeGivesWayToLoginWithTheUserNameFocused()
     {
         Shell s;
-        struct NoKeepAwake final : KeepAwake
-        {
-            QCoro::Task<> enable() override { co_return; }
-            QCoro::Task<> disable() override { co_return; }
-        } keepAwake;
-        SimpleWakelockManager wakelock(keepAwake);
         ToastService toasts;
-        AppShell app(s.f.lifecycle, wakelock, s.f.holder, toasts);
+        AppShell app(s.f.holder, toasts);
         s.navigator.push(Screen::Welcome);
         app.scheduleHandOver(s.window, &s.navigator);
         // After the first frame the services that navigate from outside get the navigator.

@@ -1,12 +1,11 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "monitoring/AppLifecycleService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "platform/KeepAwake.h"
 #include "platform/Lifecycle.h"
 #include "shell/AppShell.h"
-#include "shell/AutoScreenSleepController.h"
-#include "shell/NavigationContextHolder.h"
-#include "shell/SimpleWakelockManager.h"
+#include "shell/KeepAwakeController.h"
 #include "shell/ToastService.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
@@ -94,7 +93,8 @@ private Q_SLOTS:
     void wakelockManagerAsksThePlatformOnlyForChanges()
     {
         FakeKeepAwake platform;
-        SimpleWakelockManager manager(platform);
+        AppLifecycle lifecycle;
+        KeepAwakeController manager(platform, lifecycle);
         await(manager.enable());
         await(manager.forceAlwaysOn());
         QCOMPARE(platform.enables, 1);
@@ -110,7 +110,8 @@ private Q_SLOTS:
         FakeKeepAwake platform;
         platform.fail = true;
         LogCapture log;
-        SimpleWakelockManager manager(platform);
+        AppLifecycle lifecycle;
+        KeepAwakeController manager(platform, lifecycle);
         await(manager.forceAlwaysOn());
         QVERIFY(!manager.isEnabled());
         QVERIFY(log.lines().isEmpty());
@@ -125,15 +126,12 @@ private Q_SLOTS:
     {
         FakeKeepAwake platform;
         AppLifecycle lifecycle;
-        SimpleWakelockManager manager(platform);
-        NavigationContextHolder holder;
-        ToastService toasts;
-        AppShell shell(lifecycle, manager, holder, toasts);
-        await(manager.forceAlwaysOn());
+        KeepAwakeController keepAwake(platform, lifecycle);
+        await(keepAwake.forceAlwaysOn());
         LogCapture log;
-        AutoScreenSleepController controller(platform, lifecycle);
+        keepAwake.holdForWindow();
         QCoreApplication::processEvents();
-        QVERIFY(controller.wakelockEnabled());
+        QVERIFY(keepAwake.wakelockEnabled());
         QVERIFY(log.has(QStringLiteral("🔆 Wakelock enabled: Educational App - Always Active")));
         log.clear();
 
@@ -142,8 +140,8 @@ private Q_SLOTS:
         QCOMPARE(log.lines(), QStringList({QStringLiteral("🌙 App paused/closed - Wakelock disabled"),
                                            QStringLiteral("🌙 Wakelock disabled: Educational App - Always Active")}));
         QVERIFY(!platform.on);
-        QVERIFY(!manager.isEnabled());
-        QVERIFY(!controller.wakelockEnabled());
+        QVERIFY(!keepAwake.isEnabled());
+        QVERIFY(!keepAwake.wakelockEnabled());
         log.clear();
 
         lifecycle.notify(LifecycleState::Resumed);
@@ -151,8 +149,8 @@ private Q_SLOTS:
         QCOMPARE(log.lines(), QStringList({QStringLiteral("🔆 App resumed - Wakelock enabled"),
                                            QStringLiteral("🔆 Wakelock enabled: Educational App - Always Active")}));
         QVERIFY(platform.on);
-        QVERIFY(manager.isEnabled());
-        QVERIFY(controller.wakelockEnabled());
+        QVERIFY(keepAwake.isEnabled());
+        QVERIFY(keepAwake.wakelockEnabled());
     }
 
     void controllerReportsPlatformFailuresAndKeepsItsFlag()
@@ -162,11 +160,12 @@ private Q_SLOTS:
         AppLifecycle lifecycle;
         LogCapture log;
         {
-            AutoScreenSleepController controller(platform, lifecycle);
+            KeepAwakeController controller(platform, lifecycle);
+            controller.holdForWindow();
             QCoreApplication::processEvents();
             QVERIFY(!controller.wakelockEnabled());
             QVERIFY(log.has(QStringLiteral("❌ Failed to enable wakelock: Exception: no screen saver")));
-            QCOMPARE(lifecycle.registrationCount(&controller), 1);
+            QCOMPARE(lifecycle.registrationCount(&controller.windowFollower()), 1);
         }
         // Disposal leaves the lifecycle and switches off once more.
         QCoreApplication::processEvents();
@@ -286,12 +285,9 @@ private Q_SLOTS:
 
     void handOverNeedsAScreen()
     {
-        AppLifecycle lifecycle;
-        FakeKeepAwake platform;
-        SimpleWakelockManager manager(platform);
         NavigationContextHolder holder;
         ToastService toasts;
-        AppShell shell(lifecycle, manager, holder, toasts);
+        AppShell shell(holder, toasts);
         RecordingNavigator navigator;
         shell.handOver(&navigator);
         QVERIFY(!holder.navigator());

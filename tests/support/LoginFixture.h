@@ -2,10 +2,12 @@
 // The login screen's logic with the real session and resume services against the local TLS
 // test server, in virtual time, with a recording navigator and fake browser and clipboard.
 
+#include "app/SessionWiring.h"
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
 #include "core/HttpClient.h"
 #include "monitoring/AppLifecycleService.h"
+#include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
 #include "platform/Lifecycle.h"
 #include "platform/UrlOpener.h"
@@ -19,7 +21,6 @@
 #include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 #include "shell/LoginController.h"
-#include "shell/NavigationContextHolder.h"
 #include "support/FakePlatformInfo.h"
 #include "support/LogCapture.h"
 #include "support/MemoryPreferences.h"
@@ -119,7 +120,7 @@ struct LoginFixture
         : settings(loginSettings(baseUrl.isEmpty() ? server.origin() : baseUrl))
     {
         debugger.setDnsProbePort(closedPort());
-        appManager.attachCaches(resumeCache, lastPlayCache);
+        connectSession(appManager, {.resumeCache = &resumeCache, .lastPlayCache = &lastPlayCache});
         // Everything but the login (the resume cache's requests) gets a plain answer.
         server.setHandler([this](const TestRequest &request) {
             if (request.path.contains(kLoginPath.toUtf8()))

@@ -2,7 +2,7 @@
 // A Navigator that keeps a stack of screen kinds and records every call, for tests of
 // screen logic and services that navigate.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <QStringList>
 #include <algorithm>
@@ -24,6 +24,9 @@ public:
 
     // Called by replace before it changes the stack; may throw to simulate a failure.
     std::function<void(ScreenId target, Screen screen)> onReplace;
+    // Operations ("clearAndPush", "popToFirst") that are recorded, then refused with a
+    // NavigationError before they change the stack.
+    QStringList refused;
 
     ScreenId push(Screen screen, QVariantMap arguments = {}) override
     {
@@ -44,6 +47,7 @@ public:
     ScreenId clearAndPush(Screen screen, QVariantMap arguments = {}) override
     {
         calls << QStringLiteral("clearAndPush ") + screenName(screen);
+        refuseIfAsked(QStringLiteral("clearAndPush"));
         stack.clear();
         return add(screen, std::move(arguments));
     }
@@ -58,6 +62,7 @@ public:
     void popToFirst() override
     {
         calls << QStringLiteral("popToFirst");
+        refuseIfAsked(QStringLiteral("popToFirst"));
         if (stack.size() > 1)
             stack.erase(stack.begin() + 1, stack.end());
     }
@@ -92,6 +97,11 @@ public:
     int dialogAnswer = -1;
 
 private:
+    void refuseIfAsked(const QString &operation) const
+    {
+        if (refused.contains(operation))
+            throw NavigationError(operation.toStdString() + " refused");
+    }
     ScreenId add(Screen screen, QVariantMap arguments)
     {
         const ScreenId id = m_next++;

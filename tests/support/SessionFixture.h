@@ -1,6 +1,7 @@
 #pragma once
 // The session and resume services on top of the protocol fixture, with in-memory stores.
 
+#include "app/SessionWiring.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
 #include "resume/ResumeCacheManager.h"
@@ -26,12 +27,12 @@ struct SessionFixture : ProtocolFixture
     LastPlayCache cache{api, secure, appManager, clock};
     ResumeCacheManager resume{api, appManager, preferences, clock};
 
-    // Without the caches attached, setting the record does not start the resume cache's own
+    // Without the caches connected, setting the record does not start the resume cache's own
     // refresh, so a test can drive the caches by hand.
-    explicit SessionFixture(bool attachCaches = true)
+    explicit SessionFixture(bool connectCaches = true)
     {
-        if (attachCaches)
-            appManager.attachCaches(resume, cache);
+        if (connectCaches)
+            connectSession(appManager, {.resumeCache = &resume, .lastPlayCache = &cache});
     }
 };
 

@@ -1,4 +1,4 @@
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 namespace varnelo {
 

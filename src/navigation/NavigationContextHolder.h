@@ -3,7 +3,7 @@
 // to the screens: the shell's navigator, handed over after the frames in which the shell is
 // built, and the screen that last said it is the current one.
 
-#include "shell/Navigator.h"
+#include "navigation/Navigator.h"
 
 #include <optional>
 
@@ -20,6 +20,19 @@ public:
     // window environment changes.
     void setCurrentScreen(ScreenContext screen) { m_currentScreen = screen; }
     std::optional<ScreenContext> currentScreen() const { return m_currentScreen; }
+
+    // The screen to leave from: the top of the shell's navigator, or else the screen that last
+    // said it is the current one, while it is still shown. None when neither is there.
+    std::optional<ScreenContext> activeScreen() const
+    {
+        if (m_navigator) {
+            if (auto top = m_navigator->topScreen())
+                return ScreenContext{m_navigator, *top};
+        }
+        if (m_currentScreen && m_currentScreen->isShown())
+            return m_currentScreen;
+        return std::nullopt;
+    }
 
 private:
     Navigator *m_navigator = nullptr;

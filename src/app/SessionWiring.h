@@ -1,0 +1,26 @@
+#pragma once
+// What follows the logged-in session, connected to AppManager's signals: the logout's LOGOUT
+// event goes through the sync helper, the heartbeat stops when the student logs out, and the
+// resume caches run while a record is held and forget the student at logout. The application
+// and the tests wire the same way; a service left out is simply not connected.
+
+namespace varnelo {
+
+class ApiHelper;
+class AppManager;
+class HeartbeatService;
+class LastPlayCache;
+class ResumeCacheManager;
+
+struct SessionFollowers
+{
+    ApiHelper *apiHelper = nullptr;
+    HeartbeatService *heartbeat = nullptr;
+    ResumeCacheManager *resumeCache = nullptr;
+    LastPlayCache *lastPlayCache = nullptr;
+};
+
+// Call once per AppManager. At logout the heartbeat stops before the caches.
+void connectSession(AppManager &appManager, SessionFollowers followers);
+
+} // namespace varnelo

@@ -1,0 +1,59 @@
+#pragma once
+// A course's lessons out of the student's record, the process-wide cache of them, and the
+// last-play record as the lesson screen reads it: with the position in minutes and seconds
+// and the names of the lesson and chapter it points at.
+
+#include "core/Json.h"
+#include "models/LessonModel.h"
+
+#include <QHash>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace varnelo {
+
+struct UserData;
+
+// The lessons of every course opened since the process started. The first list built for a
+// course stays for the rest of the process (also across logins): nothing replaces or removes
+// an entry.
+class LessonCache
+{
+public:
+    const QList<LessonModel> *find(const QString &courseId) const;
+    // Keeps an entry that is already there.
+    void insert(const QString &courseId, QList<LessonModel> lessons);
+
+private:
+    QHash<QString, QList<LessonModel>> m_lessons;
+};
+
+namespace LessonLoading {
+
+inline const QString kNoUserMessage = QStringLiteral("ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่");
+inline const QString kLoadFailedMessage = QStringLiteral("เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน");
+inline const QString kUnknownLessonTitle = QStringLiteral("ไม่ทราบชื่อบทเรียน");
+inline const QString kUnknownChapterTitle = QStringLiteral("ไม่ทราบชื่อตอน");
+
+// The course's lessons in the order of the record's keys; a lesson that cannot be read is
+// left out. Nothing when the course is not in the record or its lessons are no object.
+std::optional<QList<LessonModel>> fetchFreshLessonData(const UserData &user, const QString &courseId);
+
+// The course's "course_index" read as an integer; 1 when there is none to read.
+qint64 courseIndex(const UserData *user, const QString &courseId);
+
+// Whole minutes (not padded, may pass 59) ":" whole seconds in two digits: 3725.9 -> "62:05".
+QString formatPosition(double seconds);
+
+// Whether a record's id value is this id. Ids are texts: the number 5 is not the id "5".
+bool isId(const Json *value, const QString &id);
+
+// A copy of the record with "vdo_current_time" and "formatted_position" (when the device
+// information holds a position), "last_course_id", "last_lesson_id", "last_chapter_id",
+// "lesson_title" and "chapter_title" (names from the first lesson with the record's id).
+Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons);
+
+} // namespace LessonLoading
+
+} // namespace varnelo

@@ -1,0 +1,438 @@
+#include "lessons/LessonScreenController.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "lessons/LessonLoader.h"
+#include "lessons/LessonLoading.h"
+#include "monitoring/HeartbeatService.h"
+#include "shell/ToastService.h"
+
+#include <QColor>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QPointer>
+#include <exception>
+
+namespace varnelo {
+
+namespace {
+
+const QColor kErrorRed(0xFFF44336);
+constexpr int kErrorNoticeMs = 4000;
+
+void screenLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreen: ") + text); }
+void disposeLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
+
+// A record value as log lines write it: null as "null", text as it is.
+QString logValue(const Json *value)
+{
+    return json::present(value) ? json::text(*value) : QStringLiteral("null");
+}
+
+QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
+
+QString secondsText(double seconds) { return json::text(Json(seconds)); }
+
+} // namespace
+
+LessonScreenController::LessonScreenController(QString courseId, QString courseName, LessonScreenDependencies deps,
+                                               QObject *parent)
+    : QObject(parent)
+    , m_courseId(std::move(courseId))
+    , m_courseName(std::move(courseName))
+    , m_deps(std::move(deps))
+{
+    m_loader = new LessonLoader(
+        m_courseId, {m_deps.appManager, m_deps.secureStorage, m_deps.lastPlayApi, m_deps.lessonCache}, this);
+    m_network = new NetworkMonitor(m_deps.connectivity, m_deps.clock, m_deps.reachabilityProbeHost, m_deps.lookupHost,
+                                   this);
+    Clock &clock = m_deps.clock;
+    m_lessonList = new LessonListModel([&clock] { return clock.now(); }, this);
+
+    connect(m_loader, &LessonLoader::lessonsChanged, this, &LessonScreenController::onLessonsChanged);
+    connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
+            [this] { m_lessonList->setLastPlayData(m_loader->lastPlayData()); });
+    connect(m_network, &NetworkMonitor::changed, this, &LessonScreenController::networkChanged);
+    connect(m_lessonList, &LessonListModel::expandedLessonIdsChanged, this,
+            &LessonScreenController::expandedLessonIdsChanged);
+}
+
+LessonScreenController::~LessonScreenController() { dispose(); }
+
+QString LessonScreenController::headerTextFor(const QString &courseName)
+{
+    return courseName.startsWith(QStringLiteral("คอร์ส")) ? courseName : QStringLiteral("คอร์ส: ") + courseName;
+}
+
+// ---- creation and disposal ----
+
+void LessonScreenController::start()
+{
+    if (m_started || m_disposed)
+        return;
+    m_started = true;
+    Log::line(QStringLiteral("[LessonScreen] 🎯 Received data:"));
+    Log::line(QStringLiteral("[LessonScreen]   courseId: ") + m_courseId + QStringLiteral(" (text)"));
+    Log::line(QStringLiteral("[LessonScreen]   courseName: ") + m_courseName + QStringLiteral(" (text)"));
+    Log::line(QStringLiteral("[LessonScreen] ℹ️ User has not pressed play yet - only loading course info"));
+    environmentChanged();
+    m_loader->loadLessonsWithoutCache();
+    m_network->initialize();
+    loadAndShowResumeDialog();
+}
+
+void LessonScreenController::dispose()
+{
+    if (m_disposed)
+        return;
+    disposeLog(QStringLiteral("Disposing - HeartbeatService.isActive before: ") + flagText(m_deps.heartbeat.isActive()));
+    m_disposed = true;
+    m_loader->dispose();
+    m_network->dispose();
+    switchToSyncModeBeforeExit();
+    disposeLog(QStringLiteral("Disposed - switched to SYNC mode instead of stopping"));
+    if (m_resumeOfferOpen) {
+        m_resumeOfferOpen = false;
+        Q_EMIT resumeOfferChanged();
+    }
+}
+
+void LessonScreenController::switchToSyncModeBeforeExit()
+{
+    disposeLog(QStringLiteral("🔄 Switching to SYNC mode before exit..."));
+    try {
+        HeartbeatService &heartbeat = m_deps.heartbeat;
+        if (!heartbeat.isActive()) {
+            disposeLog(QStringLiteral("⚠️ HeartbeatService not active - nothing to switch"));
+            return;
+        }
+        heartbeat.setWatchingVideo(false);
+        heartbeat.updateActivity(QStringLiteral("course_list"));
+        heartbeat.updateCourseInfo(std::nullopt, m_courseId, std::nullopt, std::nullopt);
+        disposeLog(QStringLiteral("✅ Switched to SYNC mode - session continues, no LOGOUT sent"));
+    } catch (const std::exception &e) {
+        disposeLog(QStringLiteral("⚠️ Error switching to SYNC mode: ") + failureText(e));
+    }
+}
+
+void LessonScreenController::environmentChanged()
+{
+    if (m_disposed)
+        return;
+    if (m_deps.registerScreen)
+        m_deps.registerScreen();
+    Log::line(QStringLiteral("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"));
+}
+
+void LessonScreenController::exit()
+{
+    if (m_disposed)
+        return;
+    Q_EMIT exitRequested();
+}
+
+// ---- lessons ----
+
+const QList<LessonModel> &LessonScreenController::lessonList() const { return m_loader->lessons(); }
+
+const std::optional<Json> &LessonScreenController::lastPlayData() const { return m_loader->lastPlayData(); }
+
+void LessonScreenController::onLessonsChanged()
+{
+    if (!m_loader->isLoading())
+        m_lessonList->setLessons(m_loader->lessons());
+    Q_EMIT loadingChanged();
+}
+
+QString LessonScreenController::listState() const
+{
+    if (m_loader->isLoading())
+        return QStringLiteral("loading");
+    if (m_loader->errorMessage())
+        return QStringLiteral("error");
+    if (m_loader->lessons().isEmpty())
+        return QStringLiteral("empty");
+    return QStringLiteral("lessons");
+}
+
+bool LessonScreenController::isLoading() const { return m_loader->isLoading(); }
+
+QString LessonScreenController::errorMessage() const { return m_loader->errorMessage().value_or(QString()); }
+
+void LessonScreenController::toggleLesson(int row)
+{
+    if (!m_disposed)
+        m_lessonList->toggle(row);
+}
+
+// ---- choosing a chapter ----
+
+QString LessonScreenController::selectedLessonId() const
+{
+    return m_selected ? lessonList()[m_selected->lesson].id : QString();
+}
+
+QString LessonScreenController::selectedLessonName() const
+{
+    return m_selected ? lessonList()[m_selected->lesson].name : QString();
+}
+
+QString LessonScreenController::selectedChapterId() const
+{
+    return m_selected ? lessonList()[m_selected->lesson].chapters[m_selected->chapter].id : QString();
+}
+
+QString LessonScreenController::selectedChapterName() const
+{
+    return m_selected ? lessonList()[m_selected->lesson].chapters[m_selected->chapter].name : QString();
+}
+
+QVariantMap LessonScreenController::selectedResumeData() const
+{
+    // For QML only, which needs no key order.
+    if (!m_selectedResumeData)
+        return {};
+    return QJsonDocument::fromJson(json::dumpUtf8(*m_selectedResumeData)).object().toVariantMap();
+}
+
+QString LessonScreenController::selectedChapterKey() const
+{
+    return m_selected ? selectedLessonId() + QLatin1Char('/') + selectedChapterId() : QString();
+}
+
+void LessonScreenController::chooseChapter(int lessonRow, int chapterRow)
+{
+    if (m_disposed || lessonRow < 0 || lessonRow >= lessonList().size())
+        return;
+    std::optional<Json> resume;
+    if (m_lessonList->isExpanded(lessonRow))
+        if (const ChapterListModel *cards = m_lessonList->chapters(lessonRow))
+            resume = cards->resumeData(chapterRow);
+    onChapterSelected({lessonRow, chapterRow}, std::move(resume));
+}
+
+void LessonScreenController::onChapterSelected(ChapterRef ref, std::optional<Json> resumeData)
+{
+    const QList<LessonModel> &lessons = lessonList();
+    if (m_disposed || ref.lesson < 0 || ref.lesson >= lessons.size() || ref.chapter < 0
+        || ref.chapter >= lessons[ref.lesson].chapterCount())
+        return;
+    const LessonModel &lesson = lessons[ref.lesson];
+    const ChapterModel &chapter = lesson.chapters[ref.chapter];
+    screenLog(QStringLiteral("🎬 Selected: ") + chapter.name + QStringLiteral(" (") + chapter.id + QLatin1Char(')'));
+    screenLog(QStringLiteral("📱 Chapter selected - VideoPlayer will handle HeartbeatService"));
+    if (resumeData)
+        screenLog(QStringLiteral("⏯️ Resume data - last_view_time: ")
+                  + logValue(json::find(*resumeData, "last_view_time")) + QStringLiteral(", vdo_current_time: ")
+                  + logValue(json::find(*resumeData, "vdo_current_time")) + QStringLiteral(", should_resume: ")
+                  + logValue(json::find(*resumeData, "should_resume")));
+
+    const QString keyBefore = selectedChapterKey();
+    const bool wasSelected = hasSelection();
+    m_selected = ref;
+    m_selectedResumeData = std::move(resumeData);
+    m_expandedLessonId = lesson.id;
+    m_lessonList->setScreenInputs(m_expandedLessonId, m_selected);
+    // In landscape a choice brings the video panel back; the list is made anew for it.
+    if (m_landscape && m_isLessonsPanelExpanded)
+        setLessonsPanelExpanded(false);
+    Q_EMIT selectionChanged();
+    if (selectedChapterKey() != keyBefore)
+        Q_EMIT selectedChapterKeyChanged();
+    if (!wasSelected)
+        Q_EMIT arrangementChanged(); // the portrait buttons appear
+}
+
+void LessonScreenController::goToNextChapter()
+{
+    if (m_disposed || !m_selected)
+        return;
+    const std::optional<LessonNavigation::Step> step = LessonNavigation::nextChapter(lessonList(), *m_selected);
+    if (!step)
+        return;
+    const LessonModel &lesson = lessonList()[step->target.lesson];
+    const QString chapterName = lesson.chapters[step->target.chapter].name;
+    if (step->otherLesson)
+        Log::line(QStringLiteral("[Navigation] ▶️ Going to next lesson: ") + lesson.name + QStringLiteral(" -> ")
+                  + chapterName);
+    else
+        Log::line(QStringLiteral("[Navigation] ▶️ Going to next chapter: ") + chapterName);
+    onChapterSelected(step->target, std::nullopt);
+}
+
+void LessonScreenController::goToPreviousChapter()
+{
+    if (m_disposed || !m_selected)
+        return;
+    const std::optional<LessonNavigation::Step> step = LessonNavigation::previousChapter(lessonList(), *m_selected);
+    if (!step)
+        return;
+    const LessonModel &lesson = lessonList()[step->target.lesson];
+    const QString chapterName = lesson.chapters[step->target.chapter].name;
+    if (step->otherLesson)
+        Log::line(QStringLiteral("[Navigation] 🔙 Going to previous lesson: ") + lesson.name + QStringLiteral(" -> ")
+                  + chapterName);
+    else
+        Log::line(QStringLiteral("[Navigation] 🔙 Going to previous chapter: ") + chapterName);
+    onChapterSelected(step->target, std::nullopt);
+}
+
+// ---- arrangement ----
+
+void LessonScreenController::setLandscape(bool landscape)
+{
+    if (m_landscape == landscape || m_disposed)
+        return;
+    m_landscape = landscape;
+    Q_EMIT arrangementChanged();
+    m_lessonList->recreate();
+}
+
+void LessonScreenController::expandLessonsPanel()
+{
+    if (!m_disposed && m_landscape)
+        setLessonsPanelExpanded(true);
+}
+
+void LessonScreenController::collapseLessonsPanel()
+{
+    if (!m_disposed && m_landscape)
+        setLessonsPanelExpanded(false);
+}
+
+void LessonScreenController::setLessonsPanelExpanded(bool expanded)
+{
+    if (m_isLessonsPanelExpanded == expanded)
+        return;
+    m_isLessonsPanelExpanded = expanded;
+    Q_EMIT arrangementChanged();
+    m_lessonList->recreate();
+}
+
+// ---- the offer to resume ----
+
+QCoro::Task<> LessonScreenController::loadAndShowResumeDialog()
+{
+    QPointer<LessonScreenController> self(this);
+    Clock &clock = m_deps.clock;
+    Log::line(QStringLiteral("[ResumeDialog] 🎯 Loading last play data for course: ") + m_courseId);
+    try {
+        co_await m_loader->loadCourseLastPlayData();
+        if (!self || m_disposed || !m_loader->lastPlayData()) {
+            Log::line(QStringLiteral("[ResumeDialog] ℹ️ No last play data available"));
+            co_return;
+        }
+        const Json data = *m_loader->lastPlayData();
+        const Json *time = json::find(data, "vdo_current_time");
+        const std::optional<double> position = time ? json::real(*time) : std::nullopt;
+        const QString lessonTitle = json::textOf(data, "lesson_title");
+        const QString chapterTitle = json::textOf(data, "chapter_title");
+        const QString formatted = json::textOf(data, "formatted_position");
+        const bool hasStart = json::has(data, "start_datetime");
+        const bool hasFinish = json::has(data, "finish_datetime");
+
+        if (!position || *position <= kSignificantPositionSeconds || !hasStart || !hasFinish) {
+            Log::line(QStringLiteral("[ResumeDialog] ℹ️ No significant resume data found: position=")
+                      + (position ? secondsText(*position) : QStringLiteral("null")) + QStringLiteral(", formatted=")
+                      + logValue(json::find(data, "formatted_position")) + QStringLiteral(", start_datetime=")
+                      + flagText(hasStart) + QStringLiteral(", finish_datetime=") + flagText(hasFinish));
+            co_return;
+        }
+        Log::line(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: ") + formatted
+                  + QStringLiteral(" at ") + chapterTitle);
+        co_await clock.sleep(kResumeOfferDelayMs);
+        if (!self || m_disposed)
+            co_return;
+        showResumeDialog(chapterTitle, formatted, lessonTitle, *position);
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[ResumeDialog] ❌ Error loading resume data: ") + failureText(e));
+    }
+}
+
+void LessonScreenController::showResumeDialog(const QString &chapterTitle, const QString &formattedPosition,
+                                              const QString &lessonTitle, double position)
+{
+    m_resumePosition = position;
+    m_resumeOffer = {{QStringLiteral("lessonTitle"), lessonTitle},
+                     {QStringLiteral("chapterTitle"), chapterTitle},
+                     {QStringLiteral("formattedPosition"), formattedPosition},
+                     {QStringLiteral("position"), position}};
+    m_resumeOfferOpen = true;
+    Q_EMIT resumeOfferChanged();
+}
+
+void LessonScreenController::acceptResume()
+{
+    if (!m_resumeOfferOpen || m_disposed)
+        return;
+    m_resumeOfferOpen = false;
+    Q_EMIT resumeOfferChanged();
+    Log::line(QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: ")
+              + secondsText(m_resumePosition));
+    jumpToResumePosition(m_resumePosition);
+}
+
+void LessonScreenController::declineResume()
+{
+    if (!m_resumeOfferOpen || m_disposed)
+        return;
+    m_resumeOfferOpen = false;
+    Q_EMIT resumeOfferChanged();
+    Log::line(QStringLiteral("[ResumeDialog] ❌ User declined resume"));
+}
+
+void LessonScreenController::jumpToResumePosition(double position)
+{
+    try {
+        if (!lastPlayData())
+            throw ClientError(QStringLiteral("no last play data"));
+        const Json &data = *lastPlayData();
+        const Json *lessonId = json::find(data, "last_lesson_id");
+        const Json *chapterId = json::find(data, "last_chapter_id");
+        Log::line(QStringLiteral("[ResumeJump] 🎯 Jumping to: Course=") + logValue(json::find(data, "last_course_id"))
+                  + QStringLiteral(", Lesson=") + logValue(lessonId) + QStringLiteral(", Chapter=")
+                  + logValue(chapterId) + QStringLiteral(", Position=") + secondsText(position));
+
+        std::optional<ChapterRef> target;
+        const QList<LessonModel> &lessons = lessonList();
+        for (int row = 0; row < lessons.size() && !target; ++row) {
+            if (!LessonLoading::isId(lessonId, lessons[row].id))
+                continue;
+            // Only the first lesson with that id is searched.
+            const QList<ChapterModel> &chapters = lessons[row].chapters;
+            for (int c = 0; c < chapters.size(); ++c)
+                if (LessonLoading::isId(chapterId, chapters[c].id)) {
+                    target = ChapterRef{row, c};
+                    break;
+                }
+            break;
+        }
+        if (!target) {
+            Log::line(QStringLiteral("[ResumeJump] ❌ Target lesson/chapter not found"));
+            showErrorMessage(QStringLiteral("ไม่พบตอนที่ต้องการเล่นต่อ"));
+            return;
+        }
+        const LessonModel &lesson = lessons[target->lesson];
+        Log::line(QStringLiteral("[ResumeJump] ✅ Found target: ") + lesson.name + QStringLiteral(" -> ")
+                  + lesson.chapters[target->chapter].name);
+        Json resume = Json::object();
+        resume["vdo_current_time"] = position;
+        resume["should_resume"] = true;
+        resume["last_view_time"] = json::str(json::textOf(data, "formatted_position"));
+        onChapterSelected(*target, std::move(resume));
+    } catch (const std::exception &e) {
+        Log::line(QStringLiteral("[ResumeJump] ❌ Error jumping to resume position: ") + failureText(e));
+        showErrorMessage(QStringLiteral("เกิดข้อผิดพลาดในการเล่นต่อ"));
+    }
+}
+
+void LessonScreenController::showErrorMessage(const QString &text)
+{
+    if (m_disposed)
+        return;
+    if (Navigator *presenter = m_deps.toasts.presenter())
+        presenter->showSnackBar(SnackBar{text, {}, kErrorRed, kErrorNoticeMs, {}, {}});
+}
+
+} // namespace varnelo

@@ -1,0 +1,476 @@
+// The lesson screen's logic against the local TLS test server in virtual time: loading the
+// lessons, the offer to resume, choosing chapters, the two arrangements, leaving the screen.
+
+#include "lessons/LessonFixture.h"
+
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+#define QCOMPARE_JSON(actual, expected) QCOMPARE(json::dump(actual), json::dump(expected))
+
+namespace {
+
+QStringList lessonIds(const LessonScreenController &s)
+{
+    QStringList ids;
+    for (const LessonModel &l : s.lessonList())
+        ids << l.id;
+    return ids;
+}
+
+QVariant lessonRole(const LessonScreenController &s, int row, int role)
+{
+    return s.lessons()->data(s.lessons()->index(row), role);
+}
+
+} // namespace
+
+class TestLessonScreen : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void headerText_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<QString>("header");
+        QTest::newRow("named as a course") << "คอร์สฟิสิกส์ ม.4" << "คอร์สฟิสิกส์ ม.4";
+        QTest::newRow("any other name") << "ฟิสิกส์ ม.4" << "คอร์ส: ฟิสิกส์ ม.4";
+        QTest::newRow("empty") << "" << "คอร์ส: ";
+    }
+    void headerText()
+    {
+        QFETCH(QString, name);
+        QFETCH(QString, header);
+        QCOMPARE(LessonScreenController::headerTextFor(name), header);
+    }
+
+    void opensCourseAndOffersToResume()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+
+        // Lessons in the order of their keys; a lesson that is a number is named by it.
+        QCOMPARE(s->listState(), QStringLiteral("lessons"));
+        QCOMPARE(lessonIds(*s), (QStringList{"L0102", "L0101", "L0200", "L0050"}));
+        QCOMPARE(lessonRole(*s, 1, LessonListModel::NameRole).toString(), QStringLiteral("42"));
+        QCOMPARE(lessonRole(*s, 3, LessonListModel::NumberTextRole).toString(), QStringLiteral("บทที่ 4"));
+        QVERIFY(f.log.has("[LessonScreen] ✅ Loaded fresh data from server: 4 lessons"));
+
+        // One LAST_PLAY request, with the course index of the record.
+        const QList<TestRequest> asked = f.events("LAST_PLAY");
+        QCOMPARE(asked.size(), 1);
+        QCOMPARE(asked[0].field("course_id"), QStringLiteral("C1"));
+        QCOMPARE(asked[0].field("course_index"), QStringLiteral("2"));
+        QVERIFY(f.log.has("[DEBUG] LessonScreen: ✅ Got LAST_PLAY data for chapter: C0105"));
+        QCOMPARE_JSON((*s->lastPlayData())["formatted_position"], Json("0:31"));
+        QCOMPARE_JSON((*s->lastPlayData())["lesson_title"], Json("การเคลื่อนที่"));
+        QVERIFY(lessonRole(*s, 0, LessonListModel::HasRecentRole).toBool());
+        QVERIFY(!lessonRole(*s, 1, LessonListModel::HasRecentRole).toBool());
+
+        // The offer comes 500 ms after the record.
+        QVERIFY(f.log.has("[ResumeDialog] 🎬 Found significant resume data: 0:31 at ความเร่ง"));
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs - 1);
+        QVERIFY(!s->resumeOfferOpen());
+        f.clock.advance(1);
+        QVERIFY(s->resumeOfferOpen());
+        QCOMPARE(s->resumeOffer().value("lessonTitle").toString(), QStringLiteral("การเคลื่อนที่"));
+        QCOMPARE(s->resumeOffer().value("chapterTitle").toString(), QStringLiteral("ความเร่ง"));
+        QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:31"));
+        QCOMPARE(s->resumeOffer().value("position").toDouble(), 31.5);
+
+        // "เล่นต่อ" chooses the stored chapter with resume data and opens its lesson.
+        s->acceptResume();
+        QVERIFY(!s->resumeOfferOpen());
+        QVERIFY(f.log.has("[ResumeDialog] ✅ User accepted resume - jumping to position: 31.5"));
+        QVERIFY(f.log.has("[ResumeJump] 🎯 Jumping to: Course=C1, Lesson=L0102, Chapter=C0105, Position=31.5"));
+        QVERIFY(f.log.has("[ResumeJump] ✅ Found target: การเคลื่อนที่ -> ความเร่ง"));
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0105"));
+        QCOMPARE_JSON(*s->selectedResumeJson(),
+                      (Json{{"vdo_current_time", 31.5}, {"should_resume", true}, {"last_view_time", "0:31"}}));
+        QCOMPARE(s->selectedResumeData().value("vdo_current_time").toDouble(), 31.5);
+        QCOMPARE(s->expandedLessonIds(), QStringList{"L0102"});
+        // The card of that chapter shows it as the one to resume.
+        const ChapterListModel *cards = s->lessons()->chapters(0);
+        QVERIFY(cards->data(cards->index(1), ChapterListModel::HasResumeRole).toBool());
+        QVERIFY(cards->data(cards->index(1), ChapterListModel::SelectedRole).toBool());
+        QCOMPARE(cards->data(cards->index(1), ChapterListModel::DurationRole).toString(), QStringLiteral("00:01:01"));
+
+        // The offer is made once: answering again does nothing.
+        s->acceptResume();
+        QCOMPARE(f.log.count("[ResumeDialog] ✅ User accepted resume - jumping to position: 31.5"), 1);
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void resumeOffer_data()
+    {
+        QTest::addColumn<QString>("change"); // what differs from the usual record
+        QTest::addColumn<bool>("offered");
+        QTest::newRow("usual") << "" << true;
+        QTest::newRow("just over ten seconds") << "position 10.5" << true;
+        QTest::newRow("exactly ten seconds") << "position 10" << false;
+        QTest::newRow("no finish_datetime") << "drop finish_datetime" << false;
+        QTest::newRow("no start_datetime") << "drop start_datetime" << false;
+        QTest::newRow("null finish_datetime still counts") << "null finish_datetime" << true;
+        QTest::newRow("no position") << "drop device_info" << false;
+        QTest::newRow("no record") << "none" << false;
+    }
+    void resumeOffer()
+    {
+        QFETCH(QString, change);
+        QFETCH(bool, offered);
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        if (change.startsWith("position "))
+            f.lastPlay = lessonRecord(change.mid(9).toDouble());
+        else if (change.startsWith("drop "))
+            f.lastPlay->erase(change.mid(5).toStdString());
+        else if (change.startsWith("null "))
+            (*f.lastPlay)[change.mid(5).toStdString()] = nullptr;
+        else if (change == "none")
+            f.lastPlay.reset();
+        auto s = f.opened();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 10);
+        QCOMPARE(s->resumeOfferOpen(), offered);
+        if (change == "position 10.5")
+            QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:10"));
+        if (change == "none")
+            QVERIFY(f.log.has("[ResumeDialog] ℹ️ No last play data available"));
+        else if (!offered)
+            QVERIFY(f.log.hasPrefix("[ResumeDialog] ℹ️ No significant resume data found: "));
+    }
+
+    void acceptingWhatIsNoLongerThere_data()
+    {
+        QTest::addColumn<QString>("lessonId"); // JSON values of the record's ids
+        QTest::addColumn<QString>("chapterId");
+        QTest::newRow("chapter no longer in the course") << R"("L0102")" << R"("C9999")";
+        QTest::newRow("lesson no longer in the course") << R"("L9")" << R"("C0105")";
+        QTest::newRow("chapter id as a number") << R"("L0101")" << "301";
+        QTest::newRow("lesson id as a number") << "101" << R"("C0301")";
+    }
+    void acceptingWhatIsNoLongerThere()
+    {
+        QFETCH(QString, lessonId);
+        QFETCH(QString, chapterId);
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        (*f.lastPlay)["lesson_id"] = *json::parse(lessonId.toUtf8());
+        (*f.lastPlay)["chapter_id"] = *json::parse(chapterId.toUtf8());
+        auto s = f.opened();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QVERIFY(s->resumeOfferOpen());
+        s->acceptResume();
+        QVERIFY(!s->hasSelection());
+        QVERIFY(f.log.has("[ResumeJump] ❌ Target lesson/chapter not found"));
+        QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
+        QCOMPARE(f.navigator.rec.snackBars[0].text, QStringLiteral("ไม่พบตอนที่ต้องการเล่นต่อ"));
+        QCOMPARE(f.navigator.rec.snackBars[0].background, QColor(0xFFF44336));
+    }
+
+    void answeringAfterChoosingAChapter()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+
+        // Declining leaves what the student chose meanwhile.
+        s->chooseChapter(1, 0);
+        s->declineResume();
+        QVERIFY(f.log.has("[ResumeDialog] ❌ User declined resume"));
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0101/C0301"));
+        QVERIFY(!s->selectedResumeJson());
+
+        // Accepting replaces it; when it already is the resume chapter, its player stays.
+        auto again = f.opened();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        again->chooseChapter(0, 1);
+        QSignalSpy newChapter(again.get(), &LessonScreenController::selectedChapterKeyChanged);
+        QSignalSpy selection(again.get(), &LessonScreenController::selectionChanged);
+        again->acceptResume();
+        QCOMPARE(again->selectedChapterKey(), QStringLiteral("L0102/C0105"));
+        QCOMPARE(newChapter.count(), 0);
+        QCOMPARE(selection.count(), 1);
+        QVERIFY(again->selectedResumeJson());
+    }
+
+    void leavingBeforeTheOfferShowsNone()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs - 1);
+        s->dispose();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QVERIFY(!s->resumeOfferOpen());
+        // And once the screen object itself is gone.
+        auto gone = f.opened();
+        gone.reset();
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+    }
+
+    void lateRecordAfterLeavingChangesNothing()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        f.holdLastPlay = true;
+        auto s = f.screen();
+        QSignalSpy offers(s.get(), &LessonScreenController::resumeOfferChanged);
+        s->start();
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        const int judged = f.resumeJudgements();
+        s->dispose();
+        f.server.releaseHeld([](const TestRequest &) {
+            return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", lessonRecord()}});
+        });
+        QVERIFY(waitUntil([&] { return f.resumeJudgements() > judged; }));
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 2);
+        QVERIFY(!s->lastPlayData());
+        QVERIFY(!lessonRole(*s, 0, LessonListModel::HasRecentRole).toBool());
+        QCOMPARE(offers.count(), 0);
+        QVERIFY(f.log.has("[ResumeDialog] ℹ️ No last play data available"));
+
+        // The screen object gone while the request is out: the answer lands nowhere.
+        auto gone = f.screen();
+        gone->start();
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        gone.reset();
+        f.log.clear();
+        f.server.releaseHeld([](const TestRequest &) {
+            return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", lessonRecord()}});
+        });
+        QVERIFY(waitUntil([&] { return f.resumeJudgements() > 0; }));
+        QVERIFY(!f.log.hasPrefix("[DEBUG] LessonScreen: ✅ Got LAST_PLAY data"));
+    }
+
+    void loadingStates_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("state");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("no student record") << "no user" << "error" << "ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่";
+        QTest::newRow("course missing from the record") << "other course" << "error"
+                                                        << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
+        QTest::newRow("lessons not an object") << "lessons list" << "error"
+                                               << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
+        QTest::newRow("no lessons") << "empty" << "empty" << "";
+        QTest::newRow("lessons") << "usual" << "lessons" << "";
+    }
+    void loadingStates()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, state);
+        QFETCH(QString, error);
+        LessonFixture f;
+        if (setup == "other course")
+            f.logInWith(Json{{"C2", lessonCourse()}});
+        else if (setup == "lessons list")
+            f.logInWith(Json{{"C1", Json{{"list_lesson_chapter", Json::array({Json::object()})}}}});
+        else if (setup == "empty")
+            f.logInWith(Json{{"C1", Json{{"list_lesson_chapter", Json::object()}}}});
+        else if (setup == "usual")
+            f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.screen();
+        QCOMPARE(s->listState(), QStringLiteral("loading"));
+        QVERIFY(s->isLoading());
+        QSignalSpy loading(s.get(), &LessonScreenController::loadingChanged);
+        s->start();
+        QVERIFY(loading.count() >= 1);
+        QVERIFY(waitUntil([&] { return f.resumeJudgements() > 0; }));
+        QCOMPARE(s->listState(), state);
+        QVERIFY(!s->isLoading());
+        QCOMPARE(s->errorMessage(), error);
+    }
+
+    // The list has an exit in every state, not only once lessons show: a student whose course
+    // fails to load or has no lessons can still get back to the course list.
+    void exitWorksInEveryListState_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::newRow("loading") << "loading";
+        QTest::newRow("error") << "no user";
+        QTest::newRow("empty") << "empty";
+        QTest::newRow("lessons") << "usual";
+    }
+    void exitWorksInEveryListState()
+    {
+        QFETCH(QString, setup);
+        LessonFixture f;
+        if (setup == "empty")
+            f.logInWith(Json{{"C1", Json{{"list_lesson_chapter", Json::object()}}}});
+        else if (setup == "usual")
+            f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = setup == "loading" ? f.screen() : f.opened();
+        QSignalSpy exits(s.get(), &LessonScreenController::exitRequested);
+        s->exit();
+        QCOMPARE(exits.count(), 1);
+        // Once gone, the screen asks for nothing more.
+        s->dispose();
+        s->exit();
+        QCOMPARE(exits.count(), 1);
+    }
+
+    void courseOpensWithItsFirstListForTheRestOfTheProcess()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        f.opened().reset();
+        QCOMPARE(f.log.count("[DEBUG] LessonScreenNoCache: Successfully loaded 4 real lessons from server data"), 1);
+
+        // Logged out and in again with a record whose course has changed: the first list stays.
+        await(f.appManager.logout());
+        Json changed = lessonCourse();
+        changed["list_lesson_chapter"].erase("L0050");
+        f.logInWith(Json{{"C1", changed}});
+        f.log.clear();
+        auto s = f.opened();
+        QCOMPARE(lessonIds(*s), (QStringList{"L0102", "L0101", "L0200", "L0050"}));
+        QVERIFY(!f.log.hasPrefix("[DEBUG] LessonScreenNoCache: Successfully loaded"));
+        QVERIFY(f.log.has("[LessonScreen] ✅ Loaded fresh data from server: 4 lessons"));
+    }
+
+    void withoutSessionTheLessonsStillLoad()
+    {
+        LessonFixture f;
+        UserData user;
+        user.courseData = Json{{"C1", lessonCourse()}};
+        f.appManager.setUserData(user);
+        auto s = f.opened();
+        QCOMPARE(s->listState(), QStringLiteral("lessons"));
+        QVERIFY(f.log.has("[DEBUG] LessonScreen: Missing credentials for LAST_PLAY"));
+        QCOMPARE(f.events("LAST_PLAY").size(), 0);
+        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QVERIFY(!s->resumeOfferOpen());
+    }
+
+    void previousAndNextAcrossLessons()
+    {
+        LessonFixture f;
+        f.lastPlay.reset();
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+        QVERIFY(!s->navigationButtonsVisible()); // portrait, nothing chosen
+
+        // Nothing chosen: the buttons do nothing.
+        s->goToNextChapter();
+        QVERIFY(!s->hasSelection());
+
+        s->chooseChapter(0, 1);
+        QVERIFY(s->navigationButtonsVisible());
+        QVERIFY(f.log.has("[DEBUG] LessonScreen: 🎬 Selected: ความเร่ง (C0105)"));
+        QVERIFY(f.log.has("[DEBUG] LessonScreen: 📱 Chapter selected - VideoPlayer will handle HeartbeatService"));
+        s->goToNextChapter();
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0101/C0301"));
+        QVERIFY(f.log.has("[Navigation] ▶️ Going to next lesson: 42 -> กฎข้อที่หนึ่ง"));
+        // The lesson moved into opens without closing the one left.
+        QCOMPARE(s->expandedLessonIds(), (QStringList{"L0102", "L0101"}));
+
+        // The following lesson has no chapters: next stays where it is.
+        s->goToNextChapter();
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0101/C0301"));
+
+        s->goToPreviousChapter();
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0105"));
+        QVERIFY(f.log.has("[Navigation] 🔙 Going to previous lesson: การเคลื่อนที่ -> ความเร่ง"));
+        s->goToPreviousChapter();
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0201"));
+        QVERIFY(f.log.has("[Navigation] 🔙 Going to previous chapter: ความเร็ว"));
+        s->goToPreviousChapter();
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0201"));
+    }
+
+    void arrangements()
+    {
+        LessonFixture f;
+        f.lastPlay.reset();
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+        QVERIFY(s->isLessonsPanelExpanded());
+
+        // Portrait: the panel buttons do nothing.
+        s->collapseLessonsPanel();
+        QVERIFY(s->isLessonsPanelExpanded());
+
+        // Landscape starts with the list alone; the buttons show but do nothing yet.
+        s->setLandscape(true);
+        QVERIFY(s->navigationButtonsVisible());
+        s->goToNextChapter();
+        QVERIFY(!s->hasSelection());
+
+        // A choice brings the video panel; the list is made anew with only the chosen lesson open.
+        s->toggleLesson(3);
+        s->toggleLesson(0);
+        QCOMPARE(s->expandedLessonIds(), (QStringList{"L0102", "L0050"}));
+        s->chooseChapter(0, 0);
+        QVERIFY(!s->isLessonsPanelExpanded());
+        QCOMPARE(s->expandedLessonIds(), QStringList{"L0102"});
+
+        // The two buttons; each change of arrangement makes the list anew.
+        s->toggleLesson(1);
+        s->expandLessonsPanel();
+        QVERIFY(s->isLessonsPanelExpanded());
+        QCOMPARE(s->expandedLessonIds(), QStringList{"L0102"});
+        s->collapseLessonsPanel();
+        QVERIFY(!s->isLessonsPanelExpanded());
+
+        // Back to portrait: the choice and its buttons stay.
+        s->toggleLesson(2);
+        s->setLandscape(false);
+        QCOMPARE(s->expandedLessonIds(), QStringList{"L0102"});
+        QVERIFY(s->navigationButtonsVisible());
+        QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0201"));
+    }
+
+    void leavingPutsTheSessionBackToIdlePace()
+    {
+        LessonFixture f;
+        f.lastPlay.reset();
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        await(f.heartbeat.startHeartbeat());
+        f.heartbeat.updateCourseInfo(QStringLiteral("C0105"), QStringLiteral("C1"), 2, QStringLiteral("L0102"));
+        f.heartbeat.setWatchingVideo(true);
+        auto s = f.opened();
+        f.log.clear();
+        s.reset();
+        QVERIFY(f.heartbeat.isActive());
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), HeartbeatService::kDefaultSyncIntervalSeconds);
+        QCOMPARE(f.events("LOGOUT").size(), 0);
+        const QStringList lines = f.log.lines().filter("LessonScreenNoCache");
+        QCOMPARE(lines, (QStringList{"[DEBUG] LessonScreenNoCache: Disposing - HeartbeatService.isActive before: true",
+                                     "[DEBUG] LessonScreenNoCache: 🔄 Switching to SYNC mode before exit...",
+                                     "[DEBUG] LessonScreenNoCache: ✅ Switched to SYNC mode - session continues, no "
+                                     "LOGOUT sent",
+                                     "[DEBUG] LessonScreenNoCache: Disposed - switched to SYNC mode instead of stopping"}));
+        QVERIFY(f.log.has("[NetworkMonitor] ✅ Network monitoring cleaned up"));
+
+        // Without a running heartbeat there is nothing to switch.
+        await(f.heartbeat.stopHeartbeat(QStringLiteral("test"), false));
+        auto idle = f.opened();
+        f.log.clear();
+        idle->dispose();
+        QVERIFY(f.log.has("[DEBUG] LessonScreenNoCache: ⚠️ HeartbeatService not active - nothing to switch"));
+        QVERIFY(!f.heartbeat.isActive());
+    }
+
+    void shownScreenBecomesTheForcedLogoutFallback()
+    {
+        LessonFixture f;
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        auto s = f.opened();
+        QCOMPARE(f.registrations, 1);
+        s->environmentChanged();
+        QCOMPARE(f.registrations, 2);
+        QCOMPARE(f.log.count("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"), 2);
+        s->dispose();
+        s->environmentChanged();
+        QCOMPARE(f.registrations, 2);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLessonScreen)
+#include "tst_lesson_screen.moc"

@@ -1,0 +1,164 @@
+// Every course of the demo account, opened on the lesson screen's logic against the real demo
+// server: the lessons in the server's order, and the offer to resume where the account's
+// record says the student stopped.
+
+#include "lessons/FakeConnectivity.h"
+#include "lessons/LessonLoading.h"
+#include "lessons/LessonScreenController.h"
+#include "monitoring/MonitoringFixture.h"
+#include "resume/LastPlayAPI.h"
+#include "shell/ToastService.h"
+#include "support/DemoServerProcess.h"
+
+#include <QHostAddress>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+// One client of the service, logged in as the demo account.
+struct Client
+{
+    explicit Client(const BuildSettings &s)
+        : settings(s)
+    {
+        toasts.init(navigator);
+    }
+
+    bool logIn()
+    {
+        const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
+        if (!result || !AuthService::isLoginSuccess(result->reply))
+            return false;
+        appManager.setUserData(UserData::fromApiResponse(result->reply));
+        return true;
+    }
+
+    std::unique_ptr<LessonScreenController> open(const QString &courseId, const QString &name)
+    {
+        LessonScreenDependencies deps{clock,   appManager, storage,     lastPlayApi,  heartbeat,
+                                      toasts,  lessons,    connectivity, QStringLiteral("probe.example")};
+        deps.lookupHost = [](QString) -> QCoro::Task<QHostInfo> {
+            QHostInfo info;
+            info.setAddresses({QHostAddress::LocalHost});
+            co_return info;
+        };
+        auto screen = std::make_unique<LessonScreenController>(courseId, name, deps);
+        screen->start();
+        return screen;
+    }
+
+    VirtualClock clock;
+    BuildSettings settings;
+    HttpClient http{clock, settings.extraCaCertificates()};
+    FakePlatformInfo platform;
+    ApiConfig apiConfig{settings};
+    DeviceInfoProvider deviceInfo{platform};
+    MemorySecureStore store;
+    SecureStorageService storage{store, clock};
+    NetworkDebugger debugger{http, settings, apiConfig, clock};
+    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
+    AppManager appManager{auth};
+    RecordingNavigator navigator;
+    NavigationContextHolder holder;
+    NavigationService navigation{holder};
+    GlobalNavigationLock lock{clock};
+    ForceLogoutService forceLogout{appManager, navigation, lock, holder, clock};
+    EnhancedApiClient apiClient{http, apiConfig, storage, forceLogout};
+    ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
+    HeartbeatService heartbeat{auth, apiHelper, storage, forceLogout, clock};
+    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
+    ToastService toasts;
+    LessonCache lessons;
+    FakeConnectivity connectivity;
+};
+
+} // namespace
+
+class TestLessonsDemo : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+#ifndef VARNELO_DEMO_SERVER_PATH
+        QSKIP("the demo server is not part of this build");
+#else
+        if (!QFile::exists(QStringLiteral(VARNELO_DEMO_SERVER_PATH)))
+            QSKIP("the demo server has not been built");
+        QVERIFY(m_dir.isValid());
+        const QString media = m_dir.filePath(QStringLiteral("media"));
+        QProcess make;
+        make.start(QStringLiteral("bash"),
+                   {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), QStringLiteral("--no-video"), media});
+        QVERIFY(make.waitForFinished(60000));
+        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
+                 make.readAllStandardError().constData());
+        const QString error = m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), media, m_dir.path());
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        QString settingsError;
+        auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_server.settings()), m_dir.path(), &settingsError);
+        QVERIFY2(parsed, qPrintable(settingsError));
+        m_settings = *parsed;
+#endif
+    }
+
+    void cleanupTestCase() { m_server.stop(); }
+
+    void everyCourseOpensWithItsLessonsInServerOrder()
+    {
+        Client client(*m_settings);
+        QVERIFY(client.logIn());
+        const Json &courses = client.appManager.userData()->courseData;
+        QVERIFY(courses.size() > 10);
+        int offers = 0;
+        for (const auto &[id, course] : courses.items()) {
+            LogCapture log;
+            auto screen = client.open(json::qstr(id), json::textOf(course, "course_name"));
+            QVERIFY(waitUntil([&] {
+                return log.hasPrefix("[ResumeDialog] 🎬 ") || log.hasPrefix("[ResumeDialog] ℹ️ ");
+            }));
+            client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+            QCOMPARE(screen->listState(), QStringLiteral("lessons"));
+            QStringList expected;
+            for (const auto &[lessonId, lesson] : course["list_lesson_chapter"].items())
+                expected << json::qstr(lessonId);
+            QStringList shown;
+            for (const LessonModel &lesson : screen->lessonList())
+                shown << lesson.id;
+            QCOMPARE(shown, expected);
+            if (screen->resumeOfferOpen())
+                ++offers;
+        }
+        // The demo account has stopped beyond ten seconds in some courses.
+        QVERIFY(offers >= 1);
+    }
+
+    void resumeOfferLeadsToTheStoredChapter()
+    {
+        Client client(*m_settings);
+        QVERIFY(client.logIn());
+        LogCapture log;
+        auto screen = client.open(QStringLiteral("PHY-M4-BASIC"), QStringLiteral("ฟิสิกส์ ม.4 ปูพื้นฐาน"));
+        QVERIFY(waitUntil([&] { return log.hasPrefix("[ResumeDialog] 🎬 "); }));
+        client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QVERIFY(screen->resumeOfferOpen());
+        QCOMPARE(screen->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:31"));
+        screen->acceptResume();
+        QCOMPARE(screen->selectedChapterKey(), QStringLiteral("L0102/C0105"));
+        QCOMPARE(screen->selectedResumeData().value("vdo_current_time").toDouble(), 31.5);
+    }
+
+private:
+    QTemporaryDir m_dir;
+    DemoServerProcess m_server;
+    std::optional<BuildSettings> m_settings;
+};
+
+QTEST_GUILESS_MAIN(TestLessonsDemo)
+#include "tst_lessons_demo.moc"

@@ -86,6 +86,8 @@ Column {
             readonly property real offset: contentX - originX + leftMargin
             readonly property bool canScrollLeft: offset > 0.5
             readonly property bool canScrollRight: offset < maxX - 0.5
+            // While the row fades in or scrolls to a place.
+            readonly property bool moving: appear.running || scrollAnim.running
             function scrollTo(target) {
                 scrollAnim.stop()
                 scrollAnim.from = contentX

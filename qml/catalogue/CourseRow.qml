@@ -119,7 +119,7 @@ Column {
             x: 8
             visible: !section.compact && list.canScrollLeft
             Accessible.name: "เลื่อนไปทางซ้าย"
-            contentItem: CatalogueIcon { name: "chevronLeft"; size: 20; color: Style.darkIcon }
+            contentItem: Icon { name: "chevronLeft"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollLeft) list.scrollTo(list.offset - 312)
         }
         ScrollButton {
@@ -127,7 +127,7 @@ Column {
             x: parent.width - width - 8
             visible: !section.compact && list.canScrollRight
             Accessible.name: "เลื่อนไปทางขวา"
-            contentItem: CatalogueIcon { name: "chevronRight"; size: 20; color: Style.darkIcon }
+            contentItem: Icon { name: "chevronRight"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollRight) list.scrollTo(list.offset + 312)
         }
     }

@@ -47,8 +47,8 @@ Rectangle {
                 }
                 contentItem: Row {
                     spacing: 2
-                    CatalogueIcon { name: "person"; size: 20; color: Style.darkIcon; anchors.verticalCenter: parent.verticalCenter }
-                    CatalogueIcon { name: "chevronDown"; size: 14; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "person"; size: 20; color: Style.darkIcon; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "chevronDown"; size: 14; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }

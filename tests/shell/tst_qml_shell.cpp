@@ -184,6 +184,30 @@ private Q_SLOTS:
         QCOMPARE(s.find("screenStack")->property("depth").toInt(), 1);
     }
 
+    // Once a screen is drawn, the pictures of the screens after it go into the image cache,
+    // each once.
+    void picturesOfTheNextScreensArePrecached()
+    {
+        Shell s;
+        auto held = [&] {
+            QStringList urls;
+            for (QQuickItem *image : s.find("precachedPictures")->childItems())
+                urls << image->property("source").toUrl().toString();
+            return urls;
+        };
+        const QStringList welcome{QStringLiteral("qrc:/assets/logo varnelo online.jpg"),
+                                  QStringLiteral("qrc:/assets/logo varnelo online-01 (1).png"),
+                                  QStringLiteral("qrc:/assets/Frame 74.png")};
+        s.navigator.push(Screen::Welcome);
+        QVERIFY(waitUntil([&] { return held() == welcome; }));
+        s.navigator.push(Screen::Login);
+        QVERIFY(waitUntil([&] {
+            return held() == welcome + QStringList{QStringLiteral("qrc:/assets/Group 3999.png"),
+                                                   QStringLiteral("qrc:/assets/Group 3996.png"),
+                                                   QStringLiteral("qrc:/assets/Group 3998.png")};
+        }));
+    }
+
     void snackBarsTakeTurnsOnTheClock()
     {
         Shell s;

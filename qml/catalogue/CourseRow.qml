@@ -3,7 +3,6 @@
 // whenever its key — title, filter and card count — changes. A delegate of the sections
 // model: the section's values are its roles.
 import QtQuick
-import QtQuick.Controls
 import Varnelo
 import Varnelo.Shell
 

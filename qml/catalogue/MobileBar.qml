@@ -1,7 +1,6 @@
 // The top bar of narrow windows: the logo and the button of the user menu above the search
 // box.
 import QtQuick
-import QtQuick.Controls
 import Varnelo
 import Varnelo.Shell
 

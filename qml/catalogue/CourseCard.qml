@@ -121,7 +121,7 @@ FocusScope {
                         id: pillRow
                         anchors.centerIn: parent
                         spacing: 3
-                        CatalogueIcon { name: "history"; size: card.compact ? 9 : 11; color: card.categoryColor; anchors.verticalCenter: parent.verticalCenter }
+                        Icon { name: "history"; size: card.compact ? 9 : 11; color: card.categoryColor; anchors.verticalCenter: parent.verticalCenter }
                         Label {
                             text: card.lastViewTime
                             color: card.categoryColor
@@ -195,7 +195,7 @@ FocusScope {
                         font.pixelSize: card.compact ? 12 : 16
                         anchors.verticalCenter: parent.verticalCenter
                     }
-                    CatalogueIcon {
+                    Icon {
                         name: card.buttonIcon
                         color: Style.onColor
                         size: card.compact ? 12 : 16

@@ -2,7 +2,6 @@
 // windows), filter chips, the recently viewed courses, the active courses by kind and the
 // expired ones; the user menu and the logout. The logic object holds every value shown.
 import QtQuick
-import QtQuick.Controls
 import Varnelo
 import Varnelo.Shell
 

@@ -3,7 +3,6 @@
 // whenever its key — title, filter and card count — changes. A delegate of the sections
 // model: the section's values are its roles.
 import QtQuick
-import QtQuick.Controls
 import Varnelo
 import Varnelo.Shell
 
@@ -86,6 +85,8 @@ Column {
             readonly property real offset: contentX - originX + leftMargin
             readonly property bool canScrollLeft: offset > 0.5
             readonly property bool canScrollRight: offset < maxX - 0.5
+            // While the row fades in or scrolls to a place.
+            readonly property bool moving: appear.running || scrollAnim.running
             function scrollTo(target) {
                 scrollAnim.stop()
                 scrollAnim.from = contentX
@@ -117,7 +118,7 @@ Column {
             x: 8
             visible: !section.compact && list.canScrollLeft
             Accessible.name: "เลื่อนไปทางซ้าย"
-            contentItem: CatalogueIcon { name: "chevronLeft"; size: 20; color: Style.darkIcon }
+            contentItem: Icon { name: "chevronLeft"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollLeft) list.scrollTo(list.offset - 312)
         }
         ScrollButton {
@@ -125,7 +126,7 @@ Column {
             x: parent.width - width - 8
             visible: !section.compact && list.canScrollRight
             Accessible.name: "เลื่อนไปทางขวา"
-            contentItem: CatalogueIcon { name: "chevronRight"; size: 20; color: Style.darkIcon }
+            contentItem: Icon { name: "chevronRight"; size: 20; color: Style.darkIcon }
             onClicked: if (list.canScrollRight) list.scrollTo(list.offset + 312)
         }
     }

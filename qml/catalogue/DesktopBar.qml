@@ -65,7 +65,7 @@ Rectangle {
                     width: Math.min(implicitWidth, 200)
                     anchors.verticalCenter: parent.verticalCenter
                 }
-                CatalogueIcon { name: "chevronDown"; size: 16; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                Icon { name: "chevronDown"; size: 16; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

@@ -13,7 +13,7 @@ Column {
         anchors.horizontalCenter: parent.horizontalCenter
         width: 96; height: 96; radius: 20
         color: Style.warningBackground
-        CatalogueIcon { anchors.centerIn: parent; name: "graduation-cap"; size: 64; color: Style.warning }
+        Icon { anchors.centerIn: parent; name: "graduation-cap"; size: 64; color: Style.warning }
     }
     Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "🎓 ยังไม่มีคอร์สเรียน"; font.pixelSize: 20; font.bold: true }
     Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "ขณะนี้บัญชีของคุณยังไม่มีคอร์สที่ลงทะเบียน"; font.pixelSize: 14; color: Style.tertiaryText }

@@ -11,7 +11,7 @@ Column {
     signal retry()
 
     spacing: 16
-    CatalogueIcon { name: "error"; size: 64; color: Style.alertIcon; anchors.horizontalCenter: parent.horizontalCenter }
+    Icon { name: "error"; size: 64; color: Style.alertIcon; anchors.horizontalCenter: parent.horizontalCenter }
     Label {
         objectName: "errorText"
         width: parent.width

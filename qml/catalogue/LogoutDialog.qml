@@ -24,7 +24,7 @@ Popup {
         spacing: 16
         Row {
             spacing: 8
-            CatalogueIcon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
+            Icon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
             Label { text: "ออกจากระบบ"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.Heading }
         }
         Label {

@@ -1,7 +1,6 @@
 // The top bar of narrow windows: the logo and the button of the user menu above the search
 // box.
 import QtQuick
-import QtQuick.Controls
 import Varnelo
 import Varnelo.Shell
 
@@ -47,8 +46,8 @@ Rectangle {
                 }
                 contentItem: Row {
                     spacing: 2
-                    CatalogueIcon { name: "person"; size: 20; color: Style.darkIcon; anchors.verticalCenter: parent.verticalCenter }
-                    CatalogueIcon { name: "chevronDown"; size: 14; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "person"; size: 20; color: Style.darkIcon; anchors.verticalCenter: parent.verticalCenter }
+                    Icon { name: "chevronDown"; size: 14; color: Style.secondaryText; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }

@@ -23,7 +23,7 @@ Column {
             anchors.centerIn: parent
             spacing: 8
             Spinner { visible: box.form === "loading"; running: visible; size: 32; anchors.horizontalCenter: parent.horizontalCenter }
-            CatalogueIcon {
+            Icon {
                 visible: box.form !== "loading"
                 name: box.form === "error" ? "warning" : "historyOff"
                 color: box.form === "error" ? Style.warning : Style.hintText

@@ -17,7 +17,7 @@ Rectangle {
     border.width: input.activeFocus ? 2 : 1
     border.color: input.activeFocus ? Style.accent : Style.divider
 
-    CatalogueIcon {
+    Icon {
         id: lens
         name: "search"
         size: 18
@@ -57,7 +57,7 @@ Rectangle {
         focusPolicy: Qt.NoFocus
         Accessible.name: "ล้างคำค้นหา"
         background: Rectangle { radius: 14; color: clear.hovered ? Style.quietHovered : "transparent" }
-        contentItem: CatalogueIcon { name: "close"; size: 16; color: Style.secondaryText }
+        contentItem: Icon { name: "close"; size: 16; color: Style.secondaryText }
         // Emptying the field sends the empty search.
         onClicked: input.text = ""
     }

@@ -1,13 +1,14 @@
 // A section's title line: its icon and title in the section's colour.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Row {
     property string title
     property string icon
     property color color
     spacing: 8
-    CatalogueIcon { name: parent.icon; color: parent.color; size: 24; anchors.verticalCenter: parent.verticalCenter }
+    Icon { name: parent.icon; color: parent.color; size: 24; anchors.verticalCenter: parent.verticalCenter }
     Label {
         text: parent.title
         color: parent.color

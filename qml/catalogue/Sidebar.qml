@@ -79,7 +79,7 @@ Rectangle {
                 height: 44
                 color: Style.glassField
                 restingBorderColor: Style.glassFieldBorder
-                CatalogueIcon { id: lens; name: "search"; size: 18; color: Style.sidebarIcon; x: 12; anchors.verticalCenter: parent.verticalCenter }
+                Icon { id: lens; name: "search"; size: 18; color: Style.sidebarIcon; x: 12; anchors.verticalCenter: parent.verticalCenter }
                 TextField {
                     objectName: "searchField"
                     anchors.left: lens.right
@@ -140,7 +140,7 @@ Rectangle {
         onClicked: bar.menuTapped()
         background: GlassBox { framed: menuBox.activeFocus; frameColor: Style.focusRing }
         contentItem: Item {
-            CatalogueIcon { anchors.centerIn: parent; name: "menu"; color: Style.onColor; size: 24; lineWidth: 2.5 }
+            Icon { anchors.centerIn: parent; name: "menu"; color: Style.onColor; size: 24; lineWidth: 2.5 }
         }
     }
 }

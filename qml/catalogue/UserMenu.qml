@@ -73,7 +73,7 @@ Popup {
                     horizontalPadding: padding
                     Accessible.name: "ปิดเมนู"
                     background: Rectangle { radius: 18; color: closeButton.hovered || closeButton.activeFocus ? Style.quietHovered : "transparent" }
-                    contentItem: Item { CatalogueIcon { anchors.centerIn: parent; name: "close"; size: 24; color: Style.darkIcon } }
+                    contentItem: Item { Icon { anchors.centerIn: parent; name: "close"; size: 24; color: Style.darkIcon } }
                     onClicked: menu.close()
                 }
             }
@@ -106,7 +106,7 @@ Popup {
             leftPadding: 24
             contentItem: Row {
                 spacing: 16
-                CatalogueIcon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
+                Icon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
                 Label { text: "ออกจากระบบ"; color: Style.alert; font.pixelSize: 16; font.weight: Font.Medium; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: {

@@ -29,6 +29,7 @@ FocusScope {
     // Slides in from the left into its place 300 left of and 270 above the top-left corner.
     Image {
         id: topLeftPicture
+        objectName: "topLeftPicture"
         source: "qrc:/assets/Group 3996.png"
         width: 900
         height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0
@@ -44,6 +45,7 @@ FocusScope {
     // Slides in from the right into its place 500 right of and 350 below the bottom-right corner.
     Image {
         id: bottomRightPicture
+        objectName: "bottomRightPicture"
         source: "qrc:/assets/Group 3998.png"
         width: 1200
         height: sourceSize.width > 0 ? width * sourceSize.height / sourceSize.width : 0

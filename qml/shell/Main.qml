@@ -63,6 +63,7 @@ ApplicationWindow {
     }
     Item {
         id: precached
+        objectName: "precachedPictures"
         visible: false
     }
 

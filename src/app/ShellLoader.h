@@ -19,7 +19,6 @@ public:
     ShellLoader &operator=(const ShellLoader &) = delete;
 
     QQuickWindow *window() const { return m_window; }
-    QQmlApplicationEngine &engine() { return m_engine; }
 
 private:
     QQmlApplicationEngine m_engine;

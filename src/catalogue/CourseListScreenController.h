@@ -42,18 +42,19 @@ class CourseListScreenController : public QObject
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the navigator with its screen")
-    Q_PROPERTY(CourseListState *state READ stateObject CONSTANT)
+    // Property types name their namespace: the QML tools read them as written.
+    Q_PROPERTY(varnelo::CourseListState *state READ stateObject CONSTANT)
     Q_PROPERTY(QString mainView READ mainView NOTIFY viewChanged)
     // The filter chips: label, selected, fillColor, borderColor, textColor, bold.
-    Q_PROPERTY(KeyedListModel *chips READ chips CONSTANT)
+    Q_PROPERTY(varnelo::KeyedListModel *chips READ chips CONSTANT)
     // The recently viewed section's box while it has no cards: "loading", "empty" or "error";
     // "courses" while it has.
     Q_PROPERTY(QString recentForm READ recentForm NOTIFY viewChanged)
     Q_PROPERTY(QString recentHeader READ recentHeader NOTIFY viewChanged)
     // None or one section each, the active courses one per kind.
-    Q_PROPERTY(CourseSectionModel *recentSection READ recentSection CONSTANT)
-    Q_PROPERTY(CourseSectionModel *activeSections READ activeSections CONSTANT)
-    Q_PROPERTY(CourseSectionModel *expiredSection READ expiredSection CONSTANT)
+    Q_PROPERTY(varnelo::CourseSectionModel *recentSection READ recentSection CONSTANT)
+    Q_PROPERTY(varnelo::CourseSectionModel *activeSections READ activeSections CONSTANT)
+    Q_PROPERTY(varnelo::CourseSectionModel *expiredSection READ expiredSection CONSTANT)
     Q_PROPERTY(bool showActive READ showActive NOTIFY viewChanged)
     Q_PROPERTY(QString activeHeader READ activeHeader NOTIFY viewChanged)
     Q_PROPERTY(QColor activeHeaderColor READ activeHeaderColor NOTIFY viewChanged)

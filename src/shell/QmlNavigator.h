@@ -49,7 +49,6 @@ public:
     void setControllerFactory(ControllerFactory factory) { m_factory = std::move(factory); }
     // The shell's window, which handles the signals below.
     void attach(QQuickWindow *window);
-    QQuickWindow *window() const { return m_window; }
 
     static QUrl screenUrl(Screen screen);
 

@@ -17,6 +17,7 @@
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QTest>
+#include <algorithm>
 
 using namespace varnelo;
 using namespace varnelo::test;
@@ -89,7 +90,8 @@ struct Screen_
         CourseListLogic::resetProcessFlags();
         f.appManager.setUserData(UserData::fromApiResponse(studentReply(withCourses, extraBasics)));
         list = navigator.push(Screen::CourseList);
-        QTest::qWait(350); // the stack's transition
+        if (!waitUntil([this] { return !find("screenStack")->property("busy").toBool(); }))
+            qFatal("the stack did not end its transition");
     }
 
     CourseListScreenController *controller() const
@@ -97,13 +99,45 @@ struct Screen_
         return qobject_cast<CourseListScreenController *>(navigator.controllerOf(list));
     }
     // Lets the start-up run in virtual time: the course load, the session hand-over and the
-    // background steps.
+    // background steps; then the window draws what they changed.
     void startUp()
     {
         for (int i = 0; i < 30; ++i) {
             f.clock.advance(100);
-            QTest::qWait(5);
+            QCoreApplication::processEvents(); // what the step resumed
         }
+        QVERIFY(drawn());
+    }
+    // The window has drawn a frame since now: its views have laid out what changed.
+    bool drawn() const
+    {
+        bool swapped = false;
+        const QMetaObject::Connection connection =
+            QObject::connect(window, &QQuickWindow::frameSwapped, window, [&swapped] { swapped = true; });
+        window->update();
+        const bool done = waitUntil([&swapped] { return swapped; });
+        QObject::disconnect(connection);
+        return done;
+    }
+    // No course row fades in or scrolls any more.
+    bool rowsStill() const
+    {
+        return waitUntil([this] {
+            const QList<QQuickItem *> rows = visible("courseRow");
+            return std::none_of(rows.begin(), rows.end(),
+                                [](QQuickItem *row) { return row->property("moving").toBool(); });
+        });
+    }
+    // A pop-up of the screen has ended its opening, or its closing.
+    bool opened(const char *popup) const
+    {
+        QObject *p = window->findChild<QObject *>(QString::fromLatin1(popup));
+        return p && waitUntil([p] { return p->property("opened").toBool(); });
+    }
+    bool closed(const char *popup) const
+    {
+        QObject *p = window->findChild<QObject *>(QString::fromLatin1(popup));
+        return p && waitUntil([p] { return !p->property("visible").toBool(); });
     }
     // The student watched the course a moment ago: the last-play cache holds its record.
     void played(const std::string &courseId)
@@ -295,7 +329,7 @@ private Q_SLOTS:
         press(physics);
         QCOMPARE(s.activeHeader(), QStringLiteral("คอร์สเรียน ฟิสิกส์"));
         QCOMPARE(s.kindTitles(), QStringList{QStringLiteral("• ฟิสิกส์ - ปูพื้นฐาน")} << QStringLiteral("• ฟิสิกส์ - อื่นๆ"));
-        QTest::qWait(600); // the rows' transition
+        QVERIFY(s.rowsStill());
         s.save(QStringLiteral("filter-physics"));
 
         press(s.find("chip_ฟิสิกส์")); // choosing it again un-selects it
@@ -497,13 +531,13 @@ private Q_SLOTS:
         const double maxX = row->property("maxX").toDouble();
         for (int i = 0; i < 10 && !s.visible("scrollRightButton").isEmpty(); ++i) {
             press(s.visible("scrollRightButton").value(0));
-            QTest::qWait(400); // the 300 ms scroll
+            QVERIFY(s.rowsStill());
         }
         QVERIFY(s.visible("scrollRightButton").isEmpty());
         QCOMPARE(s.visible("scrollLeftButton").size(), 1);
         QCOMPARE(row->property("offset").toDouble(), maxX);
         press(s.visible("scrollLeftButton").value(0));
-        QTest::qWait(400);
+        QVERIFY(s.rowsStill());
         QCOMPARE(row->property("offset").toDouble(), std::max(0.0, maxX - 312));
         QCOMPARE(s.visible("scrollRightButton").size(), 1);
     }
@@ -524,10 +558,10 @@ private Q_SLOTS:
             return row && row->property("offset").toDouble() == 0.0 && s.visible("scrollLeftButton").isEmpty();
         };
         auto scrollRight = [&] {
-            QTest::qWait(600); // the row's transition
+            if (!s.rowsStill())
+                return false;
             press(part("scrollRightButton"));
-            QTest::qWait(400); // the 300 ms scroll
-            return !atStart();
+            return s.rowsStill() && !atStart();
         };
         QVERIFY(part("courseRow"));
         QVERIFY(scrollRight());
@@ -535,7 +569,7 @@ private Q_SLOTS:
         // A search that leaves five of the six: a new row, still wider than the window.
         s.controller()->search(QStringLiteral("บทที่"));
         QCOMPARE(s.card(QStringLiteral("C1"), QStringLiteral("recent")), QVariantMap());
-        QTest::qWait(600);
+        QVERIFY(s.rowsStill());
         QVERIFY(atStart());
         s.controller()->search(QString());
         QVERIFY(scrollRight());
@@ -544,7 +578,7 @@ private Q_SLOTS:
         press(s.find("chip_ฟิสิกส์"));
         QCOMPARE(s.section(QStringLiteral("recent")).value(QStringLiteral("title")),
                  QStringLiteral("คอร์ส ฟิสิกส์ ที่ดูล่าสุด"));
-        QTest::qWait(600);
+        QVERIFY(s.rowsStill());
         QVERIFY(atStart());
         s.save(QStringLiteral("row-after-filter"));
     }
@@ -555,33 +589,33 @@ private Q_SLOTS:
         s.startUp();
         // Esc closes the menu; the close button too.
         press(s.find("profileButton"));
-        QTest::qWait(350);
+        QVERIFY(s.opened("userMenu"));
         QVERIFY(s.shows("menuLogout"));
         QCOMPARE(s.find("menuName")->property("text").toString(), QStringLiteral("Somchai Jaidee"));
         s.save(QStringLiteral("user-menu"));
         QTest::keyClick(s.window, Qt::Key_Escape);
-        QTest::qWait(350);
+        QVERIFY(s.closed("userMenu"));
         QVERIFY(!s.shows("menuLogout"));
 
         // Cancelling the confirmation changes nothing.
         press(s.find("profileButton"));
-        QTest::qWait(350);
+        QVERIFY(s.opened("userMenu"));
         press(s.find("menuLogout"));
-        QTest::qWait(350);
+        QVERIFY(s.closed("userMenu") && s.opened("logoutDialog"));
         QVERIFY(s.shows("logoutConfirm"));
         press(s.find("logoutCancel"));
-        QTest::qWait(200);
+        QVERIFY(s.closed("logoutDialog"));
         QVERIFY(!s.shows("logoutConfirm"));
         QVERIFY(s.navigator.isShown(s.list));
         QVERIFY(!s.controller()->logoutInProgress());
 
         press(s.find("profileButton"));
-        QTest::qWait(350);
+        QVERIFY(s.opened("userMenu"));
         press(s.find("menuLogout"));
-        QTest::qWait(350);
+        QVERIFY(s.closed("userMenu") && s.opened("logoutDialog"));
         press(s.find("logoutConfirm"));
         QVERIFY(s.controller()->logoutInProgress());
-        QTest::qWait(100);
+        QVERIFY(s.opened("logoutProgress"));
         QVERIFY(s.shows("logoutProgressContent"));
         s.save(QStringLiteral("logout-progress"));
         s.f.clock.advance(499);

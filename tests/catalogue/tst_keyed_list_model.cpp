@@ -13,16 +13,16 @@ using namespace varnelo;
 namespace {
 
 // Rows "a:1 b:2": key a with value 1, key b with value 2.
-QList<QVariantMap> rows(const QString &spec)
+QList<QVariantMap> rows(const QString &text)
 {
     QList<QVariantMap> out;
-    for (const QString &row : spec.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+    for (const QString &row : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
         out.append({{QStringLiteral("key"), row.section(QLatin1Char(':'), 0, 0)},
                     {QStringLiteral("value"), row.section(QLatin1Char(':'), 1, 1)}});
     return out;
 }
 
-QString spec(const KeyedListModel &model)
+QString textOf(const KeyedListModel &model)
 {
     QStringList out;
     for (int i = 0; i < model.rowCount(); ++i)
@@ -68,7 +68,7 @@ private Q_SLOTS:
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
 
         model.update(rows(after));
-        QCOMPARE(spec(model), shown);
+        QCOMPARE(textOf(model), shown);
         QCOMPARE(model.count(), model.rowCount());
         QCOMPARE(reset.count(), 0);
         // A row that stays is the same row: its index followed it to its new place.

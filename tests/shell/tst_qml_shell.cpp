@@ -82,7 +82,17 @@ struct Shell
             item = item->parentItem();
         return item ? item->objectName() : QString();
     }
-    void settle(int ms = 50) { QTest::qWait(ms); }
+    // The stack has ended its transition: the screen shown is in place, with its focus.
+    bool settled() const
+    {
+        return waitUntil([this] { return !find("screenStack")->property("busy").toBool(); });
+    }
+    // The shell's dialog has ended its opening.
+    bool dialogOpened() const
+    {
+        QObject *dialog = window->findChild<QObject *>(QStringLiteral("appDialog"));
+        return dialog && waitUntil([dialog] { return dialog->property("opened").toBool(); });
+    }
     void save(const QString &name) const
     {
         const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
@@ -168,8 +178,32 @@ private Q_SLOTS:
         s.navigator.clearAndPush(Screen::Privacy);
         QCOMPARE(s.navigator.depth(), 1);
         QVERIFY(!s.navigator.isShown(welcome));
-        s.settle(400);
+        QVERIFY(s.settled());
         QCOMPARE(s.find("screenStack")->property("depth").toInt(), 1);
+    }
+
+    // Once a screen is drawn, the pictures of the screens after it go into the image cache,
+    // each once.
+    void picturesOfTheNextScreensArePrecached()
+    {
+        Shell s;
+        auto held = [&] {
+            QStringList urls;
+            for (QQuickItem *image : s.find("precachedPictures")->childItems())
+                urls << image->property("source").toUrl().toString();
+            return urls;
+        };
+        const QStringList welcome{QStringLiteral("qrc:/assets/logo varnelo online.jpg"),
+                                  QStringLiteral("qrc:/assets/logo varnelo online-01 (1).png"),
+                                  QStringLiteral("qrc:/assets/Frame 74.png")};
+        s.navigator.push(Screen::Welcome);
+        QVERIFY(waitUntil([&] { return held() == welcome; }));
+        s.navigator.push(Screen::Login);
+        QVERIFY(waitUntil([&] {
+            return held() == welcome + QStringList{QStringLiteral("qrc:/assets/Group 3999.png"),
+                                                   QStringLiteral("qrc:/assets/Group 3996.png"),
+                                                   QStringLiteral("qrc:/assets/Group 3998.png")};
+        }));
     }
 
     void snackBarsTakeTurnsOnTheClock()
@@ -198,7 +232,7 @@ private Q_SLOTS:
         s.navigator.push(Screen::Welcome);
         auto answer = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("msg"),
                                                                  {QStringLiteral("ตกลง"), QStringLiteral("ยกเลิก")}, true}));
-        s.settle();
+        QVERIFY(s.dialogOpened());
         QVERIFY(s.navigator.dialogVisible());
         QVERIFY(!answer.done());
         s.navigator.dialogClosed(1);
@@ -212,7 +246,7 @@ private Q_SLOTS:
         Shell s;
         s.navigator.push(Screen::Welcome);
         s.navigator.push(Screen::CourseList);
-        s.settle(350);
+        QVERIFY(s.settled());
         // The course list's own logout confirmation, opened by the screen itself.
         QObject *confirmation = s.window->findChild<QObject *>(QStringLiteral("logoutDialog"));
         QVERIFY(confirmation);
@@ -221,7 +255,7 @@ private Q_SLOTS:
                                                                 {QStringLiteral("ตกลง")}, false}));
         auto second = start(s.navigator.showDialog(DialogRequest{QStringLiteral("📅"), QStringLiteral("two"),
                                                                  {QStringLiteral("ตกลง")}, false}));
-        s.settle();
+        QVERIFY(s.dialogOpened());
         QVERIFY(s.navigator.dialogVisible());
         QVERIFY(confirmation->property("visible").toBool());
 
@@ -244,10 +278,10 @@ private Q_SLOTS:
         // After the first frame the services that navigate from outside get the navigator.
         QVERIFY(waitUntil([&] { return s.f.holder.navigator() == &s.navigator; }));
         QCOMPARE(toasts.presenter(), &s.navigator);
-        s.settle();
+        QVERIFY(s.settled());
         QCOMPARE(s.find("welcomeLogo")->opacity(), 0.0);
         s.f.clock.advance(WelcomeController::kStayMs);
-        s.settle(400);
+        QVERIFY(s.settled());
         QVERIFY(s.login());
         QCOMPARE(s.navigator.depth(), 1);
         QVERIFY(waitUntil([&] { return s.focusName() == QStringLiteral("usernameField"); }));
@@ -258,14 +292,14 @@ private Q_SLOTS:
     {
         Shell s;
         s.navigator.push(Screen::Login);
-        s.settle();
+        QVERIFY(s.settled());
         QVERIFY(waitUntil([&] { return s.focusName() == QStringLiteral("usernameField"); }));
         typeText(s.window, QStringLiteral("alice"));
         QTest::keyClick(s.window, Qt::Key_Return);
         QTest::keyClick(s.window, Qt::Key_Tab);
         typeText(s.window, kPassword);
         QTest::keyClick(s.window, Qt::Key_Enter);
-        s.settle();
+        QCoreApplication::processEvents(); // whatever the keys set going has run
         QVERIFY(!s.login()->isLoading());
         QCOMPARE(s.f.server.requestCount(), 0);
         QCOMPARE(s.login()->username(), QStringLiteral("alice"));
@@ -306,7 +340,7 @@ private Q_SLOTS:
         Shell s;
         s.navigator.push(Screen::Login);
         s.f.opener.answers = {true};
-        s.settle();
+        QVERIFY(s.settled());
         for (const char *name : {"usernameField", "passwordField", "eyeButton", "loginButton", "forgotPasswordLink",
                                  "termsLink", "privacyLink"})
             QVERIFY2(!accessibleName(s.find(name)).isEmpty(), name);
@@ -320,11 +354,11 @@ private Q_SLOTS:
         press(s.find("loginButton"));
         QCOMPARE(s.login()->errorMessage(), QStringLiteral("กรุณากรอกชื่อผู้ใช้และรหัสผ่าน"));
         press(s.find("termsLink"));
-        s.settle(400);
+        QVERIFY(s.settled());
         QCOMPARE(s.navigator.screenOf(*s.navigator.topScreen()), std::optional<Screen>(Screen::Terms));
         QCOMPARE(accessibleName(s.find("backButton")), QStringLiteral("Back"));
         press(s.find("backButton"));
-        s.settle(400);
+        QVERIFY(s.settled());
         QVERIFY(s.login());
     }
 
@@ -342,7 +376,7 @@ private Q_SLOTS:
         QFETCH(int, eyePresses);
         Shell s;
         s.navigator.push(Screen::Login);
-        s.settle();
+        QVERIFY(s.settled());
         auto *field = s.find("passwordField");
         field->forceActiveFocus();
         typeText(s.window, kPassword);
@@ -398,7 +432,12 @@ private Q_SLOTS:
         Shell s(size);
         s.navigator.push(Screen::Login);
         s.f.clock.advance(LoginController::kCardDelayMs);
-        s.settle(1300); // the slides and the card
+        // The pictures have slid into place and the card has grown in.
+        QVERIFY(waitUntil([&] {
+            return s.find("loginCard")->property("appear").toDouble() == 1.0
+                && s.find("topLeftPicture")->property("slide").toDouble() == 0.0
+                && s.find("bottomRightPicture")->property("slide").toDouble() == 0.0;
+        }));
         s.save(QStringLiteral("login_idle_%1").arg(size.width()));
         if (kind != QLatin1String("empty")) {
             s.login()->setUsername(QStringLiteral("alice"));
@@ -416,7 +455,7 @@ private Q_SLOTS:
         s.login()->login();
         if (kind == QLatin1String("limit")) {
             QVERIFY(waitUntil([&] { return s.f.server.heldCount() == 1; }));
-            s.settle(300);
+            QVERIFY(waitUntil([&] { return s.find("loginSpinner")->isVisible(); }));
             s.save(QStringLiteral("login_loading_%1").arg(size.width()));
             s.f.clock.advance(LoginController::kLoginLimitMs);
         }
@@ -425,7 +464,7 @@ private Q_SLOTS:
             s.f.clock.advance(AuthService::kRetryDelayMs);
         }
         QVERIFY(waitUntil([&] { return !s.login()->isLoading() && !s.login()->errorMessage().isEmpty(); }));
-        s.settle(300);
+        QVERIFY(waitUntil([&] { return s.find("errorBox")->isVisible(); }));
         s.save(QStringLiteral("login_error_%1_%2").arg(kind).arg(size.width()));
 
         QVERIFY(s.find("errorBox")->isVisible());
@@ -453,10 +492,10 @@ private Q_SLOTS:
         QFETCH(QString, failure);
         Shell s;
         s.navigator.push(Screen::Login);
-        s.settle();
+        QVERIFY(s.settled());
         typeText(s.window, QStringLiteral("bob"));
         press(s.find(link.toLatin1().constData()));
-        s.settle(400);
+        QVERIFY(s.settled());
         auto *legal = qobject_cast<LegalPageController *>(s.navigator.controllerOf(*s.navigator.topScreen()));
         QVERIFY(legal);
         // The contact box names the owner and the developer, with telephone, e-mail and web site.
@@ -464,7 +503,7 @@ private Q_SLOTS:
                  QStringList({"Owner: Test Owner", "Developer: Test Developer", "Telephone: 02-123-4567",
                               "E-mail: help@example.test", "Web site: https://learn.example.test"}));
         QTest::keyClick(s.window, Qt::Key_End);
-        s.settle(100);
+        QVERIFY(waitUntil([&] { return s.find("legalScroller")->property("atYEnd").toBool(); }));
         s.save(QStringLiteral("legal_%1_end").arg(link));
 
         s.f.opener.answers = {false}; // no browser
@@ -480,7 +519,7 @@ private Q_SLOTS:
         QVERIFY(!s.navigator.snackBarVisible());
 
         QTest::keyClick(s.window, Qt::Key_Escape);
-        s.settle(400);
+        QVERIFY(s.settled());
         QVERIFY(s.login());
         QCOMPARE(s.login()->username(), QStringLiteral("bob"));
         QCOMPARE(s.find("usernameField")->property("text").toString(), QStringLiteral("bob"));

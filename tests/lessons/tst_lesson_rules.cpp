@@ -7,6 +7,7 @@
 #include "lessons/LessonLoading.h"
 #include "lessons/LessonNavigation.h"
 #include "models/UserData.h"
+#include "support/JsonText.h"
 #include "support/LogCapture.h"
 
 #include <QTest>
@@ -41,14 +42,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-Json parsed(const QString &text)
-{
-    auto value = json::parse(text.toUtf8());
-    if (!value)
-        qFatal("bad fixture: %s", qPrintable(text));
-    return *value;
-}
 
 UserData userWithCourse(const QString &courseJson)
 {

@@ -1,11 +1,13 @@
 #include "core/Clock.h"
 #include "models/CourseModel.h"
 #include "models/UserData.h"
+#include "support/JsonText.h"
 
 #include <QTest>
 #include <stdexcept>
 
 using namespace varnelo;
+using varnelo::test::parsed;
 
 // JSON values compared as their compact text: key order counts, and a failure shows both.
 #define QCOMPARE_JSON(actual, expected) QCOMPARE(json::dump(actual), json::dump(expected))
@@ -34,14 +36,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-Json parsed(const QString &text)
-{
-    auto value = json::parse(text.toUtf8());
-    if (!value)
-        qFatal("bad fixture: %s", qPrintable(text));
-    return *value;
-}
 
 // A login reply with one course of two lessons.
 Json loginReply()

@@ -1,9 +1,11 @@
 #include "models/LessonModel.h"
+#include "support/JsonText.h"
 
 #include <QTest>
 #include <stdexcept>
 
 using namespace varnelo;
+using varnelo::test::parsed;
 
 // Slots are defined after the class: moc does not read raw string literals, and the
 // cases below are full of them.
@@ -23,14 +25,6 @@ private Q_SLOTS:
 };
 
 namespace {
-
-Json parsed(const QString &text)
-{
-    auto value = json::parse(text.toUtf8());
-    if (!value)
-        qFatal("bad fixture: %s", qPrintable(text));
-    return *value;
-}
 
 // "-" in a table stands for nothing.
 QString orDash(const std::optional<QString> &value) { return value.value_or(QStringLiteral("-")); }

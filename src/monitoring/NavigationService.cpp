@@ -28,13 +28,14 @@ void NavigationService::navigateToLogin()
     Navigator *nav = navigator();
     if (!nav) {
         logLine(QStringLiteral("❌ Navigator not available"));
-        return;
+        throw NavigationError("Navigator not available");
     }
     try {
         showWelcomeOnly(*nav);
         logLine(QStringLiteral("✅ Successfully navigated to Login Screen"));
     } catch (const std::exception &e) {
         logLine(QStringLiteral("❌ Error navigating to login: ") + failureText(e));
+        throw;
     }
 }
 

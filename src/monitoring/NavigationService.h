@@ -31,8 +31,8 @@ public:
 
     Navigator *navigator() const { return m_context.navigator(); }
 
-    // Welcome screen as the only route, with every dialog closed; failures are logged, never
-    // passed on.
+    // Welcome screen as the only route, with every dialog closed. A failure, or no navigator to
+    // use, is logged and then thrown on, so that the forced logout can take its last resort.
     void navigateToLogin();
     // Back to the first route (the course list after a login); failures are logged.
     void navigateToHome();

@@ -2,16 +2,9 @@
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "catalogue/CourseSections.h"
-#include "resume/LastPlayAPI.h"
-#include "resume/LastPlayCache.h"
-#include "session/AppManager.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
-#include "support/MemorySecureStore.h"
-#include "support/ProtocolFixture.h"
+#include "support/SessionFixture.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -70,22 +63,20 @@ QStringList ids(const QList<CourseModel> &courses)
     return out;
 }
 
-struct Fixture : ProtocolFixture
+// The caches are left unconnected: the course list starts the last-play refresh itself.
+struct Fixture : SessionFixture
 {
-    MemorySecureStore store;
-    SecureStorageService secure{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, secure, debugger, clock};
-    AppManager appManager{auth};
-    LastPlayAPI api{http, apiConfig, deviceInfo};
-    LastPlayCache cache{api, secure, appManager, clock};
     CourseListState state;
     // What the screen saw at each redraw.
     QStringList loadingMessages;
     QList<MainView> views;
     std::unique_ptr<CourseListLogic> logic = makeLogic();
 
-    Fixture() { CourseListLogic::resetProcessFlags(); }
+    Fixture()
+        : SessionFixture({}, /*connectCaches=*/false)
+    {
+        CourseListLogic::resetProcessFlags();
+    }
 
     std::unique_ptr<CourseListLogic> makeLogic()
     {
@@ -95,7 +86,7 @@ struct Fixture : ProtocolFixture
                 loadingMessages << (state.isLoading() ? state.loadingMessage() : QStringLiteral("<loaded>"));
                 views << CourseSectionsBuilder::mainView(state);
             },
-            CourseListDependencies{appManager, cache, clock});
+            CourseListDependencies{appManager, lastPlayCache, clock});
     }
 
     void login(const Json &courses) { appManager.setUserData(UserData::fromApiResponse(loginReply(courses))); }
@@ -164,10 +155,10 @@ private Q_SLOTS:
                  {"C4", courseObject("Active")},
                  {"C5", courseObject("Text flag", {{"expiration_already", "1"}})}});
         const QDateTime now = f.clock.now();
-        f.cache.saveToCache("C4", playedRecord("C4", now.addDays(-3)));
-        f.cache.saveToCache("C1", playedRecord("C1", now.addDays(-1)));
-        f.cache.saveToCache("C5", playedRecord("C5", now.addDays(-10)));
-        f.cache.saveToCache("C9", playedRecord("C9", now)); // not a course of this student
+        f.lastPlayCache.saveToCache("C4", playedRecord("C4", now.addDays(-3)));
+        f.lastPlayCache.saveToCache("C1", playedRecord("C1", now.addDays(-1)));
+        f.lastPlayCache.saveToCache("C5", playedRecord("C5", now.addDays(-10)));
+        f.lastPlayCache.saveToCache("C9", playedRecord("C9", now)); // not a course of this student
         LogCapture log;
         await(f.logic->loadCourseData());
 
@@ -223,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(ids(sections.activeKinds.first().courses), QStringList{"C2"});
 
         // Without a callback of its own the screen binds to the state: a redraw is `changed`.
-        CourseListLogic bound(f.state, {}, {f.appManager, f.cache, f.clock});
+        CourseListLogic bound(f.state, {}, {f.appManager, f.lastPlayCache, f.clock});
         QSignalSpy redrawn(&f.state, &CourseListState::changed);
         bound.updateSearchQuery(QString());
         QCOMPARE(redrawn.count(), 1);
@@ -314,7 +305,7 @@ private Q_SLOTS:
     void cacheUpdatesRefreshUntilDisposed()
     {
         Fixture f;
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         f.login(twoCourses());
         await(f.logic->loadCourseData());
         QVERIFY(f.state.recentCourses().isEmpty());
@@ -325,20 +316,20 @@ private Q_SLOTS:
         });
         LogCapture log;
         auto init = start(f.logic->initializeLastPlayCache());
-        QVERIFY(waitUntil([&] { return f.server.requestCount() == 2 && !f.cache.isUpdating(); }));
+        QVERIFY(waitUntil([&] { return f.server.requestCount() == 2 && !f.lastPlayCache.isUpdating(); }));
         f.clock.advance(2000);
         QVERIFY(waitUntil([&] { return init.done(); }));
         QVERIFY(log.has("[DEBUG] LastPlayCache initialized and background refresh started"));
 
         const int redraws = f.views.size();
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QCOMPARE(log.count("[DEBUG] LastPlayCache updated, refreshing UI..."), 1);
         QCOMPARE(ids(f.state.recentCourses()), (QStringList{"C1", "C2"}));
         QVERIFY(f.views.size() > redraws);
         QVERIFY(!f.state.hasLastPlayData()); // the refresh leaves the flag to the screen
 
         f.logic->dispose();
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QCOMPARE(log.count("[DEBUG] LastPlayCache updated, refreshing UI..."), 1);
     }
 
@@ -351,9 +342,9 @@ private Q_SLOTS:
         f.clock.advance(2000);
         QVERIFY(waitUntil([&] { return init.done(); }));
         LogCapture log;
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         f.server.setHandler([](const TestRequest &) { return TestReply::json({{"AppMessage", "Done!"}, {"Data", Json::object()}}); });
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QVERIFY(!log.has("[DEBUG] LastPlayCache updated, refreshing UI..."));
     }
 
@@ -403,15 +394,15 @@ private Q_SLOTS:
         course.id = QStringLiteral("C1");
         course.name = QStringLiteral("Physics");
         LogCapture log;
-        QVERIFY(!CourseCardFormat::loadLastPlayData(f.cache, course, f.clock.now()));
+        QVERIFY(!CourseCardFormat::loadLastPlayData(f.lastPlayCache, course, f.clock.now()));
         QVERIFY(log.has("[CourseCard] 📭 No last play data found for: Physics"));
 
-        f.cache.saveToCache("C1", playedRecord("C1", f.clock.now()));
-        QVERIFY(CourseCardFormat::loadLastPlayData(f.cache, course, f.clock.now()));
+        f.lastPlayCache.saveToCache("C1", playedRecord("C1", f.clock.now()));
+        QVERIFY(CourseCardFormat::loadLastPlayData(f.lastPlayCache, course, f.clock.now()));
         QVERIFY(log.has("[CourseCard] 📦 Loaded last play data from cache for: Physics"));
         QVERIFY(log.hasPrefix("[CourseCard] 🎯 Last play info: {\"hasProgress\":true"));
         f.clock.advance(LastPlayCache::kValidityMs);
-        QVERIFY(!CourseCardFormat::loadLastPlayData(f.cache, course, f.clock.now()));
+        QVERIFY(!CourseCardFormat::loadLastPlayData(f.lastPlayCache, course, f.clock.now()));
     }
 };
 

@@ -262,32 +262,23 @@ private Q_SLOTS:
         QCOMPARE((*status)["expiration_already"].get<int>(), 0);
     }
 
-    void playingSpendsQuotaAndRecordsLastPlay()
+    // How quota is spent is the account store's own test, on a clock it moves.
+    void playingRecordsLastPlay()
     {
         const Session s = loginAs(QStringLiteral("demo"));
         const QString metered = findCourse(s.data, Kind::Active);
-        const QString buffet = findCourse(s.data, Kind::Buffet);
-        QVERIFY(!metered.isEmpty() && !buffet.isEmpty());
+        QVERIFY(!metered.isEmpty());
         const auto [lessonId, chapterId] = firstChapter(s.data["list_course_lesson_chapter"][json::str(metered)]);
         QVERIFY(!chapterId.isEmpty());
 
-        auto playLeft = [&](const QString &courseId, double position) {
-            const Reply r
-                = post(syncUrl(), eventForm(s, courseId, QStringLiteral("PLAYING"), lessonId, chapterId, position));
-            const Json *status = statusOf(r.json, courseId);
-            return status ? (*status)["course_play_left"].get<qint64>() : qint64(-1);
+        auto play = [&](double position) {
+            post(syncUrl(), eventForm(s, metered, QStringLiteral("PLAYING"), lessonId, chapterId, position));
         };
-        const qint64 before = playLeft(metered, 5);
-        const qint64 buffetBefore = playLeft(buffet, 0);
-        QTest::qWait(1200); // quota is wall-clock time between reports
-        const qint64 after = playLeft(metered, 7);
-        const qint64 buffetAfter = playLeft(buffet, 0);
-        QVERIFY2(
-            before - after >= 1 && before - after <= 10, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(after)));
-        QCOMPARE(buffetAfter, buffetBefore);
+        play(5);
+        play(7);
 
         // A heartbeat-style PLAYING (position 0.0) keeps the recorded position.
-        playLeft(metered, 0);
+        play(0);
         const Reply last = post(lastPlayUrl(), eventForm(s, metered, QStringLiteral("LAST_PLAY")));
         QCOMPARE(text(last.json, "AppMessage"), QStringLiteral("Done!"));
         const Json &rec = last.json["Data"];

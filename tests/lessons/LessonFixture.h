@@ -6,7 +6,6 @@
 #include "lessons/LessonLoading.h"
 #include "lessons/LessonScreenController.h"
 #include "monitoring/MonitoringFixture.h"
-#include "resume/LastPlayAPI.h"
 #include "shell/ToastService.h"
 
 #include <QHostAddress>
@@ -48,7 +47,8 @@ inline Json lessonRecord(double position = 31.5)
 
 struct LessonFixture : MonitoringFixture
 {
-    LessonFixture()
+    explicit LessonFixture(ProtocolSetup setup = {})
+        : MonitoringFixture(std::move(setup))
     {
         toasts.init(navigator);
         syncReply = [this](const QString &event, const TestRequest &) {
@@ -112,7 +112,6 @@ struct LessonFixture : MonitoringFixture
         return count;
     }
 
-    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
     ToastService toasts;
     LessonCache lessonCache;
     FakeConnectivity connectivity;

@@ -2,15 +2,9 @@
 // server: the lessons in the server's order, and the offer to resume where the account's
 // record says the student stopped.
 
-#include "lessons/FakeConnectivity.h"
-#include "lessons/LessonLoading.h"
-#include "lessons/LessonScreenController.h"
-#include "monitoring/MonitoringFixture.h"
-#include "resume/LastPlayAPI.h"
-#include "shell/ToastService.h"
+#include "lessons/LessonFixture.h"
 #include "support/DemoServerProcess.h"
 
-#include <QHostAddress>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -20,16 +14,15 @@ using namespace varnelo::test;
 
 namespace {
 
-// One client of the service, logged in as the demo account.
-struct Client
+// One client of the service, against the demo server.
+struct Client : LessonFixture
 {
     explicit Client(const BuildSettings &s)
-        : settings(s)
+        : LessonFixture(fixedSettings(s))
     {
-        toasts.init(navigator);
     }
 
-    bool logIn()
+    bool logInAsDemo()
     {
         const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
         if (!result || !AuthService::isLoginSuccess(result->reply))
@@ -40,41 +33,10 @@ struct Client
 
     std::unique_ptr<LessonScreenController> open(const QString &courseId, const QString &name)
     {
-        LessonScreenDependencies deps{clock,   appManager, storage,     lastPlayApi,  heartbeat,
-                                      toasts,  lessons,    connectivity, QStringLiteral("probe.example")};
-        deps.lookupHost = [](QString) -> QCoro::Task<QHostInfo> {
-            QHostInfo info;
-            info.setAddresses({QHostAddress::LocalHost});
-            co_return info;
-        };
-        auto screen = std::make_unique<LessonScreenController>(courseId, name, deps);
-        screen->start();
-        return screen;
+        auto opened = screen(courseId, name);
+        opened->start();
+        return opened;
     }
-
-    VirtualClock clock;
-    BuildSettings settings;
-    HttpClient http{clock, settings.extraCaCertificates()};
-    FakePlatformInfo platform;
-    ApiConfig apiConfig{settings};
-    DeviceInfoProvider deviceInfo{platform};
-    MemorySecureStore store;
-    SecureStorageService storage{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
-    AppManager appManager{auth};
-    RecordingNavigator navigator;
-    NavigationContextHolder holder;
-    NavigationService navigation{holder};
-    GlobalNavigationLock lock{clock};
-    ForceLogoutService forceLogout{appManager, navigation, lock, holder, clock};
-    EnhancedApiClient apiClient{http, apiConfig, storage, forceLogout};
-    ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
-    HeartbeatService heartbeat{auth, apiHelper, storage, forceLogout, clock};
-    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
-    ToastService toasts;
-    LessonCache lessons;
-    FakeConnectivity connectivity;
 };
 
 } // namespace
@@ -113,7 +75,7 @@ private Q_SLOTS:
     void everyCourseOpensWithItsLessonsInServerOrder()
     {
         Client client(*m_settings);
-        QVERIFY(client.logIn());
+        QVERIFY(client.logInAsDemo());
         const Json &courses = client.appManager.userData()->courseData;
         QVERIFY(courses.size() > 10);
         int offers = 0;
@@ -142,7 +104,7 @@ private Q_SLOTS:
     void resumeOfferLeadsToTheStoredChapter()
     {
         Client client(*m_settings);
-        QVERIFY(client.logIn());
+        QVERIFY(client.logInAsDemo());
         LogCapture log;
         auto screen = client.open(QStringLiteral("PHY-M4-BASIC"), QStringLiteral("ฟิสิกส์ ม.4 ปูพื้นฐาน"));
         QVERIFY(waitUntil([&] { return log.hasPrefix("[ResumeDialog] 🎬 "); }));

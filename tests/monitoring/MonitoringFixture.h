@@ -1,12 +1,9 @@
 #pragma once
-// The session-monitoring services wired together with the real session services, a local TLS
-// test server for the sync endpoint, a recording navigator and virtual time.
+// The session-monitoring services on top of the session fixture, as the application wires
+// them: a local TLS test server for the sync endpoint, a navigator whose dialogs can stay
+// open, and virtual time.
 
-#include "app/SessionWiring.h"
-#include "core/BuildSettings.h"
-#include "core/Clock.h"
 #include "core/Gate.h"
-#include "core/HttpClient.h"
 #include "models/UserData.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
@@ -14,20 +11,9 @@
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
 #include "navigation/NavigationContextHolder.h"
-#include "protocol/ApiConfig.h"
-#include "protocol/DeviceInfoProvider.h"
-#include "session/AppManager.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "support/Async.h"
-#include "support/FakePlatformInfo.h"
-#include "support/LogCapture.h"
-#include "support/MemoryPreferences.h"
-#include "support/MemorySecureStore.h"
-#include "support/ProtocolFixture.h"
 #include "support/RecordingNavigator.h"
-#include "support/TestServer.h"
+#include "support/SessionFixture.h"
 
 namespace varnelo::test {
 
@@ -94,9 +80,11 @@ private:
     std::vector<std::pair<Gate, std::shared_ptr<int>>> m_open;
 };
 
-struct MonitoringFixture
+struct MonitoringFixture : SessionFixture
 {
-    MonitoringFixture()
+    // The resume caches stay unconnected: their requests would mix with the ones counted here.
+    explicit MonitoringFixture(ProtocolSetup setup = {})
+        : SessionFixture(std::move(setup), /*connectCaches=*/false)
     {
         connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
         holder.setNavigator(&navigator);
@@ -136,21 +124,7 @@ struct MonitoringFixture
 
     QString leakedToken() const { return log.lineWithSecret({kLoginToken, kOtherToken}); }
 
-    LogCapture log;
-    TestServer server;
     std::function<TestReply(const QString &event, const TestRequest &)> syncReply;
-    VirtualClock clock;
-    BuildSettings settings = settingsFor(server.origin());
-    HttpClient http{clock, TestServer::caCertificates()};
-    FakePlatformInfo platform;
-    ApiConfig apiConfig{settings};
-    DeviceInfoProvider deviceInfo{platform};
-    MemorySecureStore store;
-    SecureStorageService storage{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
-    AppManager appManager{auth};
-    MemoryPreferences preferences;
     DialogHoldingNavigator navigator{clock};
     NavigationContextHolder holder;
     NavigationService navigation{holder};

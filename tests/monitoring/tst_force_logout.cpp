@@ -3,6 +3,7 @@
 
 #include "monitoring/MonitoringFixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 using namespace varnelo;
@@ -215,6 +216,58 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.rec.depth(), depth);
         QVERIFY(!f.forceLogout.isProcessing());
         QVERIFY(!f.forceLogout.navigationInProgress());
+    }
+
+    // After the logout the welcome screen comes through the navigation service; when that
+    // fails the forced logout says so and takes its last resort, which here fails too and asks
+    // the student to restart the app.
+    void forcedLogoutFallsBackWhenNavigationFails_data()
+    {
+        QTest::addColumn<QStringList>("refused");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QStringList>("snackBars");
+        const QStringList before{"[FORCE_LOGOUT] ✅ Emergency logout completed",
+                                 "[NavigationService] 🚪 Navigating to Login Screen (Force Logout)",
+                                 "[NavigationService] 🧹 Open dialogs closed"};
+        const QString notice = QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ...");
+
+        QTest::newRow("welcome screen shown")
+            << QStringList() << before + QStringList{"[NavigationService] ✅ Successfully navigated to Login Screen",
+                                                     "[FORCE_LOGOUT] ✅ Emergency navigation to login successful"}
+            << QStringList{notice};
+        QTest::newRow("navigation refused: the last resort runs")
+            << QStringList{"clearAndPush"}
+            << before + QStringList{"[NavigationService] ❌ Error navigating to login: clearAndPush refused",
+                                    "[FORCE_LOGOUT] ❌ Emergency navigation failed: clearAndPush refused",
+                                    "[FORCE_LOGOUT] 🆘 LAST RESORT: Using direct context navigation",
+                                    "[NavigationService] 🧹 Open dialogs closed",
+                                    "[FORCE_LOGOUT] 🆘 Even direct navigation failed: clearAndPush refused"}
+            << QStringList{notice, "🚨 กรุณาปิดแอปและเปิดใหม่"};
+    }
+    void forcedLogoutFallsBackWhenNavigationFails()
+    {
+        QFETCH(QStringList, refused);
+        QFETCH(QStringList, lines);
+        QFETCH(QStringList, snackBars);
+        MonitoringFixture f;
+        f.logIn();
+        f.navigator.rec.refused = refused;
+        start(f.forceLogout.forceLogoutImmediate());
+        f.clock.advance(ForceLogoutService::kLogoutDelayMs);
+        QVERIFY(waitUntil([&] { return f.log.has(lines.first()); }));
+        VirtualClock::drain();
+        const QStringList &all = f.log.lines();
+        QStringList written = all.mid(all.indexOf(lines.first()))
+                                  .filter(QRegularExpression(QStringLiteral("^\\[(FORCE_LOGOUT|NavigationService)\\]")));
+        // The flags are released without waiting for the navigation; where that line falls is
+        // not what this test is about.
+        written.removeAll(QStringLiteral("[FORCE_LOGOUT] 🧹 Force resetting flags in finally block..."));
+        QCOMPARE(written, lines);
+        QStringList shown;
+        for (const SnackBar &bar : f.navigator.rec.snackBars)
+            shown << bar.text;
+        QCOMPARE(shown, snackBars);
+        QVERIFY(!f.appManager.userData());
     }
 
     void forcedLogoutWithoutNavigatorStillLogsOut()

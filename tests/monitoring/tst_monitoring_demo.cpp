@@ -8,7 +8,6 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
-#include <QTcpServer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -17,18 +16,17 @@ using namespace varnelo::test;
 
 namespace {
 
-// One client of the service: the session and monitoring services as the application wires them.
-struct Client
+// One client of the service: the session and monitoring services as the application wires
+// them, against the demo server.
+struct Client : MonitoringFixture
 {
     explicit Client(const BuildSettings &s)
-        : settings(s)
+        : MonitoringFixture(fixedSettings(s))
     {
-        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
-        holder.setNavigator(&navigator);
     }
 
     // Logs in and shows the course list, as the login screen does.
-    bool logIn()
+    bool logInAsDemo()
     {
         const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
         if (!result || !AuthService::isLoginSuccess(result->reply))
@@ -47,27 +45,6 @@ struct Client
         heartbeat.updateCourseInfo(std::nullopt, courseId, 1, std::nullopt);
         heartbeat.setWatchingVideo(true);
     }
-
-    VirtualClock clock;
-    BuildSettings settings;
-    HttpClient http{clock, settings.extraCaCertificates()};
-    FakePlatformInfo platform;
-    ApiConfig apiConfig{settings};
-    DeviceInfoProvider deviceInfo{platform};
-    MemorySecureStore store;
-    SecureStorageService storage{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
-    AppManager appManager{auth};
-    MemoryPreferences preferences;
-    DialogHoldingNavigator navigator{clock};
-    NavigationContextHolder holder;
-    NavigationService navigation{holder};
-    GlobalNavigationLock lock{clock};
-    ForceLogoutService forceLogout{appManager, navigation, lock, holder, clock};
-    EnhancedApiClient apiClient{http, apiConfig, storage, forceLogout};
-    ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
-    HeartbeatService heartbeat{auth, apiHelper, storage, forceLogout, clock};
 };
 
 // A course of the demo account: "active" (time left), "spent" or "expired".
@@ -125,12 +102,12 @@ private Q_SLOTS:
     {
         LogCapture log;
         Client first(*m_settings);
-        QVERIFY(first.logIn());
+        QVERIFY(first.logInAsDemo());
         const QString firstToken = first.appManager.userData()->loginToken;
         const QString course = courseOf(first.appManager.userData()->courseData, QStringLiteral("active"));
         QVERIFY(!course.isEmpty());
         Client second(*m_settings);
-        QVERIFY(second.logIn());
+        QVERIFY(second.logInAsDemo());
         const QString secondToken = second.appManager.userData()->loginToken;
         QVERIFY(secondToken != firstToken);
 
@@ -162,7 +139,7 @@ private Q_SLOTS:
         QFETCH(QString, kind);
         LogCapture log;
         Client client(*m_settings);
-        QVERIFY(client.logIn());
+        QVERIFY(client.logInAsDemo());
         const QString course = courseOf(client.appManager.userData()->courseData, kind);
         QVERIFY2(!course.isEmpty(), qPrintable(kind));
         client.play(course);

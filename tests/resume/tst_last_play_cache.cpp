@@ -79,13 +79,13 @@ private:
 struct Fixture : SessionFixture
 {
     explicit Fixture(bool attachCaches = false)
-        : SessionFixture(attachCaches)
+        : SessionFixture({}, attachCaches)
     {
     }
 
     void login(const Json &reply)
     {
-        await(secure.saveSession("std-1001", "|token-1|"));
+        await(storage.saveSession("std-1001", "|token-1|"));
         appManager.setUserData(UserData::fromApiResponse(reply));
     }
 };
@@ -99,15 +99,15 @@ private Q_SLOTS:
     {
         Fixture f;
         LogCapture log;
-        f.cache.saveToCache("C1", record("C1", f.clock.now()));
+        f.lastPlayCache.saveToCache("C1", record("C1", f.clock.now()));
         QVERIFY(log.has("[LastPlay] 💾 Cached data for C1"));
         f.clock.advance(4 * 60 * 1000 + 59 * 1000);
-        QVERIFY(f.cache.getCachedLastPlay("C1"));
+        QVERIFY(f.lastPlayCache.getCachedLastPlay("C1"));
         QVERIFY(log.has("[LastPlay] 📦 Cache hit for C1 (age: 4m)"));
         f.clock.advance(1000);
-        QVERIFY(!f.cache.getCachedLastPlay("C1"));
+        QVERIFY(!f.lastPlayCache.getCachedLastPlay("C1"));
         QVERIFY(log.has("[LastPlay] ⏰ Cache expired for C1 (age: 5m)"));
-        QCOMPARE(f.cache.size(), 0);
+        QCOMPARE(f.lastPlayCache.size(), 0);
     }
 
     void passRunsInBatchesOfThreeAndNotifiesOnce()
@@ -116,12 +116,12 @@ private Q_SLOTS:
         f.login(loginReply(7));
         f.server.replyWith(TestReply::hold());
         QStringList calls;
-        f.cache.addUpdateListener([&] { calls << "first"; });
-        f.cache.addUpdateListener([&] { throw std::runtime_error("listener broke"); });
-        f.cache.addUpdateListener([&] { calls << "third"; });
+        f.lastPlayCache.addUpdateListener([&] { calls << "first"; });
+        f.lastPlayCache.addUpdateListener([&] { throw std::runtime_error("listener broke"); });
+        f.lastPlayCache.addUpdateListener([&] { calls << "third"; });
         LogCapture log;
 
-        auto pass = start(f.cache.updateAllCoursesInBackground());
+        auto pass = start(f.lastPlayCache.updateAllCoursesInBackground());
         QList<int> batches;
         for (int expected : {3, 3, 1}) {
             QVERIFY2(waitUntil([&] { return f.server.heldCount() == expected; }), qPrintable(QStringLiteral("held %1 requests %2").arg(f.server.heldCount()).arg(f.server.requestCount())));
@@ -137,8 +137,8 @@ private Q_SLOTS:
         QCOMPARE(calls, (QStringList{"first", "third"}));
         QVERIFY(log.has("[LastPlay] Error notifying listener: listener broke"));
         QVERIFY(log.has("[LastPlay] ✅ Background update completed for 7 courses"));
-        QVERIFY(f.cache.getCachedLastPlay("C7"));
-        QVERIFY(!f.cache.isUpdating());
+        QVERIFY(f.lastPlayCache.getCachedLastPlay("C7"));
+        QVERIFY(!f.lastPlayCache.isUpdating());
         QVERIFY(log.lineWithSecret({"|token-1|"}).isEmpty());
     }
 
@@ -147,7 +147,7 @@ private Q_SLOTS:
         Fixture f;
         f.login(loginReply(1, 1, 1, false));
         f.server.setHandler(recordReply);
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QCOMPARE(f.server.requests().first().field("course_index"), QStringLiteral("1"));
     }
 
@@ -155,14 +155,14 @@ private Q_SLOTS:
     {
         Fixture f;
         LogCapture log;
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QVERIFY(log.has("[LastPlay] ❌ No user data for background update"));
 
         f.appManager.setUserData(UserData::fromApiResponse(loginReply(2)));
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QVERIFY(log.has("[LastPlay] ❌ Missing credentials for background update"));
         QCOMPARE(f.server.requestCount(), 0);
-        QVERIFY(!f.cache.isUpdating());
+        QVERIFY(!f.lastPlayCache.isUpdating());
     }
 
     void recordDroppedDuringTheCredentialReadsEndsThePass()
@@ -172,7 +172,7 @@ private Q_SLOTS:
         f.server.setHandler(recordReply);
         SlowReadStore slow(f.store, f.clock);
         SecureStorageService slowSecure(slow, f.clock);
-        LastPlayCache cache(f.api, slowSecure, f.appManager, f.clock);
+        LastPlayCache cache(f.lastPlayApi, slowSecure, f.appManager, f.clock);
         LogCapture log;
         auto pass = start(cache.updateAllCoursesInBackground());
         f.clock.advance(SlowReadStore::kDelayMs); // the student id is in, the token is on its way
@@ -190,10 +190,10 @@ private Q_SLOTS:
     {
         Fixture f;
         f.login(loginReply(1));
-        f.cache.saveToCache("C1", record("C1", f.clock.now()));
+        f.lastPlayCache.saveToCache("C1", record("C1", f.clock.now()));
         f.server.replyWith(TestReply::text("down", 503, "Service Unavailable"));
-        await(f.cache.updateAllCoursesInBackground());
-        QVERIFY(f.cache.getCachedLastPlay("C1"));
+        await(f.lastPlayCache.updateAllCoursesInBackground());
+        QVERIFY(f.lastPlayCache.getCachedLastPlay("C1"));
     }
 
     void timerRefreshesEveryThreeMinutesWithoutDuplicates()
@@ -201,14 +201,14 @@ private Q_SLOTS:
         Fixture f;
         f.login(loginReply(1));
         f.server.setHandler(recordReply);
-        auto init = start(f.cache.initializeAndStartBackgroundRefresh());
-        QVERIFY(waitUntil([&] { return f.server.requestCount() == 1 && !f.cache.isUpdating(); }));
+        auto init = start(f.lastPlayCache.initializeAndStartBackgroundRefresh());
+        QVERIFY(waitUntil([&] { return f.server.requestCount() == 1 && !f.lastPlayCache.isUpdating(); }));
         f.clock.advance(2000);
         QVERIFY(waitUntil([&] { return init.done(); }));
-        f.cache.startBackgroundUpdates(); // a second start replaces the timer
-        QVERIFY(waitUntil([&] { return f.server.requestCount() == 2 && !f.cache.isUpdating(); }));
+        f.lastPlayCache.startBackgroundUpdates(); // a second start replaces the timer
+        QVERIFY(waitUntil([&] { return f.server.requestCount() == 2 && !f.lastPlayCache.isUpdating(); }));
         f.clock.advance(LastPlayCache::kRefreshIntervalMs);
-        QVERIFY(waitUntil([&] { return f.server.requestCount() == 3 && !f.cache.isUpdating(); }));
+        QVERIFY(waitUntil([&] { return f.server.requestCount() == 3 && !f.lastPlayCache.isUpdating(); }));
         QTest::qWait(30);
         QCOMPARE(f.server.requestCount(), 3);
     }
@@ -216,10 +216,10 @@ private Q_SLOTS:
     void aReplacedTimerIsStoppedAtOnce()
     {
         Fixture f; // no student: the passes end at once and start no timer of their own
-        f.cache.startBackgroundUpdates();
+        f.lastPlayCache.startBackgroundUpdates();
         const int timers = f.clock.activeTimerCount();
         // No event loop runs in between, so a released but running timer would still be due.
-        f.cache.startBackgroundUpdates();
+        f.lastPlayCache.startBackgroundUpdates();
         QCOMPARE(f.clock.activeTimerCount(), timers);
     }
 
@@ -227,15 +227,15 @@ private Q_SLOTS:
     {
         Fixture f;
         const QDateTime now = f.clock.now();
-        f.cache.saveToCache("thirty", record("thirty", now.addDays(-30)));
-        f.cache.saveToCache("thirty-one", record("thirty-one", now.addDays(-31)));
-        f.cache.saveToCache("today", record("today", now.addSecs(-3600)));
-        f.cache.saveToCache("finish-only", {{"course_id", "finish-only"},
+        f.lastPlayCache.saveToCache("thirty", record("thirty", now.addDays(-30)));
+        f.lastPlayCache.saveToCache("thirty-one", record("thirty-one", now.addDays(-31)));
+        f.lastPlayCache.saveToCache("today", record("today", now.addSecs(-3600)));
+        f.lastPlayCache.saveToCache("finish-only", {{"course_id", "finish-only"},
                                             {"finish_datetime", json::str(now.addDays(-2).toString(Qt::ISODate))}});
-        f.cache.saveToCache("no-date", {{"course_id", "no-date"}});
-        f.cache.saveToCache("bad-date", {{"course_id", "bad-date"}, {"start_datetime", "yesterday"}});
+        f.lastPlayCache.saveToCache("no-date", {{"course_id", "no-date"}});
+        f.lastPlayCache.saveToCache("bad-date", {{"course_id", "bad-date"}, {"start_datetime", "yesterday"}});
         LogCapture log;
-        const Json recent = f.cache.getRecentCoursesFromCache();
+        const Json recent = f.lastPlayCache.getRecentCoursesFromCache();
         QStringList ids;
         for (const Json &entry : recent)
             ids << json::text(entry["course_id"]);
@@ -258,7 +258,7 @@ private Q_SLOTS:
         f.server.setHandler(recordReply);
         LogCapture log;
         auto replies = [&] { return log.count("[LastPlay] ✅ Last play data retrieved:"); };
-        auto refresh = start(f.resume.loadAllResumeData());
+        auto refresh = start(f.resumeCache.loadAllResumeData());
         QVERIFY(waitUntil([&] { return replies() == 1; }));
         f.clock.advance(99);
         QTest::qWait(30);
@@ -268,7 +268,7 @@ private Q_SLOTS:
         f.clock.advance(100);
         QVERIFY(waitUntil([&] { return refresh.done(); }));
 
-        const Json &cache = f.resume.cache();
+        const Json &cache = f.resumeCache.cache();
         QCOMPARE(int(cache.size()), 12);
         const Json &entry = cache["C1_CH23"];
         QCOMPARE(json::text(entry["course_id"]), QStringLiteral("C1"));
@@ -287,18 +287,18 @@ private Q_SLOTS:
         const Json older = {{"course_id", "C1"}, {"saved_locally", true}, {"last_updated", "2000-01-01T00:00:00.000"}};
         for (const Json &local : {newer, older}) {
             f.preferences.setValue(ResumeCacheManager::kStorageKey, json::dump({{"X_1", kept}, {"C1_CH11", local}}));
-            await(f.resume.loadCacheFromStorage());
+            await(f.resumeCache.loadCacheFromStorage());
             f.server.setHandler(recordReply);
             LogCapture log;
-            auto refresh = start(f.resume.loadAllResumeData());
+            auto refresh = start(f.resumeCache.loadAllResumeData());
             QVERIFY(waitUntil([&] { return log.has("[LastPlay] ✅ Last play data retrieved:"); }));
             f.clock.advance(100);
             QVERIFY(waitUntil([&] { return refresh.done(); }));
-            QVERIFY(f.resume.cache()["X_1"] == kept);
+            QVERIFY(f.resumeCache.cache()["X_1"] == kept);
             if (&local == &newer || local == newer)
-                QVERIFY(f.resume.cache()["C1_CH11"] == newer);
+                QVERIFY(f.resumeCache.cache()["C1_CH11"] == newer);
             else
-                QCOMPARE(json::text(f.resume.cache()["C1_CH11"]["source"]), QStringLiteral("api"));
+                QCOMPARE(json::text(f.resumeCache.cache()["C1_CH11"]["source"]), QStringLiteral("api"));
             f.server.clearRequests();
         }
     }
@@ -334,20 +334,20 @@ private Q_SLOTS:
         f.login(reply);
         f.server.setHandler(recordReply);
         LogCapture log;
-        auto refresh = start(f.resume.loadAllResumeData());
+        auto refresh = start(f.resumeCache.loadAllResumeData());
         for (int i = 1; i <= requests; ++i) {
             QVERIFY(waitUntil([&] { return log.count("[LastPlay] ✅ Last play data retrieved:") == i; }));
             f.clock.advance(ResumeCacheManager::kRequestPauseMs);
         }
         QVERIFY(waitUntil([&] { return refresh.done(); }));
         QStringList keys;
-        for (auto it = f.resume.cache().begin(); it != f.resume.cache().end(); ++it)
+        for (auto it = f.resumeCache.cache().begin(); it != f.resumeCache.cache().end(); ++it)
             keys << json::qstr(it.key());
         keys.sort();
         QCOMPARE(keys, entries);
         QCOMPARE(f.server.requestCount(), requests);
         const auto stored = f.preferences.value(ResumeCacheManager::kStorageKey);
-        QVERIFY(stored && json::parseObject(stored->toUtf8()) == f.resume.cache());
+        QVERIFY(stored && json::parseObject(stored->toUtf8()) == f.resumeCache.cache());
     }
 
     void persistedTextIsReadLeniently_data()
@@ -365,8 +365,8 @@ private Q_SLOTS:
         QFETCH(int, entries);
         Fixture f;
         f.preferences.setValue(ResumeCacheManager::kStorageKey, stored);
-        await(f.resume.loadCacheFromStorage());
-        QCOMPARE(int(f.resume.cache().size()), entries);
+        await(f.resumeCache.loadCacheFromStorage());
+        QCOMPARE(int(f.resumeCache.cache().size()), entries);
     }
 
     void saveFailureIsLogged()
@@ -374,7 +374,7 @@ private Q_SLOTS:
         Fixture f;
         f.preferences.setFailWrites(true);
         LogCapture log;
-        await(f.resume.saveCacheToStorage());
+        await(f.resumeCache.saveCacheToStorage());
         QVERIFY(log.has("[ERROR] ResumeCacheManager: Failed to save cache to storage: preferences store refused the write"));
     }
 
@@ -382,20 +382,20 @@ private Q_SLOTS:
     {
         Fixture f(true);
         f.server.setHandler(recordReply);
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         f.appManager.setUserData(UserData::fromApiResponse(loginReply(1)));
-        QVERIFY(f.resume.isRunning());
+        QVERIFY(f.resumeCache.isRunning());
         QVERIFY(waitUntil([&] { return f.server.requestCount() == 1; }));
         f.clock.advance(100);
         f.clock.advance(ResumeCacheManager::kSyncIntervalMs - 100);
         QVERIFY(waitUntil([&] { return f.server.requestCount() == 2; }));
         f.clock.advance(100);
         LogCapture log;
-        f.resume.restartBackgroundSync();
+        f.resumeCache.restartBackgroundSync();
         QVERIFY(log.has("[DEBUG] ResumeCacheManager: 🔄 Restarting background sync after login..."));
         QVERIFY(waitUntil([&] { return f.server.requestCount() == 3; }));
         f.clock.advance(100);
-        f.resume.stopBackgroundSync();
+        f.resumeCache.stopBackgroundSync();
         f.clock.advance(10 * ResumeCacheManager::kSyncIntervalMs);
         QTest::qWait(30);
         QCOMPARE(f.server.requestCount(), 3);

@@ -42,25 +42,25 @@ private Q_SLOTS:
         f.appManager.setUserData(UserData::fromApiResponse(loginReply()));
         QVERIFY(f.appManager.userData());
         QCOMPARE(f.appManager.userData()->studentId, QStringLiteral("std-1001"));
-        QVERIFY(f.resume.isRunning());
+        QVERIFY(f.resumeCache.isRunning());
         QVERIFY(log.has("[DEBUG] AppManager: Starting Resume Cache Manager..."));
     }
 
     void logoutClearsStoreRecordAndCaches()
     {
         Fixture f;
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         f.appManager.setUserData(UserData::fromApiResponse(loginReply()));
-        f.cache.saveToCache("C1", {{"course_id", "C1"}, {"start_datetime", "2026-01-15 09:00:00"}});
+        f.lastPlayCache.saveToCache("C1", {{"course_id", "C1"}, {"start_datetime", "2026-01-15 09:00:00"}});
         LogCapture log;
         await(f.appManager.logout());
 
         QVERIFY(!f.appManager.userData());
         QVERIFY(f.store.entries().isEmpty());
-        QVERIFY(!f.resume.isRunning());
+        QVERIFY(!f.resumeCache.isRunning());
         // A second student on this app must not see the first one's last play.
-        QCOMPARE(f.cache.size(), 0);
-        QCOMPARE(f.cache.getRecentCoursesFromCache().size(), 0u);
+        QCOMPARE(f.lastPlayCache.size(), 0);
+        QCOMPARE(f.lastPlayCache.getRecentCoursesFromCache().size(), 0u);
         QVERIFY(log.has("[DEBUG] AppManager.logout() - ✅ Session data cleared from storage"));
         QVERIFY(log.has("[DEBUG] AppManager: Stopping Resume Cache Manager..."));
         QVERIFY(log.has("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped."));
@@ -77,21 +77,21 @@ private Q_SLOTS:
                 return TestReply::hold();
             return TestReply::json({{"AppMessage", "Done!"}, {"Data", Json::object()}});
         });
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         f.appManager.setUserData(UserData::fromApiResponse(loginReplyWithChapter("std-1001", "|token-1|")));
-        start(f.cache.updateAllCoursesInBackground()); // with the resume refresh: two requests held
+        start(f.lastPlayCache.updateAllCoursesInBackground()); // with the resume refresh: two requests held
         QVERIFY(waitUntil([&] { return f.server.heldCount() == 2; }));
         await(f.appManager.logout());
 
         LogCapture log;
-        await(f.secure.saveSession("std-2002", "|token-2|"));
+        await(f.storage.saveSession("std-2002", "|token-2|"));
         f.appManager.setUserData(UserData::fromApiResponse(loginReplyWithChapter("std-2002", "|token-2|")));
         const QString noRecord =
             QStringLiteral("[LastPlay] ℹ️ No last play data available (Data is empty or not a Map)");
         QVERIFY(waitUntil([&] { return log.count(noRecord) == 1; })); // the resume refresh's answer
         f.clock.advance(ResumeCacheManager::kRequestPauseMs);
         // The new student's first pass runs at once, not skipped behind the old one.
-        await(f.cache.updateAllCoursesInBackground());
+        await(f.lastPlayCache.updateAllCoursesInBackground());
         QVERIFY(log.has("[LastPlay] ✅ Background update completed for 1 courses"));
         QCOMPARE(f.server.requestCount(), 4);
 
@@ -105,8 +105,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return log.count("[LastPlay] ✅ Last play data retrieved:") == 2; }));
         f.clock.advance(ResumeCacheManager::kRequestPauseMs);
 
-        QCOMPARE(f.cache.size(), 0);
-        QVERIFY(f.resume.cache().empty());
+        QCOMPARE(f.lastPlayCache.size(), 0);
+        QVERIFY(f.resumeCache.cache().empty());
         const auto stored = f.preferences.value(ResumeCacheManager::kStorageKey);
         QVERIFY(!stored || json::parseObject(stored->toUtf8()) == Json::object());
         int oldToken = 0;
@@ -126,7 +126,7 @@ private Q_SLOTS:
         connect(&f.appManager, &AppManager::loggedIn, this, [&] { seen << "loggedIn" + record(); });
         connect(&f.appManager, &AppManager::userDataChanged, this, [&] { seen << "userDataChanged" + record(); });
         connect(&f.appManager, &AppManager::loggedOut, this, [&] {
-            seen << "loggedOut" + record() + (f.resume.isRunning() ? " running" : " stopped");
+            seen << "loggedOut" + record() + (f.resumeCache.isRunning() ? " running" : " stopped");
         });
 
         f.appManager.setSession({"std-1001", "|token-1|"});
@@ -144,7 +144,7 @@ private Q_SLOTS:
     void logoutWithoutARecordStillEmptiesTheStore()
     {
         Fixture f;
-        await(f.secure.saveSession("std-1001", "|token-1|"));
+        await(f.storage.saveSession("std-1001", "|token-1|"));
         LogCapture log;
         await(f.appManager.logout());
         QVERIFY(log.has("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
@@ -159,7 +159,7 @@ private Q_SLOTS:
         f.store.setFailure(MemorySecureStore::Removes);
         await(f.appManager.logout());
         QVERIFY(!f.appManager.userData());
-        QVERIFY(!f.resume.isRunning());
+        QVERIFY(!f.resumeCache.isRunning());
     }
 };
 

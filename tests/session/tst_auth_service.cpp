@@ -1,20 +1,8 @@
-#include "core/BuildSettings.h"
-#include "core/Clock.h"
-#include "core/HttpClient.h"
-#include "platform/PlatformInfo.h"
-#include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
-#include "protocol/DeviceInfoProvider.h"
 #include "protocol/EventRequest.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "support/Async.h"
-#include "support/LogCapture.h"
-#include "support/MemorySecureStore.h"
-#include "support/TestServer.h"
+#include "support/SessionFixture.h"
 
-#include <QTcpServer>
 #include <QTest>
 #include <memory>
 
@@ -28,21 +16,6 @@ const QString kLoginPathToken = QStringLiteral("Lg7QmW2xR9tK4pZs8VbN3cYh6JfD1uEa
 const QString kSyncPathToken = QStringLiteral("Sy4nC8kT2mQ7wR1zX5vB9pL3hJ6fG0dASy4nC8kT2mQ7wR1zX5vB9pL3hJ6fG0dA");
 const QString kPassword = QStringLiteral("p@ss word&=ü1");
 const QString kToken = QStringLiteral("|Tk9f83jd02LmQ|");
-
-class FixedPlatform final : public PlatformInfo
-{
-public:
-    QString packageVersion() const override { return QStringLiteral("1.7.0"); }
-    QString osVersion() const override { return QStringLiteral("Test OS 10"); }
-    std::optional<DisplayView> firstView() const override { return DisplayView{1280, 800, 1}; }
-};
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // nobody listens once probe is gone
-}
 
 BuildSettings makeSettings(const QString &baseUrl)
 {
@@ -65,29 +38,21 @@ BuildSettings makeSettings(const QString &baseUrl)
 }
 
 // The whole service stack against the local TLS server, in virtual time.
-struct Fixture
+struct Fixture : SessionFixture
 {
     explicit Fixture(const QString &baseUrl = {}, bool trustTestCa = true)
-        : settings(makeSettings(baseUrl.isEmpty() ? server.origin() : baseUrl))
-        , http(clock, trustTestCa ? TestServer::caCertificates() : QList<QSslCertificate>())
+        : SessionFixture({.settings = [baseUrl](const QString &origin) {
+                              return makeSettings(baseUrl.isEmpty() ? origin : baseUrl);
+                          },
+                          .trustTestServer = trustTestCa},
+                         /*connectCaches=*/false)
     {
         debugger.setDnsProbePort(closedPort());
+        platform.os = QStringLiteral("Test OS 10");
+        platform.view = DisplayView{1280, 800, 1};
     }
 
     QStringList secrets() const { return {kPassword, kToken, kToken.mid(1, kToken.size() - 2), kLoginPathToken, kSyncPathToken}; }
-
-    VirtualClock clock;
-    TestServer server;
-    BuildSettings settings;
-    ApiConfig api{settings};
-    FixedPlatform platform;
-    DeviceInfoProvider device{platform};
-    HttpClient http;
-    MemorySecureStore store;
-    SecureStorageService storage{store, clock};
-    NetworkDebugger debugger{http, settings, api, clock};
-    AuthService auth{http, api, device, storage, debugger, clock};
-    LogCapture log;
 };
 
 Json loginReply(const QString &studentId, const QString &token, const QString &appProcess = {})

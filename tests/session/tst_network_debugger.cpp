@@ -1,12 +1,7 @@
-#include "core/BuildSettings.h"
-#include "core/Clock.h"
-#include "core/HttpClient.h"
-#include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "session/NetworkDebugger.h"
 #include "support/Async.h"
-#include "support/LogCapture.h"
-#include "support/TestServer.h"
+#include "support/ProtocolFixture.h"
 
 #include <QTcpServer>
 #include <QTest>
@@ -19,13 +14,6 @@ const QString kLoginPathToken = QStringLiteral("Lg7QmW2xR9tK4pZs8VbN3cYh6JfD1uEa
 const char *kStart = "2026-01-15T10:00:00.000";
 const QString kAllFailed = QStringLiteral(
     "Passed: 0, Failed: 5 (Issues: Basic Connectivity, DNS Resolution, Alternative Hosts, Network Interfaces, Auth Endpoint)");
-
-quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // nobody listens once probe is gone
-}
 
 BuildSettings makeSettings(const QString &baseUrl, const Json &sites, const Json &resolvers)
 {
@@ -46,20 +34,15 @@ BuildSettings makeSettings(const QString &baseUrl, const Json &sites, const Json
 
 // The debugger against the local TLS server, with a local listener standing in for the
 // resolvers' port 53.
-struct Fixture
+struct Fixture : ProtocolFixture
 {
     Fixture(const QString &baseUrl, const Json &sites, const Json &resolvers, quint16 dnsPort)
-        : settings(makeSettings(baseUrl, sites, resolvers))
+        : ProtocolFixture({.settings = [&](const QString &) { return makeSettings(baseUrl, sites, resolvers); }})
     {
         debugger.setDnsProbePort(dnsPort);
     }
 
-    VirtualClock clock;
-    BuildSettings settings;
-    ApiConfig api{settings};
-    HttpClient http{clock, TestServer::caCertificates()};
-    NetworkDebugger debugger{http, settings, api, clock};
-    LogCapture log;
+    NetworkDebugger debugger{http, settings, apiConfig, clock};
 };
 
 // Json compared as its text: readable on failure, and QCOMPARE cannot take Json itself.

@@ -2,33 +2,15 @@
 // The login screen's logic with the real session and resume services against the local TLS
 // test server, in virtual time, with a recording navigator and fake browser and clipboard.
 
-#include "app/SessionWiring.h"
-#include "core/BuildSettings.h"
-#include "core/Clock.h"
-#include "core/HttpClient.h"
 #include "monitoring/AppLifecycleService.h"
 #include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
 #include "platform/Lifecycle.h"
 #include "platform/UrlOpener.h"
-#include "protocol/ApiConfig.h"
-#include "protocol/DeviceInfoProvider.h"
-#include "resume/LastPlayAPI.h"
-#include "resume/LastPlayCache.h"
-#include "resume/ResumeCacheManager.h"
-#include "session/AppManager.h"
-#include "session/AuthService.h"
-#include "session/NetworkDebugger.h"
-#include "session/SecureStorageService.h"
 #include "shell/LoginController.h"
-#include "support/FakePlatformInfo.h"
-#include "support/LogCapture.h"
-#include "support/MemoryPreferences.h"
-#include "support/MemorySecureStore.h"
 #include "support/RecordingNavigator.h"
-#include "support/TestServer.h"
+#include "support/SessionFixture.h"
 
-#include <QTcpServer>
 #include <memory>
 
 namespace varnelo::test {
@@ -37,13 +19,6 @@ inline const QString kLoginPath = QStringLiteral("LoginPathLoginPathLoginPathLog
 inline const QString kRecoveryUrl = QStringLiteral("https://learn.example.test/account/recover");
 inline const QString kPassword = QStringLiteral("s3cret pass&=");
 inline const QString kToken = QStringLiteral("|Zq81kLm02PxT|");
-
-inline quint16 closedPort()
-{
-    QTcpServer probe;
-    probe.listen(QHostAddress::LocalHost, 0);
-    return probe.serverPort(); // nobody listens once probe is gone
-}
 
 inline BuildSettings loginSettings(const QString &baseUrl)
 {
@@ -114,13 +89,14 @@ public:
     void setText(const QString &t) override { text = t; }
 };
 
-struct LoginFixture
+struct LoginFixture : SessionFixture
 {
     explicit LoginFixture(const QString &baseUrl = {})
-        : settings(loginSettings(baseUrl.isEmpty() ? server.origin() : baseUrl))
+        : SessionFixture({.settings = [baseUrl](const QString &origin) {
+            return loginSettings(baseUrl.isEmpty() ? origin : baseUrl);
+        }})
     {
         debugger.setDnsProbePort(closedPort());
-        connectSession(appManager, {.resumeCache = &resumeCache, .lastPlayCache = &lastPlayCache});
         // Everything but the login (the resume cache's requests) gets a plain answer.
         server.setHandler([this](const TestRequest &request) {
             if (request.path.contains(kLoginPath.toUtf8()))
@@ -141,24 +117,7 @@ struct LoginFixture
                                  [](const TestRequest &r) { return r.path.contains(kLoginPath.toUtf8()); }));
     }
 
-    LogCapture log;
-    TestServer server;
     TestReply loginReply = TestReply::json(successReply());
-    VirtualClock clock;
-    BuildSettings settings;
-    HttpClient http{clock, TestServer::caCertificates()};
-    FakePlatformInfo platform;
-    ApiConfig apiConfig{settings};
-    DeviceInfoProvider deviceInfo{platform};
-    MemorySecureStore store;
-    SecureStorageService storage{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
-    AppManager appManager{auth};
-    MemoryPreferences preferences;
-    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
-    LastPlayCache lastPlayCache{lastPlayApi, storage, appManager, clock};
-    ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
     AppLifecycle lifecycle;
     AppLifecycleService lifecycleService{lifecycle, clock};
     FakeUrlOpener opener;

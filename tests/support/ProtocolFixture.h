@@ -1,5 +1,6 @@
 #pragma once
-// The protocol layer wired to an in-process TLS test server, in virtual time.
+// The protocol layer wired to an in-process TLS test server, in virtual time: the first layer
+// of the test fixtures (protocol, then session, then monitoring), each built on the one below.
 
 #include "core/BuildSettings.h"
 #include "core/Clock.h"
@@ -7,8 +8,11 @@
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "support/FakePlatformInfo.h"
+#include "support/LogCapture.h"
 #include "support/TestServer.h"
 
+#include <QTcpServer>
+#include <functional>
 #include <memory>
 
 namespace varnelo::test {
@@ -29,12 +33,45 @@ inline BuildSettings settingsFor(const QString &apiOrigin, const QString &fileOr
     return *settings;
 }
 
+// A loopback port nobody listens on.
+inline quint16 closedPort()
+{
+    QTcpServer probe;
+    probe.listen(QHostAddress::LocalHost, 0);
+    return probe.serverPort(); // nobody listens once probe is gone
+}
+
+// How a fixture's services reach their server.
+struct ProtocolSetup
+{
+    // The build settings, given the origin of the fixture's own test server.
+    std::function<BuildSettings(const QString &testServerOrigin)> settings = [](const QString &origin) {
+        return settingsFor(origin);
+    };
+    // Whether the HTTP client trusts the test server's CA, besides any CA the settings name.
+    bool trustTestServer = true;
+};
+
+// Settings that do not depend on the test server, such as a demo server's.
+inline ProtocolSetup fixedSettings(BuildSettings settings)
+{
+    return {.settings = [settings](const QString &) { return settings; }};
+}
+
 struct ProtocolFixture
 {
+    explicit ProtocolFixture(ProtocolSetup setup = {})
+        : settings(setup.settings(server.origin()))
+        , http(clock, settings.extraCaCertificates()
+                          + (setup.trustTestServer ? TestServer::caCertificates() : QList<QSslCertificate>()))
+    {
+    }
+
+    LogCapture log;
     TestServer server;
     VirtualClock clock;
-    BuildSettings settings = settingsFor(server.origin());
-    HttpClient http{clock, TestServer::caCertificates()};
+    BuildSettings settings;
+    HttpClient http;
     FakePlatformInfo platform;
     ApiConfig apiConfig{settings};
     DeviceInfoProvider deviceInfo{platform};

@@ -17,23 +17,24 @@ namespace varnelo::test {
 
 struct SessionFixture : ProtocolFixture
 {
-    MemorySecureStore store;
-    SecureStorageService secure{store, clock};
-    NetworkDebugger debugger{http, settings, apiConfig, clock};
-    AuthService auth{http, apiConfig, deviceInfo, secure, debugger, clock};
-    AppManager appManager{auth};
-    LastPlayAPI api{http, apiConfig, deviceInfo};
-    MemoryPreferences preferences;
-    LastPlayCache cache{api, secure, appManager, clock};
-    ResumeCacheManager resume{api, appManager, preferences, clock};
-
     // Without the caches connected, setting the record does not start the resume cache's own
-    // refresh, so a test can drive the caches by hand.
-    explicit SessionFixture(bool connectCaches = true)
+    // refresh, so a test can drive the caches by hand (and count every request itself).
+    explicit SessionFixture(ProtocolSetup setup = {}, bool connectCaches = true)
+        : ProtocolFixture(std::move(setup))
     {
         if (connectCaches)
-            connectSession(appManager, {.resumeCache = &resume, .lastPlayCache = &cache});
+            connectSession(appManager, {.resumeCache = &resumeCache, .lastPlayCache = &lastPlayCache});
     }
+
+    MemorySecureStore store;
+    SecureStorageService storage{store, clock};
+    NetworkDebugger debugger{http, settings, apiConfig, clock};
+    AuthService auth{http, apiConfig, deviceInfo, storage, debugger, clock};
+    AppManager appManager{auth};
+    MemoryPreferences preferences;
+    LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
+    LastPlayCache lastPlayCache{lastPlayApi, storage, appManager, clock};
+    ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
 };
 
 } // namespace varnelo::test

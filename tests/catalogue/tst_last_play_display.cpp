@@ -32,37 +32,44 @@ private Q_SLOTS:
     void videoPosition_data()
     {
         QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<double>("position"); // NaN: nothing
-        const double none = std::nan("");
-        QTest::newRow("no record") << j(nullptr) << none;
-        QTest::newRow("no position anywhere") << j({{"course_id", "C1"}}) << none;
+        QTest::addColumn<double>("position");
         QTest::newRow("number") << j({{"vdo_second", 30}}) << 30.0;
         QTest::newRow("text holding a number") << j({{"vdo_second", "125"}}) << 125.0;
-        QTest::newRow("bad text ends the lookup")
-            << j({{"vdo_second", "abc"}, {"device_info", info({{"vdo_current_time", 95.5}})}}) << none;
         QTest::newRow("own key before device info")
             << j({{"vdo_second", 30}, {"device_info", info({{"vdo_current_time", 95.5}})}}) << 30.0;
         QTest::newRow("device info alone") << j({{"device_info", info({{"vdo_current_time", 95.5}})}}) << 95.5;
         QTest::newRow("device info's later key") << j({{"device_info", info({{"position", "8"}})}}) << 8.0;
-        QTest::newRow("Data as a list") << j({{"Data", Json::array({1})}, {"vdo_second", 30}}) << none;
         QTest::newRow("Data key order") << j({{"Data", {{"time", 7}, {"currentTime", "12.5"}}}}) << 12.5;
         QTest::newRow("Data passes over other kinds") << j({{"Data", {{"vdo_second", true}, {"position", 4}}}}) << 4.0;
         QTest::newRow("Data without position") << j({{"Data", {{"x", 1}}}, {"position", 9}}) << 9.0;
         QTest::newRow("Data null") << j({{"Data", nullptr}, {"vdo_second", 3}}) << 3.0;
-        QTest::newRow("device info as an object") << j({{"device_info", {{"vdo_current_time", 1}}}}) << none;
-        QTest::newRow("device info not json") << j({{"device_info", "oops"}}) << none;
-        QTest::newRow("device info empty") << j({{"device_info", ""}}) << none;
     }
     void videoPosition()
     {
         QFETCH(QByteArray, record);
         QFETCH(double, position);
         const Json value = *json::parse(record);
+        QCOMPARE(LastPlayDataUtils::getVideoPosition(&value).value_or(-1), position);
+    }
+
+    void noVideoPosition_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::newRow("no record") << j(nullptr);
+        QTest::newRow("no position anywhere") << j({{"course_id", "C1"}});
+        QTest::newRow("bad text ends the lookup")
+            << j({{"vdo_second", "abc"}, {"device_info", info({{"vdo_current_time", 95.5}})}});
+        QTest::newRow("Data as a list") << j({{"Data", Json::array({1})}, {"vdo_second", 30}});
+        QTest::newRow("device info as an object") << j({{"device_info", {{"vdo_current_time", 1}}}});
+        QTest::newRow("device info not json") << j({{"device_info", "oops"}});
+        QTest::newRow("device info empty") << j({{"device_info", ""}});
+    }
+    void noVideoPosition()
+    {
+        QFETCH(QByteArray, record);
+        const Json value = *json::parse(record);
         const std::optional<double> got = LastPlayDataUtils::getVideoPosition(&value);
-        if (std::isnan(position))
-            QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
-        else
-            QCOMPARE(got.value_or(-1), position);
+        QVERIFY2(!got, qPrintable(QString::number(got.value_or(0))));
     }
 
     void lastViewTime_data()

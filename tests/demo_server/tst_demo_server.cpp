@@ -147,44 +147,18 @@ private Q_SLOTS:
         m_server.stop();
     }
 
-    void login_data()
+    void loginSucceeds_data()
     {
         QTest::addColumn<QString>("user");
-        QTest::addColumn<std::optional<QString>>("password");
-        QTest::addColumn<int>("status");
-        QTest::addColumn<bool>("success");
-        QTest::newRow("demo") << "demo" << std::optional<QString>("demo1234") << 200 << true;
-        QTest::newRow("second account") << "demo2" << std::optional<QString>("demo1234") << 200 << true;
-        QTest::newRow("wrong password") << "demo" << std::optional<QString>("demo12345") << 200 << false;
-        QTest::newRow("password case") << "demo" << std::optional<QString>("DEMO1234") << 200 << false;
-        QTest::newRow("unknown user") << "nobody" << std::optional<QString>("demo1234") << 200 << false;
-        QTest::newRow("no password field") << "demo" << std::optional<QString>() << 400 << false;
+        QTest::newRow("demo") << "demo";
+        QTest::newRow("second account") << "demo2";
     }
-    void login()
+    void loginSucceeds()
     {
         QFETCH(QString, user);
-        QFETCH(std::optional<QString>, password);
-        QFETCH(int, status);
-        QFETCH(bool, success);
-        FormFields form { { QStringLiteral("user_loginname"), user } };
-        if (password)
-            form.append({ QStringLiteral("user_password"), *password });
-        form.append({ QStringLiteral("app_version"), m_version });
-        form.append({ QStringLiteral("device_info"), deviceInfo(0) });
-        const Reply r = post(loginUrl(), form);
-        QCOMPARE(r.status, status);
+        const Reply r = postLogin(user, QStringLiteral("demo1234"));
+        QCOMPARE(r.status, 200);
         QVERIFY2(r.json.is_object(), r.body.constData());
-        if (!success) {
-            if (status == 200) {
-                QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Login failed"));
-                QCOMPARE(text(r.json, "ToastType"), QStringLiteral("error"));
-                QVERIFY(!text(r.json, "ToastMessage").isEmpty());
-            }
-            // Anything the client could take for a success is absent.
-            QVERIFY(!r.json.contains("Data"));
-            QVERIFY(!text(r.json, "AppMessage").contains(QStringLiteral("Success")));
-            return;
-        }
         QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Login Success"));
         QCOMPARE(text(r.json, "ToastType"), QStringLiteral("success"));
         QCOMPARE(r.json["sync_seconds_for_standby"].get<int>(), 180);
@@ -208,12 +182,44 @@ private Q_SLOTS:
                             qPrintable(path));
                     }
         }
-        if (user == QLatin1String("demo")) {
-            QVERIFY(data["relation_to_course"].size() >= 8);
-            QVERIFY(!findCourse(data, Kind::Expired).isEmpty());
-            QVERIFY(!findCourse(data, Kind::Spent).isEmpty());
-            QVERIFY(!findCourse(data, Kind::Buffet).isEmpty());
-        }
+    }
+
+    void demoAccountHoldsEveryKindOfCourse()
+    {
+        const Json data = loginAs(QStringLiteral("demo")).data;
+        QVERIFY(data["relation_to_course"].size() >= 8);
+        QVERIFY(!findCourse(data, Kind::Expired).isEmpty());
+        QVERIFY(!findCourse(data, Kind::Spent).isEmpty());
+        QVERIFY(!findCourse(data, Kind::Buffet).isEmpty());
+    }
+
+    void loginRefused_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::newRow("wrong password") << "demo" << "demo12345";
+        QTest::newRow("password case") << "demo" << "DEMO1234";
+        QTest::newRow("unknown user") << "nobody" << "demo1234";
+    }
+    void loginRefused()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        const Reply r = postLogin(user, password);
+        QCOMPARE(r.status, 200);
+        QVERIFY2(r.json.is_object(), r.body.constData());
+        QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Login failed"));
+        QCOMPARE(text(r.json, "ToastType"), QStringLiteral("error"));
+        QVERIFY(!text(r.json, "ToastMessage").isEmpty());
+        verifyNothingLooksLikeASuccess(r);
+    }
+
+    void loginWithoutPasswordIsABadRequest()
+    {
+        const Reply r = postLogin(QStringLiteral("demo"), std::nullopt);
+        QCOMPARE(r.status, 400);
+        QVERIFY2(r.json.is_object(), r.body.constData());
+        verifyNothingLooksLikeASuccess(r);
     }
 
     void unknownPathTokenIsNotFound()
@@ -298,30 +304,27 @@ private Q_SLOTS:
         QCOMPARE((*device)["vdo_current_time"].get<double>(), 7.0);
     }
 
-    void lastPlay_data()
+    void seededLastPlayRecordAgreesWithItself()
     {
-        QTest::addColumn<QString>("courseId");
-        QTest::addColumn<bool>("watched");
-        QTest::newRow("seeded record") << "ENG-GRAMMAR" << true;
-        QTest::newRow("never watched") << "TPAT5-TEACH" << false;
-    }
-    void lastPlay()
-    {
-        QFETCH(QString, courseId);
-        QFETCH(bool, watched);
-        const Session s = loginAs(QStringLiteral("demo"));
-        const Reply r = post(lastPlayUrl(), eventForm(s, courseId, QStringLiteral("LAST_PLAY")));
+        const Reply r = lastPlayOf(QStringLiteral("ENG-GRAMMAR"));
         QCOMPARE(r.status, 200);
         QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Done!"));
         QVERIFY(r.json["Data"].is_object());
-        QCOMPARE(!r.json["Data"].empty(), watched);
-        if (watched) {
-            // The position stands twice in the record; both must agree.
-            const auto second = json::real(r.json["Data"]["vdo_second"], true);
-            const auto device = json::parseObject(text(r.json["Data"], "device_info").toUtf8());
-            QVERIFY(second && device);
-            QCOMPARE(qint64((*device)["vdo_current_time"].get<double>()), qint64(*second));
-        }
+        QVERIFY(!r.json["Data"].empty());
+        // The position stands twice in the record; both must agree.
+        const auto second = json::real(r.json["Data"]["vdo_second"], true);
+        const auto device = json::parseObject(text(r.json["Data"], "device_info").toUtf8());
+        QVERIFY(second && device);
+        QCOMPARE(qint64((*device)["vdo_current_time"].get<double>()), qint64(*second));
+    }
+
+    void neverWatchedCourseHasAnEmptyLastPlay()
+    {
+        const Reply r = lastPlayOf(QStringLiteral("TPAT5-TEACH"));
+        QCOMPARE(r.status, 200);
+        QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Done!"));
+        QVERIFY(r.json["Data"].is_object());
+        QVERIFY(r.json["Data"].empty());
     }
 
     void courseCommands_data()
@@ -329,27 +332,31 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("event");
         QTest::addColumn<QString>("command");
+        QTest::addColumn<QByteArray>("status"); // what the course's status record says
+        const QByteArray expired = R"({"expiration_already":1})";
+        const QByteArray spent = R"({"expiration_already":0,"course_play_left":0})";
         QTest::newRow("expired, playing") << "expired"
                                           << "PLAYING"
-                                          << "EXPIRED";
+                                          << "EXPIRED" << expired;
         QTest::newRow("expired, sync") << "expired"
                                        << "SYNC"
-                                       << "EXPIRED";
+                                       << "EXPIRED" << expired;
         QTest::newRow("quota spent, playing") << "spent"
                                               << "PLAYING"
-                                              << "TIMES_UP";
+                                              << "TIMES_UP" << spent;
         QTest::newRow("quota spent, sync") << "spent"
                                            << "SYNC"
-                                           << "TIMES_UP";
+                                           << "TIMES_UP" << spent;
         QTest::newRow("active, playing") << "active"
                                          << "PLAYING"
-                                         << "";
+                                         << "" << QByteArray(R"({"expiration_already":0})");
     }
     void courseCommands()
     {
         QFETCH(QString, kind);
         QFETCH(QString, event);
         QFETCH(QString, command);
+        QFETCH(QByteArray, status);
         const Session s = loginAs(QStringLiteral("demo"));
         const QString courseId = findCourse(s.data,
             kind == QLatin1String("expired")     ? Kind::Expired
@@ -362,11 +369,11 @@ private Q_SLOTS:
         QCOMPARE(text(r.json, "AppMessage"), QStringLiteral("Done!"));
         QCOMPARE(text(r.json, "AppProcess"), command);
         // The course records agree with the command.
-        const Json *status = statusOf(r.json, courseId);
-        QVERIFY(status);
-        QCOMPARE((*status)["expiration_already"].get<int>(), command == QLatin1String("EXPIRED") ? 1 : 0);
-        if (command == QLatin1String("TIMES_UP"))
-            QCOMPARE((*status)["course_play_left"].get<int>(), 0);
+        const Json *record = statusOf(r.json, courseId);
+        QVERIFY(record);
+        const Json expected = *json::parseObject(status);
+        for (const auto &[key, value] : expected.items())
+            QCOMPARE(QString::fromStdString(record->value(key, Json()).dump()), QString::fromStdString(value.dump()));
     }
 
     void logoutEventEndsSession_data()
@@ -388,47 +395,23 @@ private Q_SLOTS:
         QCOMPARE(text(after.json, "AppProcess"), QStringLiteral("LOGOUT"));
     }
 
-    void documentLink_data()
+    void documentLinkServed_data()
     {
         QTest::addColumn<QString>("code");
         QTest::addColumn<QString>("type");
-        QTest::addColumn<bool>("liveSession");
-        QTest::addColumn<bool>("success");
         QTest::newRow("print") << "phy4-l1-print"
-                               << "print" << true << true;
+                               << "print";
         QTest::newRow("tablet") << "eng-u1-tablet"
-                                << "tablet" << true << true;
-        QTest::newRow("print code as tablet") << "phy4-l1-print"
-                                              << "tablet" << true << false;
-        QTest::newRow("unknown code") << "no-such-doc"
-                                      << "print" << true << false;
-        QTest::newRow("code with a path") << "../server"
-                                          << "print" << true << false;
-        QTest::newRow("logged out session") << "phy4-l1-print"
-                                            << "print" << false << false;
+                                << "tablet";
     }
-    void documentLink()
+    void documentLinkServed()
     {
         QFETCH(QString, code);
         QFETCH(QString, type);
-        QFETCH(bool, liveSession);
-        QFETCH(bool, success);
-        Session s = loginAs(QStringLiteral("demo"));
-        if (!liveSession)
-            loginAs(QStringLiteral("demo"));
-        const QString plain = s.token.mid(1, s.token.size() - 2);
-        const FormFields form { { QStringLiteral("student_id"), plain }, { QStringLiteral("login_token"), s.token },
-            { QStringLiteral("document_id"), code }, { QStringLiteral("document_type"), type },
-            { QStringLiteral("app_version"), QStringLiteral("1.5.0") },
-            { QStringLiteral("device_info"), QStringLiteral("{\"os_name\":\"windows\",\"os_version\":\"10\"}") },
-            { QStringLiteral("request_type"), QStringLiteral("DOWNLOAD_DOCUMENT") } };
-        const Reply r = post(m_base + QStringLiteral("/download-document/1.5.0"), form,
-            "application/x-www-form-urlencoded;charset=UTF-8", true);
+        const Reply r = documentLinkReply(code, type, true);
         QCOMPARE(r.status, 200);
-        QCOMPARE(r.json.value("success", false), success);
+        QCOMPARE(r.json.value("success", false), true);
         QVERIFY(!text(r.json, "message").isEmpty());
-        if (!success)
-            return;
         const QString token
             = text(m_settings, type == QLatin1String("print") ? "printDocumentPathToken" : "tabletDocumentPathToken");
         const QString url = text(r.json, "download_url");
@@ -443,6 +426,31 @@ private Q_SLOTS:
         const Reply get = send(url, "GET");
         QVERIFY(get.body.startsWith("%PDF-"));
         QCOMPARE(qint64(get.body.size()), r.json["file_size"].get<qint64>());
+    }
+
+    void documentLinkRefused_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<bool>("liveSession");
+        QTest::newRow("print code as tablet") << "phy4-l1-print"
+                                              << "tablet" << true;
+        QTest::newRow("unknown code") << "no-such-doc"
+                                      << "print" << true;
+        QTest::newRow("code with a path") << "../server"
+                                          << "print" << true;
+        QTest::newRow("logged out session") << "phy4-l1-print"
+                                            << "print" << false;
+    }
+    void documentLinkRefused()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, type);
+        QFETCH(bool, liveSession);
+        const Reply r = documentLinkReply(code, type, liveSession);
+        QCOMPARE(r.status, 200);
+        QCOMPARE(r.json.value("success", false), false);
+        QVERIFY(!text(r.json, "message").isEmpty());
     }
 
     void rangeRequestGetsPartialContent()
@@ -627,15 +635,52 @@ private:
         return form;
     }
 
+    // The login form as the client sends it; no password: the field is left out.
+    Reply postLogin(const QString &user, const std::optional<QString> &password)
+    {
+        FormFields form { { QStringLiteral("user_loginname"), user } };
+        if (password)
+            form.append({ QStringLiteral("user_password"), *password });
+        form.append({ QStringLiteral("app_version"), m_version });
+        form.append({ QStringLiteral("device_info"), deviceInfo(0) });
+        return post(loginUrl(), form);
+    }
+
     Reply loginReply(const QString &user)
     {
-        const Reply r = post(loginUrl(),
-            { { QStringLiteral("user_loginname"), user },
-                { QStringLiteral("user_password"), QStringLiteral("demo1234") },
-                { QStringLiteral("app_version"), m_version }, { QStringLiteral("device_info"), deviceInfo(0) } });
+        const Reply r = postLogin(user, QStringLiteral("demo1234"));
         if (r.json.is_object() && r.json.contains("Data"))
             m_tokens << text(r.json["Data"], "login_token");
         return r;
+    }
+
+    // Anything the client could take for a successful login is absent.
+    static void verifyNothingLooksLikeASuccess(const Reply &r)
+    {
+        QVERIFY(!r.json.contains("Data"));
+        QVERIFY(!text(r.json, "AppMessage").contains(QStringLiteral("Success")));
+    }
+
+    Reply lastPlayOf(const QString &courseId)
+    {
+        const Session s = loginAs(QStringLiteral("demo"));
+        return post(lastPlayUrl(), eventForm(s, courseId, QStringLiteral("LAST_PLAY")));
+    }
+
+    // A document link asked for by a session that is live, or that a newer login has ended.
+    Reply documentLinkReply(const QString &code, const QString &type, bool liveSession)
+    {
+        Session s = loginAs(QStringLiteral("demo"));
+        if (!liveSession)
+            loginAs(QStringLiteral("demo"));
+        const QString plain = s.token.mid(1, s.token.size() - 2);
+        const FormFields form { { QStringLiteral("student_id"), plain }, { QStringLiteral("login_token"), s.token },
+            { QStringLiteral("document_id"), code }, { QStringLiteral("document_type"), type },
+            { QStringLiteral("app_version"), QStringLiteral("1.5.0") },
+            { QStringLiteral("device_info"), QStringLiteral("{\"os_name\":\"windows\",\"os_version\":\"10\"}") },
+            { QStringLiteral("request_type"), QStringLiteral("DOWNLOAD_DOCUMENT") } };
+        return post(m_base + QStringLiteral("/download-document/1.5.0"), form,
+            "application/x-www-form-urlencoded;charset=UTF-8", true);
     }
 
     Session loginAs(const QString &user)

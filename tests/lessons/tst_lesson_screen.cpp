@@ -26,6 +26,25 @@ QVariant lessonRole(const LessonScreenController &s, int row, int role)
     return s.lessons()->data(s.lessons()->index(row), role);
 }
 
+// Logged in with the lesson course, the server's record changed as named ("position 10.5",
+// "drop <key>", "null <key>", "none" for no record at all), the screen opened and the time
+// for its offer to resume passed.
+std::unique_ptr<LessonScreenController> openedAfterOffer(LessonFixture &f, const QString &change)
+{
+    f.logInWith(Json{{"C1", lessonCourse()}});
+    if (change.startsWith("position "))
+        f.lastPlay = lessonRecord(change.mid(9).toDouble());
+    else if (change.startsWith("drop "))
+        f.lastPlay->erase(change.mid(5).toStdString());
+    else if (change.startsWith("null "))
+        (*f.lastPlay)[change.mid(5).toStdString()] = nullptr;
+    else if (change == "none")
+        f.lastPlay.reset();
+    auto s = f.opened();
+    f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 10);
+    return s;
+}
+
 } // namespace
 
 class TestLessonScreen : public QObject
@@ -105,42 +124,47 @@ private Q_SLOTS:
         QVERIFY(f.leakedToken().isEmpty());
     }
 
-    void resumeOffer_data()
+    void resumeOffered_data()
     {
         QTest::addColumn<QString>("change"); // what differs from the usual record
-        QTest::addColumn<bool>("offered");
-        QTest::newRow("usual") << "" << true;
-        QTest::newRow("just over ten seconds") << "position 10.5" << true;
-        QTest::newRow("exactly ten seconds") << "position 10" << false;
-        QTest::newRow("no finish_datetime") << "drop finish_datetime" << false;
-        QTest::newRow("no start_datetime") << "drop start_datetime" << false;
-        QTest::newRow("null finish_datetime still counts") << "null finish_datetime" << true;
-        QTest::newRow("no position") << "drop device_info" << false;
-        QTest::newRow("no record") << "none" << false;
+        QTest::addColumn<QString>("position"); // as the offer shows it
+        QTest::newRow("usual") << "" << "0:31";
+        QTest::newRow("just over ten seconds") << "position 10.5" << "0:10";
+        QTest::newRow("null finish_datetime still counts") << "null finish_datetime" << "0:31";
     }
-    void resumeOffer()
+    void resumeOffered()
     {
         QFETCH(QString, change);
-        QFETCH(bool, offered);
+        QFETCH(QString, position);
         LessonFixture f;
-        f.logInWith(Json{{"C1", lessonCourse()}});
-        if (change.startsWith("position "))
-            f.lastPlay = lessonRecord(change.mid(9).toDouble());
-        else if (change.startsWith("drop "))
-            f.lastPlay->erase(change.mid(5).toStdString());
-        else if (change.startsWith("null "))
-            (*f.lastPlay)[change.mid(5).toStdString()] = nullptr;
-        else if (change == "none")
-            f.lastPlay.reset();
-        auto s = f.opened();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 10);
-        QCOMPARE(s->resumeOfferOpen(), offered);
-        if (change == "position 10.5")
-            QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:10"));
-        if (change == "none")
-            QVERIFY(f.log.has("[ResumeDialog] ℹ️ No last play data available"));
-        else if (!offered)
-            QVERIFY(f.log.hasPrefix("[ResumeDialog] ℹ️ No significant resume data found: "));
+        auto s = openedAfterOffer(f, change);
+        QVERIFY(s->resumeOfferOpen());
+        QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), position);
+    }
+
+    void resumeNotOffered_data()
+    {
+        QTest::addColumn<QString>("change"); // what differs from the usual record
+        QTest::newRow("exactly ten seconds") << "position 10";
+        QTest::newRow("no finish_datetime") << "drop finish_datetime";
+        QTest::newRow("no start_datetime") << "drop start_datetime";
+        QTest::newRow("no position") << "drop device_info";
+    }
+    void resumeNotOffered()
+    {
+        QFETCH(QString, change);
+        LessonFixture f;
+        auto s = openedAfterOffer(f, change);
+        QVERIFY(!s->resumeOfferOpen());
+        QVERIFY(f.log.hasPrefix("[ResumeDialog] ℹ️ No significant resume data found: "));
+    }
+
+    void noRecordNoOffer()
+    {
+        LessonFixture f;
+        auto s = openedAfterOffer(f, QStringLiteral("none"));
+        QVERIFY(!s->resumeOfferOpen());
+        QVERIFY(f.log.has("[ResumeDialog] ℹ️ No last play data available"));
     }
 
     void acceptingWhatIsNoLongerThere_data()

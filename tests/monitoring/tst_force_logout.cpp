@@ -9,6 +9,16 @@
 using namespace varnelo;
 using namespace varnelo::test;
 
+namespace {
+// Logged in, with the time-up dialog open for a minute.
+StartedVoid openTimeUpDialog(MonitoringFixture &f)
+{
+    f.logIn();
+    f.navigator.dialogOpenMs = 60000;
+    return start(f.navigation.showTimeUpDialog(QStringLiteral("m"), QStringLiteral("t")));
+}
+} // namespace
+
 class TestForceLogout : public QObject
 {
     Q_OBJECT
@@ -333,38 +343,37 @@ private Q_SLOTS:
         QVERIFY(f.log.has(QStringLiteral("[NavigationService] ❌ Context not available for dialog")));
     }
 
-    void onlyForcedLogoutClosesOpenDialogs_data()
+    // Only the forced logout closes open dialogs; the time-up dialog opens before a forced
+    // return to the course list and must outlive it.
+    void forcedLogoutClosesOpenDialogs()
     {
-        QTest::addColumn<bool>("logout");
-        QTest::newRow("forced logout") << true;
-        QTest::newRow("forced return to the course list") << false;
-    }
-    void onlyForcedLogoutClosesOpenDialogs()
-    {
-        QFETCH(bool, logout);
         MonitoringFixture f;
-        f.logIn();
-        f.navigator.dialogOpenMs = 60000;
-        auto dialog = start(f.navigation.showTimeUpDialog(QStringLiteral("m"), QStringLiteral("t")));
-        if (logout) {
-            start(f.forceLogout.forceLogoutImmediate());
-            f.clock.advance(300);
-            QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
-            // Closed before the welcome screen comes, so nothing stays modal over it.
-            const QStringList &calls = f.navigator.rec.calls;
-            QVERIFY(calls.indexOf("closeDialogs") >= 0);
-            QVERIFY(calls.indexOf("closeDialogs") < calls.indexOf("clearAndPush WelcomeScreen"));
-        } else {
-            // The time-up dialog opens before this return and must outlive it.
-            start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("m"), QStringLiteral("t")));
-            f.clock.advance(1000);
-            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
-            QVERIFY(!f.navigator.rec.calls.contains("closeDialogs"));
-        }
+        auto dialog = openTimeUpDialog(f);
+        start(f.forceLogout.forceLogoutImmediate());
+        f.clock.advance(300);
+        QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
+        // Closed before the welcome screen comes, so nothing stays modal over it.
+        const QStringList &calls = f.navigator.rec.calls;
+        QVERIFY(calls.indexOf("closeDialogs") >= 0);
+        QVERIFY(calls.indexOf("closeDialogs") < calls.indexOf("clearAndPush WelcomeScreen"));
         VirtualClock::drain();
-        QCOMPARE(dialog.done(), logout);
-        QCOMPARE(f.navigator.openDialogs, logout ? 0 : 1);
-        QCOMPARE(f.navigation.isDialogShowing(), !logout);
+        QVERIFY(dialog.done());
+        QCOMPARE(f.navigator.openDialogs, 0);
+        QVERIFY(!f.navigation.isDialogShowing());
+    }
+
+    void forcedReturnKeepsOpenDialogs()
+    {
+        MonitoringFixture f;
+        auto dialog = openTimeUpDialog(f);
+        start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("m"), QStringLiteral("t")));
+        f.clock.advance(1000);
+        QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
+        QVERIFY(!f.navigator.rec.calls.contains("closeDialogs"));
+        VirtualClock::drain();
+        QVERIFY(!dialog.done());
+        QCOMPARE(f.navigator.openDialogs, 1);
+        QVERIFY(f.navigation.isDialogShowing());
     }
 
     void unlockDrainsQueueInOrder()

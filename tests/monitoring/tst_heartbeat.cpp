@@ -43,6 +43,54 @@ Json doneReply(Json data = Json::array())
 {
     return {{"AppMessage", "Done!"}, {"ServerClockString", "2026-01-15 10:00:00"}, {"Data", std::move(data)}};
 }
+
+// A course playing on a screen above the course list, and one beat whose reply carries this
+// command (the LOGOUT acknowledgement is answered with "LOGOUT").
+void beatAnsweredWith(MonitoringFixture &f, const QString &command)
+{
+    f.syncReply = [command](const QString &event, const TestRequest &) {
+        return commandReply(event == QLatin1String("LOGOUT") ? Json("LOGOUT") : Json(json::str(command)));
+    };
+    playingCourse(f);
+    f.navigator.push(Screen::Terms);
+    await(f.heartbeat.forceSendHeartbeat());
+}
+
+// A playback-report reply with this command (and these toast keys) handed to the response
+// handler, on a screen above the course list.
+StartedVoid handleCommand(MonitoringFixture &f, const QString &command, const QByteArray &toast = "{}")
+{
+    playingCourse(f);
+    initializeHandler(f);
+    f.preferences.setValue(HeartbeatResponseHandler::kPreviousServerTokenKey, "x");
+    f.navigator.push(Screen::Terms);
+    Json reply = doneReply();
+    reply["AppProcess"] = json::str(command);
+    reply.update(*json::parseObject(toast));
+    return start(f.handler.handleServerResponse(reply, "C-1"));
+}
+
+// A reply whose course record carries this server token; the course list's toasts are
+// collected in toasts.
+void checkServerToken(MonitoringFixture &f, const QString &serverToken, QStringList &toasts)
+{
+    initializeHandler(f);
+    f.handler.initialize([&f](const QString &m) { f.forceLogout.forceLogoutImmediate(m); },
+                         [&toasts](const QString &type, const QString &m) { toasts << type + ":" + m; });
+    const Json data = Json::array({courseItem("C-1", 0, 0, serverToken)});
+    await(f.handler.handleServerResponse(doneReply(data), "C-1"));
+}
+
+// Logged in, a reply with this Data list handled for the course, and its dialog time passed;
+// whether the handling has finished.
+bool handleCourseStatus(MonitoringFixture &f, const QString &data, const QString &course)
+{
+    f.logIn();
+    initializeHandler(f);
+    auto run = start(f.handler.handleServerResponse(doneReply(*json::parse(data.toUtf8())), course));
+    f.clock.advance(500);
+    return run.done();
+}
 } // namespace
 
 class TestHeartbeat : public QObject
@@ -119,61 +167,68 @@ private Q_SLOTS:
         QCOMPARE(f.heartbeat.timerPeriodSeconds(), 30);
     }
 
-    void replyCommands_data()
+    void logoutInBeatReplyLogsOut()
+    {
+        MonitoringFixture f;
+        beatAnsweredWith(f, QStringLiteral("LOGOUT"));
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(f.forceLogout.globalActive());
+        QCOMPARE(f.navigator.rec.snackBars.at(0).text,
+                 QStringLiteral("There have been other authentications from another device"));
+        // Only the acknowledgement goes out, with the course.
+        QVERIFY(waitUntil([&] { return f.log.has("[SimpleHeartbeat] ✅ Force Logout LOGOUT event sent successfully"); }));
+        QCOMPARE(f.events("LOGOUT").size(), 1);
+        QCOMPARE(f.events("LOGOUT").at(0).field("course_id"), QStringLiteral("C-1"));
+        f.clock.advance(300);
+        QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
+        f.clock.advance(6000); // a late second forced logout would show up here
+        VirtualClock::drain();
+        QCOMPARE(f.navigator.rec.calls.count("clearAndPush WelcomeScreen"), 1);
+        QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void courseCommandsInBeatReplyReturnHome_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("outcome"); // logout, home, none
-        QTest::newRow("LOGOUT") << "LOGOUT" << "logout";
-        QTest::newRow("TIMES_UP") << "TIMES_UP" << "home";
-        QTest::newRow("EXPIRED") << "EXPIRED" << "home";
-        QTest::newRow("times_up") << "times_up" << "none";
-        QTest::newRow("spaces") << " LOGOUT " << "none";
-        QTest::newRow("empty") << "" << "none";
+        QTest::addColumn<QColor>("colour");
+        QTest::newRow("TIMES_UP") << "TIMES_UP" << ForceLogoutService::kOrange;
+        QTest::newRow("EXPIRED") << "EXPIRED" << ForceLogoutService::kRed;
     }
-    void replyCommands()
+    void courseCommandsInBeatReplyReturnHome()
     {
         QFETCH(QString, command);
-        QFETCH(QString, outcome);
+        QFETCH(QColor, colour);
         MonitoringFixture f;
-        f.syncReply = [&](const QString &event, const TestRequest &) {
-            return commandReply(event == QLatin1String("LOGOUT") ? Json("LOGOUT") : Json(json::str(command)));
-        };
-        playingCourse(f);
-        f.navigator.push(Screen::Terms);
-        await(f.heartbeat.forceSendHeartbeat());
+        beatAnsweredWith(f, command);
+        QVERIFY(!f.heartbeat.isActive());
+        QCOMPARE(f.navigator.rec.snackBars.at(0).background, colour);
+        f.clock.advance(1000);
+        QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
+        VirtualClock::drain();
+        // The session stays, on the server too: no LOGOUT event ends it.
+        QVERIFY(f.events("LOGOUT").isEmpty());
+        QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Skipping LOGOUT event (session preserved)"));
+        QVERIFY(f.appManager.userData());
+        QVERIFY(!f.forceLogout.globalActive());
+        QVERIFY(f.leakedToken().isEmpty());
+    }
 
-        if (outcome == QLatin1String("logout")) {
-            QVERIFY(!f.heartbeat.isActive());
-            QVERIFY(f.forceLogout.globalActive());
-            QCOMPARE(f.navigator.rec.snackBars.at(0).text,
-                     QStringLiteral("There have been other authentications from another device"));
-            // Only the acknowledgement goes out, with the course.
-            QVERIFY(waitUntil([&] { return f.log.has("[SimpleHeartbeat] ✅ Force Logout LOGOUT event sent successfully"); }));
-            QCOMPARE(f.events("LOGOUT").size(), 1);
-            QCOMPARE(f.events("LOGOUT").at(0).field("course_id"), QStringLiteral("C-1"));
-            f.clock.advance(300);
-            QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
-            f.clock.advance(6000); // a late second forced logout would show up here
-            VirtualClock::drain();
-            QCOMPARE(f.navigator.rec.calls.count("clearAndPush WelcomeScreen"), 1);
-            QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
-        } else if (outcome == QLatin1String("home")) {
-            QVERIFY(!f.heartbeat.isActive());
-            QCOMPARE(f.navigator.rec.snackBars.at(0).background,
-                     command == QLatin1String("TIMES_UP") ? ForceLogoutService::kOrange : ForceLogoutService::kRed);
-            f.clock.advance(1000);
-            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
-            VirtualClock::drain();
-            // The session stays, on the server too: no LOGOUT event ends it.
-            QVERIFY(f.events("LOGOUT").isEmpty());
-            QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Skipping LOGOUT event (session preserved)"));
-            QVERIFY(f.appManager.userData());
-            QVERIFY(!f.forceLogout.globalActive());
-        } else {
-            QVERIFY(f.heartbeat.isActive());
-            QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Unknown AppProcess command: " + command));
-            QVERIFY(f.navigator.rec.snackBars.empty());
-        }
+    void otherCommandsInBeatReplyAreIgnored_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::newRow("times_up") << "times_up";
+        QTest::newRow("spaces") << " LOGOUT ";
+        QTest::newRow("empty") << "";
+    }
+    void otherCommandsInBeatReplyAreIgnored()
+    {
+        QFETCH(QString, command);
+        MonitoringFixture f;
+        beatAnsweredWith(f, command);
+        QVERIFY(f.heartbeat.isActive());
+        QVERIFY(f.log.has("[SimpleHeartbeat] ⚠️ Unknown AppProcess command: " + command));
+        QVERIFY(f.navigator.rec.snackBars.empty());
         QVERIFY(f.leakedToken().isEmpty());
     }
 
@@ -330,137 +385,153 @@ private Q_SLOTS:
         QVERIFY(!f.forceLogout.isProcessing());
     }
 
-    void handlerCommands_data()
+    void handlerLogsOutOnLogoutOrUnknownCommands_data()
     {
         QTest::addColumn<QString>("command");
-        QTest::addColumn<QString>("outcome"); // logout, dialog, normal
         QTest::addColumn<QString>("text");
         QTest::addColumn<QByteArray>("toast"); // JSON object of toast keys added to the reply
         const char *terminated = "Video session terminated - login detected from another device";
-        QTest::newRow("spaced lower case") << " logout " << "logout" << terminated << QByteArray("{}");
-        QTest::newRow("unknown") << "BANNED" << "logout" << terminated << QByteArray("{}");
-        QTest::newRow("toast a number") << "LOGOUT" << "logout" << terminated << QByteArray("{\"ToastMessage\":5}");
-        QTest::newRow("unknown, toast an object")
-            << "BANNED" << "logout" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
+        QTest::newRow("spaced lower case") << " logout " << terminated << QByteArray("{}");
+        QTest::newRow("unknown") << "BANNED" << terminated << QByteArray("{}");
+        QTest::newRow("toast a number") << "LOGOUT" << terminated << QByteArray("{\"ToastMessage\":5}");
+        QTest::newRow("unknown, toast an object") << "BANNED" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
         QTest::newRow("toast text, type a number")
-            << "LOGOUT" << "logout" << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
-        QTest::newRow("times_up") << "times_up" << "dialog" << "หมดเวลาการใช้งาน" << QByteArray("{}");
-        QTest::newRow("EXPIRED") << "EXPIRED" << "dialog" << "คอร์สหมดอายุ" << QByteArray("{}");
-        QTest::newRow("empty") << "" << "normal" << QString() << QByteArray("{}");
+            << "LOGOUT" << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
     }
-    void handlerCommands()
+    void handlerLogsOutOnLogoutOrUnknownCommands()
     {
         QFETCH(QString, command);
-        QFETCH(QString, outcome);
         QFETCH(QString, text);
         QFETCH(QByteArray, toast);
         MonitoringFixture f;
-        playingCourse(f);
-        initializeHandler(f);
-        f.preferences.setValue(HeartbeatResponseHandler::kPreviousServerTokenKey, "x");
-        f.navigator.push(Screen::Terms);
-        Json reply = doneReply();
-        reply["AppProcess"] = json::str(command);
-        reply.update(*json::parseObject(toast));
-        auto run = start(f.handler.handleServerResponse(reply, "C-1"));
-        if (outcome == QLatin1String("logout")) {
-            QVERIFY(run.done());
-            QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
-            QCOMPARE(f.navigator.rec.snackBars.at(0).text, text);
-            QVERIFY(!f.preferences.value(HeartbeatResponseHandler::kPreviousServerTokenKey));
-            f.clock.advance(300);
-            QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
-        } else if (outcome == QLatin1String("dialog")) {
-            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList); // back first
-            f.clock.advance(500);
-            QCOMPARE(f.navigator.rec.dialogs.at(0).title, text);
-            QVERIFY(run.done());
-            QVERIFY(!f.heartbeat.isActive());
-            VirtualClock::drain();
-            QVERIFY(f.events("LOGOUT").isEmpty());
-            QVERIFY(f.appManager.userData());
-            f.clock.advance(2000);
-            QVERIFY(f.log.has("[ResponseHandler] 🔄 Heartbeat will restart when user selects new course"));
-        } else {
-            QVERIFY(run.done());
-            QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
-            QVERIFY(f.heartbeat.isActive());
-        }
+        auto run = handleCommand(f, command, toast);
+        QVERIFY(run.done());
+        QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
+        QCOMPARE(f.navigator.rec.snackBars.at(0).text, text);
+        QVERIFY(!f.preferences.value(HeartbeatResponseHandler::kPreviousServerTokenKey));
+        f.clock.advance(300);
+        QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
     }
 
-    void tokenCheck_data()
+    void handlerShowsCourseDialogs_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("times_up") << "times_up" << "หมดเวลาการใช้งาน";
+        QTest::newRow("EXPIRED") << "EXPIRED" << "คอร์สหมดอายุ";
+    }
+    void handlerShowsCourseDialogs()
+    {
+        QFETCH(QString, command);
+        QFETCH(QString, title);
+        MonitoringFixture f;
+        auto run = handleCommand(f, command);
+        QVERIFY(f.navigator.rec.topKind() == Screen::CourseList); // back first
+        f.clock.advance(500);
+        QCOMPARE(f.navigator.rec.dialogs.at(0).title, title);
+        QVERIFY(run.done());
+        QVERIFY(!f.heartbeat.isActive());
+        VirtualClock::drain();
+        QVERIFY(f.events("LOGOUT").isEmpty());
+        QVERIFY(f.appManager.userData());
+        f.clock.advance(2000);
+        QVERIFY(f.log.has("[ResponseHandler] 🔄 Heartbeat will restart when user selects new course"));
+    }
+
+    void handlerTakesAnEmptyCommandAsNormal()
+    {
+        MonitoringFixture f;
+        auto run = handleCommand(f, QString());
+        QVERIFY(run.done());
+        QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
+        QVERIFY(f.heartbeat.isActive());
+    }
+
+    void tokenMismatchLogsOut_data()
     {
         QTest::addColumn<QString>("serverToken");
-        QTest::addColumn<bool>("loggedIn");
-        QTest::addColumn<bool>("logout");
-        QTest::newRow("other device") << kOtherToken << true << true;
-        QTest::newRow("same token") << kLoginToken << true << false;
-        QTest::newRow("framing differs") << QStringLiteral("Mon1torTok3n") << true << true;
-        QTest::newRow("empty server token") << QString() << true << false;
-        QTest::newRow("nobody logged in") << kOtherToken << false << false;
+        QTest::newRow("other device") << kOtherToken;
+        QTest::newRow("framing differs") << QStringLiteral("Mon1torTok3n");
     }
-    void tokenCheck()
+    void tokenMismatchLogsOut()
     {
         QFETCH(QString, serverToken);
-        QFETCH(bool, loggedIn);
-        QFETCH(bool, logout);
         MonitoringFixture f;
-        if (loggedIn)
-            f.logIn();
-        initializeHandler(f);
+        f.logIn();
         QStringList toasts;
-        f.handler.initialize([&f](const QString &m) { f.forceLogout.forceLogoutImmediate(m); },
-                             [&](const QString &type, const QString &m) { toasts << type + ":" + m; });
-        const Json data = Json::array({courseItem("C-1", 0, 0, serverToken)});
-        await(f.handler.handleServerResponse(doneReply(data), "C-1"));
-        if (logout) {
-            QVERIFY(f.log.has("[ResponseHandler] 🚨 TOKEN MISMATCH - Someone logged in from another device"));
-            const QString message = "There have been other authentications\nwhich have done after the authentication\nof this device.";
-            QCOMPARE(toasts, QStringList{"error:" + message});
-            QCOMPARE(f.navigator.rec.snackBars.at(0).text, message);
-        } else {
-            QVERIFY(f.navigator.rec.snackBars.empty());
-            QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
-        }
+        checkServerToken(f, serverToken, toasts);
+        QVERIFY(f.log.has("[ResponseHandler] 🚨 TOKEN MISMATCH - Someone logged in from another device"));
+        const QString message = "There have been other authentications\nwhich have done after the authentication\nof this device.";
+        QCOMPARE(toasts, QStringList{"error:" + message});
+        QCOMPARE(f.navigator.rec.snackBars.at(0).text, message);
         QVERIFY2(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"}).isEmpty(),
                  qPrintable(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"})));
     }
 
-    void courseStatus_data()
+    void tokenWithoutMismatchIsValid_data()
+    {
+        QTest::addColumn<QString>("serverToken");
+        QTest::addColumn<bool>("loggedIn");
+        QTest::newRow("same token") << kLoginToken << true;
+        QTest::newRow("empty server token") << QString() << true;
+        QTest::newRow("nobody logged in") << kOtherToken << false;
+    }
+    void tokenWithoutMismatchIsValid()
+    {
+        QFETCH(QString, serverToken);
+        QFETCH(bool, loggedIn);
+        MonitoringFixture f;
+        if (loggedIn)
+            f.logIn();
+        QStringList toasts;
+        checkServerToken(f, serverToken, toasts);
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
+        QVERIFY2(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"}).isEmpty(),
+                 qPrintable(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"})));
+    }
+
+    void courseStatusOpensItsDialog_data()
     {
         QTest::addColumn<QString>("data"); // JSON of the Data list
-        QTest::addColumn<QString>("outcome"); // expired, timesup, valid
+        QTest::addColumn<QString>("title");
         QTest::newRow("both flags: expiry wins")
-            << "[{\"course_id\":\"C-1\",\"expiration_already\":1,\"timesup_already\":1}]" << "expired";
-        QTest::newRow("quota spent, true") << "[{\"course_id\":\"C-1\",\"timesup_already\":true}]" << "timesup";
-        QTest::newRow("quota flag as text") << "[{\"course_id\":\"C-1\",\"timesup_already\":\"1\"}]" << "valid";
-        QTest::newRow("other course spent")
-            << "[{\"course_id\":\"C-2\",\"timesup_already\":1},{\"course_id\":\"C-1\",\"timesup_already\":0}]" << "valid";
-        QTest::newRow("first match counts")
-            << "[{\"course_id\":\"C-1\"},{\"course_id\":\"C-1\",\"expiration_already\":1}]" << "valid";
-        QTest::newRow("id as number") << "[{\"course_id\":1,\"expiration_already\":1}]" << "normal";
+            << "[{\"course_id\":\"C-1\",\"expiration_already\":1,\"timesup_already\":1}]" << "คอร์สหมดอายุ";
+        QTest::newRow("quota spent, true") << "[{\"course_id\":\"C-1\",\"timesup_already\":true}]" << "หมดเวลาการใช้งาน";
     }
-    void courseStatus()
+    void courseStatusOpensItsDialog()
     {
         QFETCH(QString, data);
-        QFETCH(QString, outcome);
+        QFETCH(QString, title);
         MonitoringFixture f;
-        f.logIn();
-        initializeHandler(f);
-        const QString course = outcome == QLatin1String("normal") ? QStringLiteral("1") : QStringLiteral("C-1");
-        auto run = start(f.handler.handleServerResponse(doneReply(*json::parse(data.toUtf8())), course));
-        f.clock.advance(500);
-        QVERIFY(run.done());
-        if (outcome == QLatin1String("expired"))
-            QCOMPARE(f.navigator.rec.dialogs.at(0).title, QStringLiteral("คอร์สหมดอายุ"));
-        else if (outcome == QLatin1String("timesup"))
-            QCOMPARE(f.navigator.rec.dialogs.at(0).title, QStringLiteral("หมดเวลาการใช้งาน"));
-        else
-            QVERIFY(f.navigator.rec.dialogs.empty());
-        if (outcome == QLatin1String("valid"))
-            QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
-        if (outcome == QLatin1String("normal"))
-            QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
+        QVERIFY(handleCourseStatus(f, data, QStringLiteral("C-1")));
+        QCOMPARE(f.navigator.rec.dialogs.at(0).title, title);
+    }
+
+    void courseStatusLeavesAValidCourse_data()
+    {
+        QTest::addColumn<QString>("data"); // JSON of the Data list
+        QTest::newRow("quota flag as text") << "[{\"course_id\":\"C-1\",\"timesup_already\":\"1\"}]";
+        QTest::newRow("other course spent")
+            << "[{\"course_id\":\"C-2\",\"timesup_already\":1},{\"course_id\":\"C-1\",\"timesup_already\":0}]";
+        QTest::newRow("first match counts") << "[{\"course_id\":\"C-1\"},{\"course_id\":\"C-1\",\"expiration_already\":1}]";
+    }
+    void courseStatusLeavesAValidCourse()
+    {
+        QFETCH(QString, data);
+        MonitoringFixture f;
+        QVERIFY(handleCourseStatus(f, data, QStringLiteral("C-1")));
+        QVERIFY(f.navigator.rec.dialogs.empty());
+        QVERIFY(f.log.has("[ResponseHandler] ✅ Current course (C-1) is valid"));
+    }
+
+    // A course id that is no text matches no course: the reply is a normal one.
+    void courseStatusWithANumberIdIsNormal()
+    {
+        MonitoringFixture f;
+        QVERIFY(handleCourseStatus(f, QStringLiteral("[{\"course_id\":1,\"expiration_already\":1}]"), QStringLiteral("1")));
+        QVERIFY(f.navigator.rec.dialogs.empty());
+        QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
     }
 
     void secondTimesUpWhileDialogOpen()

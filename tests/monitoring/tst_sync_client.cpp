@@ -16,6 +16,18 @@ QCoro::Task<Json> sendPlaying(MonitoringFixture &f)
                             f.deviceInfo.getAppVersion(), QStringLiteral("PLAYING"), QStringLiteral("L-1"),
                             kLoginToken, kStudent);
 }
+// Logged in on a screen above the course list, a playback report answered with this
+// command ("<absent>" and "<null>" stand for those values).
+Json playingAnsweredWith(MonitoringFixture &f, const QString &command)
+{
+    f.logIn();
+    f.navigator.push(Screen::Terms);
+    const Json process = command == QLatin1String("<absent>") ? kAbsent
+        : command == QLatin1String("<null>")                   ? Json()
+                                                              : Json(json::str(command));
+    f.syncReply = [process](const QString &, const TestRequest &) { return commandReply(process); };
+    return await(sendPlaying(f));
+}
 } // namespace
 
 class TestSyncClient : public QObject
@@ -23,57 +35,65 @@ class TestSyncClient : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
-    void commandsAreMatchedExactly_data()
+    // Commands are matched exactly: only "LOGOUT", "TIMES_UP" and "EXPIRED" as sent act.
+    void logoutCommandLogsOut()
     {
-        QTest::addColumn<QString>("command"); // "<absent>" and "<null>" stand for those values
-        QTest::addColumn<QString>("outcome"); // logout, home, none
-        QTest::addColumn<QString>("title");
-        QTest::newRow("LOGOUT") << "LOGOUT" << "logout" << QString();
-        QTest::newRow("lower case") << "logout" << "none" << QString();
-        QTest::newRow("spaces") << " LOGOUT " << "none" << QString();
-        QTest::newRow("TIMES_UP") << "TIMES_UP" << "home" << QStringLiteral("⏰ หมดเวลาเรียน");
-        QTest::newRow("times_up") << "times_up" << "none" << QString();
-        QTest::newRow("EXPIRED") << "EXPIRED" << "home" << QStringLiteral("📅 คอร์สหมดอายุ");
-        QTest::newRow("empty") << "" << "none" << QString();
-        QTest::newRow("absent") << "<absent>" << "none" << QString();
-        QTest::newRow("null") << "<null>" << "none" << QString();
+        MonitoringFixture f;
+        const Json reply = playingAnsweredWith(f, QStringLiteral("LOGOUT"));
+        QCOMPARE(json::text(reply["AppMessage"]), QStringLiteral("Done!"));
+        QVERIFY(waitUntil([&] { return f.forceLogout.globalActive(); }));
+        QVERIFY(!await(f.storage.getSessionData()).loginToken); // cleared before the logout starts
+        QCOMPARE(f.navigator.rec.snackBars.at(0).text, QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
+        f.clock.advance(300);
+        QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
+        QVERIFY(f.leakedToken().isEmpty());
     }
-    void commandsAreMatchedExactly()
+
+    void courseCommandsReturnToTheCourseList_data()
+    {
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("TIMES_UP") << "TIMES_UP" << QStringLiteral("⏰ หมดเวลาเรียน");
+        QTest::newRow("EXPIRED") << "EXPIRED" << QStringLiteral("📅 คอร์สหมดอายุ");
+    }
+    void courseCommandsReturnToTheCourseList()
     {
         QFETCH(QString, command);
-        QFETCH(QString, outcome);
         QFETCH(QString, title);
         MonitoringFixture f;
-        f.logIn();
-        f.navigator.push(Screen::Terms);
-        const Json process = command == QLatin1String("<absent>") ? kAbsent
-            : command == QLatin1String("<null>")                   ? Json()
-                                                                  : Json(json::str(command));
-        f.syncReply = [&](const QString &, const TestRequest &) { return commandReply(process); };
-
-        const Json reply = await(sendPlaying(f));
+        const Json reply = playingAnsweredWith(f, command);
         QCOMPARE(json::text(reply["AppMessage"]), QStringLiteral("Done!"));
-        if (outcome == QLatin1String("logout")) {
-            QVERIFY(waitUntil([&] { return f.forceLogout.globalActive(); }));
-            QVERIFY(!await(f.storage.getSessionData()).loginToken); // cleared before the logout starts
-            QCOMPARE(f.navigator.rec.snackBars.at(0).text, QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
-            f.clock.advance(300);
-            QVERIFY(waitUntil([&] { return f.onWelcomeOnly() && !f.appManager.userData(); }));
-        } else if (outcome == QLatin1String("home")) {
-            QVERIFY(f.forceLogout.isProcessing());
-            QCOMPARE(f.navigator.rec.snackBars.at(0).title, title);
-            QCOMPARE(f.navigator.rec.snackBars.at(0).background, ForceLogoutService::kOrange);
-            f.clock.advance(1000);
-            QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
-            QCOMPARE(f.navigator.rec.depth(), 1);
-            QVERIFY(f.appManager.userData());
-        } else {
-            VirtualClock::drain();
-            f.clock.advance(6000);
-            QVERIFY(f.navigator.rec.snackBars.empty());
-            QVERIFY(f.navigator.rec.topKind() == Screen::Terms);
-            QVERIFY(await(f.storage.getSessionData()).loginToken);
-        }
+        QVERIFY(f.forceLogout.isProcessing());
+        QCOMPARE(f.navigator.rec.snackBars.at(0).title, title);
+        QCOMPARE(f.navigator.rec.snackBars.at(0).background, ForceLogoutService::kOrange);
+        f.clock.advance(1000);
+        QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
+        QCOMPARE(f.navigator.rec.depth(), 1);
+        QVERIFY(f.appManager.userData());
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void otherCommandsAreIgnored_data()
+    {
+        QTest::addColumn<QString>("command"); // "<absent>" and "<null>" stand for those values
+        QTest::newRow("lower case") << "logout";
+        QTest::newRow("spaces") << " LOGOUT ";
+        QTest::newRow("times_up") << "times_up";
+        QTest::newRow("empty") << "";
+        QTest::newRow("absent") << "<absent>";
+        QTest::newRow("null") << "<null>";
+    }
+    void otherCommandsAreIgnored()
+    {
+        QFETCH(QString, command);
+        MonitoringFixture f;
+        const Json reply = playingAnsweredWith(f, command);
+        QCOMPARE(json::text(reply["AppMessage"]), QStringLiteral("Done!"));
+        VirtualClock::drain();
+        f.clock.advance(6000);
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QVERIFY(f.navigator.rec.topKind() == Screen::Terms);
+        QVERIFY(await(f.storage.getSessionData()).loginToken);
         QVERIFY(f.leakedToken().isEmpty());
     }
 

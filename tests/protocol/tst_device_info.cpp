@@ -81,27 +81,31 @@ private Q_SLOTS:
     void appVersion_data()
     {
         QTest::addColumn<QString>("version");
-        QTest::addColumn<bool>("fail");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("three parts") << "1.7.0" << false << "windows|1.7";
-        QTest::newRow("one part") << "2" << false << "windows|2.0";
-        QTest::newRow("unreadable") << "" << true << "android|1.5";
+        QTest::newRow("three parts") << "1.7.0" << "windows|1.7";
+        QTest::newRow("one part") << "2" << "windows|2.0";
     }
     void appVersion()
     {
         QFETCH(QString, version);
-        QFETCH(bool, fail);
         QFETCH(QString, plain);
         FakePlatformInfo platform;
         platform.version = version;
-        platform.failVersion = fail;
         LogCapture log;
         const QString encoded = DeviceInfoProvider(platform).getAppVersion();
         QCOMPARE(ApiEncoder::stringFromLittleDecode(encoded), plain);
-        if (fail)
-            QVERIFY(log.has("[DEBUG] Error getting app version: package information unavailable"));
-        else
-            QVERIFY(log.has("[DEBUG] Encoded app version: " + encoded));
+        QVERIFY(log.has("[DEBUG] Encoded app version: " + encoded));
+    }
+
+    void unreadableAppVersionFallsBack()
+    {
+        FakePlatformInfo platform;
+        platform.version = QString();
+        platform.failVersion = true;
+        LogCapture log;
+        const QString encoded = DeviceInfoProvider(platform).getAppVersion();
+        QCOMPARE(ApiEncoder::stringFromLittleDecode(encoded), QStringLiteral("android|1.5"));
+        QVERIFY(log.has("[DEBUG] Error getting app version: package information unavailable"));
     }
 
     void urlsAndHeaderSets()

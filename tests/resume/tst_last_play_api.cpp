@@ -18,6 +18,22 @@ const Json kRecord = {{"course_id", "C1"},
                       {"finish_datetime", "2026-01-10 09:30:00"},
                       {"vdo_second", 95},
                       {"device_info", "{\"vdo_current_time\":95.5}"}};
+
+// LAST_PLAY answered with this status and body. A redirect names a place that has a record:
+// following it would be a success.
+std::optional<Json> answeredWith(ProtocolFixture &f, int status, const QByteArray &body)
+{
+    f.server.setHandler([&f, status, body](const TestRequest &request) {
+        if (request.path == "/elsewhere")
+            return TestReply::json({{"AppMessage", "Done!"}, {"Data", kRecord}});
+        TestReply reply = TestReply::text(body, status);
+        if (status / 100 == 3)
+            reply.headers.append({"Location", f.server.origin().toUtf8() + "/elsewhere"});
+        return reply;
+    });
+    LastPlayAPI api(f.http, f.apiConfig, f.deviceInfo);
+    return await(api.getLastPlay("C1", 1, "|t|", "std-1"));
+}
 }
 
 class TestLastPlayApi : public QObject
@@ -65,7 +81,6 @@ private Q_SLOTS:
                                        << "[LastPlay] ❌ Server response: Nope";
         QTest::newRow("http error") << 503 << QByteArray("down") << "[LastPlay] ❌ HTTP Error: 503";
         QTest::newRow("redirect is not followed") << 307 << QByteArray("moved") << "[LastPlay] ❌ HTTP Error: 307";
-        QTest::newRow("not json") << 200 << QByteArray("<html>") << "";
     }
     void noRecord()
     {
@@ -73,23 +88,19 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         QFETCH(QString, logLine);
         ProtocolFixture f;
-        // A redirect names a place that has a record: following it would be a success.
-        f.server.setHandler([&](const TestRequest &request) {
-            if (request.path == "/elsewhere")
-                return TestReply::json({{"AppMessage", "Done!"}, {"Data", kRecord}});
-            TestReply reply = TestReply::text(body, status);
-            if (status / 100 == 3)
-                reply.headers.append({"Location", f.server.origin().toUtf8() + "/elsewhere"});
-            return reply;
-        });
-        LastPlayAPI api(f.http, f.apiConfig, f.deviceInfo);
         LogCapture log;
-        QVERIFY(!await(api.getLastPlay("C1", 1, "|t|", "std-1")));
+        QVERIFY(!answeredWith(f, status, body));
         QCOMPARE(f.server.requestCount(), 1);
-        if (!logLine.isEmpty())
-            QVERIFY2(log.has(logLine), qPrintable(log.lines().join('\n')));
-        else
-            QVERIFY(log.hasPrefix("[LastPlay] ❌ Error getting last play: "));
+        QVERIFY2(log.has(logLine), qPrintable(log.lines().join('\n')));
+    }
+
+    void undecodableReplyIsNoRecord()
+    {
+        ProtocolFixture f;
+        LogCapture log;
+        QVERIFY(!answeredWith(f, 200, "<html>"));
+        QCOMPARE(f.server.requestCount(), 1);
+        QVERIFY(log.hasPrefix("[LastPlay] ❌ Error getting last play: "));
     }
 
     void slowReplyGivesNothingAfter15Seconds()
@@ -111,32 +122,45 @@ private Q_SLOTS:
     void positionFromDeviceInfo_data()
     {
         QTest::addColumn<QByteArray>("record");
-        QTest::addColumn<double>("expected"); // < 0: nothing
+        QTest::addColumn<double>("expected");
         QTest::newRow("object in text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":125.5}\"}") << 125.5;
         QTest::newRow("number as text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"90\\\"}\"}") << 90.0;
-        QTest::newRow("not a number") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"abc\\\"}\"}") << -1.0;
         QTest::newRow("object given") << QByteArray("{\"device_info\":{\"vdo_current_time\":12}}") << 12.0;
-        QTest::newRow("undecodable text") << QByteArray("{\"device_info\":\"{oops\"}") << -1.0;
         QTest::newRow("Data object") << QByteArray("{\"Data\":{\"device_info\":\"{\\\"vdo_current_time\\\":7.0}\"}}") << 7.0;
         QTest::newRow("Data list, first with a position wins")
             << QByteArray("{\"Data\":[{\"x\":1},{\"device_info\":\"{}\"},{\"device_info\":\"{\\\"vdo_current_time\\\":3}\"}]}") << 3.0;
-        QTest::newRow("Data text") << QByteArray("{\"Data\":\"x\",\"device_info\":\"{\\\"vdo_current_time\\\":1}\"}") << -1.0;
-        QTest::newRow("none") << QByteArray("{\"course_id\":\"C1\"}") << -1.0;
     }
     void positionFromDeviceInfo()
     {
         QFETCH(QByteArray, record);
         QFETCH(double, expected);
-        LogCapture log;
         const auto time = DeviceInfoParser::getVdoCurrentTime(*json::parse(record));
-        if (expected < 0)
-            QVERIFY(!time);
-        else
-            QCOMPARE(*time, expected);
-        if (QByteArray(QTest::currentDataTag()) == "none")
-            QVERIFY(log.has("[DeviceInfoParser] ℹ️ No device_info found in server response"));
-        if (QByteArray(QTest::currentDataTag()) == "not a number")
-            QVERIFY(log.hasPrefix("[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: "));
+        QVERIFY(time);
+        QCOMPARE(*time, expected);
+    }
+
+    void noPositionInDeviceInfo_data()
+    {
+        QTest::addColumn<QByteArray>("record");
+        QTest::addColumn<QStringList>("lines"); // everything written
+        QTest::newRow("not a number")
+            << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"abc\\\"}\"}")
+            << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: not a number: abc"};
+        QTest::newRow("undecodable text")
+            << QByteArray("{\"device_info\":\"{oops\"}")
+            << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: device_info is not a JSON object"};
+        QTest::newRow("Data text") << QByteArray("{\"Data\":\"x\",\"device_info\":\"{\\\"vdo_current_time\\\":1}\"}")
+                                   << QStringList();
+        QTest::newRow("none") << QByteArray("{\"course_id\":\"C1\"}")
+                              << QStringList{"[DeviceInfoParser] ℹ️ No device_info found in server response"};
+    }
+    void noPositionInDeviceInfo()
+    {
+        QFETCH(QByteArray, record);
+        QFETCH(QStringList, lines);
+        LogCapture log;
+        QVERIFY(!DeviceInfoParser::getVdoCurrentTime(*json::parse(record)));
+        QCOMPARE(log.lines(), lines);
     }
 };
 

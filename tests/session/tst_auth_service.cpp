@@ -80,6 +80,12 @@ QStringList keysOf(const Json &object)
 }
 
 QString textAt(const Json &object, const char *key) { return json::text(object.at(key)); }
+
+std::optional<LoginResult> loginAnsweredWith(Fixture &f, const QByteArray &reply)
+{
+    f.server.replyWith(TestReply::text(reply));
+    return await(f.auth.loginWithSingleSession("alice", kPassword));
+}
 } // namespace
 
 class TestAuthService : public QObject
@@ -91,22 +97,27 @@ private Q_SLOTS:
         QTest::addColumn<QString>("studentId");
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("appProcess");
-        QTest::addColumn<QString>("warning");
-        QTest::newRow("well formed") << "std-1001" << kToken << "" << "";
+        QTest::addColumn<bool>("logoutDetected");
+        QTest::addColumn<QStringList>("lines"); // written besides the usual ones
+        QTest::newRow("well formed") << "std-1001" << kToken << "" << false << QStringList();
         QTest::newRow("student id without std-")
-            << "1001" << kToken << ""
-            << "⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: 1001";
+            << "1001" << kToken << "" << false
+            << QStringList{"⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: 1001"};
         QTest::newRow("token without frame")
-            << "std-1001" << kToken.mid(1, kToken.size() - 2) << ""
-            << "⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: " + Log::maskToken(kToken.mid(1, kToken.size() - 2));
-        QTest::newRow("logged in elsewhere before") << "std-1001" << kToken << "LOGOUT" << "";
+            << "std-1001" << kToken.mid(1, kToken.size() - 2) << "" << false
+            << QStringList{"⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: "
+                           + Log::maskToken(kToken.mid(1, kToken.size() - 2))};
+        QTest::newRow("logged in elsewhere before")
+            << "std-1001" << kToken << "LOGOUT" << true
+            << QStringList{"[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"};
     }
     void loginSuccessStoresTheSession()
     {
         QFETCH(QString, studentId);
         QFETCH(QString, token);
         QFETCH(QString, appProcess);
-        QFETCH(QString, warning);
+        QFETCH(bool, logoutDetected);
+        QFETCH(QStringList, lines);
         Fixture f;
         const Json reply = loginReply(studentId, token, appProcess);
         f.server.replyWith(TestReply::json(reply));
@@ -116,16 +127,14 @@ private Q_SLOTS:
         QCOMPARE(result->session, std::optional<SessionCredentials>({studentId, token}));
         // The record is built from the reply's "Data", handed over as it came.
         QCOMPARE(dumped(result->reply), dumped(reply));
-        QCOMPARE(result->logoutDetected, appProcess == "LOGOUT");
-        if (appProcess == "LOGOUT")
-            QVERIFY(f.log.has("[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"));
+        QCOMPARE(result->logoutDetected, logoutDetected);
 
         // Stored unchanged, whatever its form; the form only warns.
         QCOMPARE(f.store.value("student_id"), std::optional<QString>(studentId));
         QCOMPARE(f.store.value("login_token"), std::optional<QString>(token));
         QCOMPARE(f.store.value("last_login_time"), std::optional<QString>("2026-01-15T10:00:00.000"));
-        if (!warning.isEmpty())
-            QVERIFY2(f.log.has(warning), qPrintable(f.log.lines().join('\n')));
+        for (const QString &line : lines)
+            QVERIFY2(f.log.has(line), qPrintable(f.log.lines().join('\n')));
         QVERIFY(f.log.has("✅ Session saved: Student ID = " + studentId));
 
         // One request: the login form in order, default headers, the version in URL and body alike.
@@ -150,39 +159,47 @@ private Q_SLOTS:
         QCOMPARE(f.log.lineWithSecret(f.secrets()), QString());
     }
 
-    void successIndicators_data()
+    void successfulReplyWithoutSessionWarns_data()
     {
         QTest::addColumn<QByteArray>("reply");
-        QTest::addColumn<bool>("success");
-        QTest::newRow("success true") << QByteArray(R"({"success":true})") << true;
-        QTest::newRow("success 1 is no boolean") << QByteArray(R"({"success":1})") << false;
-        QTest::newRow("status success") << QByteArray(R"({"status":"success"})") << true;
-        QTest::newRow("ToastType success") << QByteArray(R"({"ToastType":"success"})") << true;
-        QTest::newRow("AppMessage Login Success") << QByteArray(R"({"AppMessage":"Login Success"})") << true;
-        QTest::newRow("AppMessage Done!") << QByteArray(R"({"AppMessage":"Done!"})") << true;
-        QTest::newRow("Data object") << QByteArray(R"({"Data":{}})") << true;
-        QTest::newRow("Done! without token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1"}})") << true;
-        QTest::newRow("empty token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1","login_token":""}})") << true;
-        QTest::newRow("wrong password") << QByteArray(R"({"AppMessage":"Invalid password","ToastType":"error"})") << false;
-        QTest::newRow("success false") << QByteArray(R"({"success":false,"Data":[]})") << false;
-        QTest::newRow("done in other case") << QByteArray(R"({"AppMessage":"done!"})") << false;
+        QTest::newRow("success true") << QByteArray(R"({"success":true})");
+        QTest::newRow("status success") << QByteArray(R"({"status":"success"})");
+        QTest::newRow("ToastType success") << QByteArray(R"({"ToastType":"success"})");
+        QTest::newRow("AppMessage Login Success") << QByteArray(R"({"AppMessage":"Login Success"})");
+        QTest::newRow("AppMessage Done!") << QByteArray(R"({"AppMessage":"Done!"})");
+        QTest::newRow("Data object") << QByteArray(R"({"Data":{}})");
+        QTest::newRow("Done! without token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1"}})");
+        QTest::newRow("empty token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1","login_token":""}})");
     }
-    void successIndicators()
+    void successfulReplyWithoutSessionWarns()
     {
         QFETCH(QByteArray, reply);
-        QFETCH(bool, success);
         Fixture f;
-        f.server.replyWith(TestReply::text(reply));
-        const std::optional<LoginResult> result = await(f.auth.loginWithSingleSession("alice", kPassword));
+        const std::optional<LoginResult> result = loginAnsweredWith(f, reply);
         QVERIFY(result);
         QVERIFY(!result->session);
-        if (success) {
-            QCOMPARE(result->warning, std::optional<QString>(QStringLiteral("No student_id or login_token found")));
-            QVERIFY(f.log.has("⚠️ No valid session data in login response"));
-        } else {
-            QVERIFY(!result->warning);
-            QVERIFY(f.log.has("❌ Login not successful based on response indicators"));
-        }
+        QCOMPARE(result->warning, std::optional<QString>(QStringLiteral("No student_id or login_token found")));
+        QVERIFY(f.log.has("⚠️ No valid session data in login response"));
+        QVERIFY(f.store.operations().isEmpty()); // nothing stored, nothing removed
+    }
+
+    void unsuccessfulReplyStoresNothing_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("success 1 is no boolean") << QByteArray(R"({"success":1})");
+        QTest::newRow("wrong password") << QByteArray(R"({"AppMessage":"Invalid password","ToastType":"error"})");
+        QTest::newRow("success false") << QByteArray(R"({"success":false,"Data":[]})");
+        QTest::newRow("done in other case") << QByteArray(R"({"AppMessage":"done!"})");
+    }
+    void unsuccessfulReplyStoresNothing()
+    {
+        QFETCH(QByteArray, reply);
+        Fixture f;
+        const std::optional<LoginResult> result = loginAnsweredWith(f, reply);
+        QVERIFY(result);
+        QVERIFY(!result->session);
+        QVERIFY(!result->warning);
+        QVERIFY(f.log.has("❌ Login not successful based on response indicators"));
         QVERIFY(f.store.operations().isEmpty()); // nothing stored, nothing removed
     }
 
@@ -249,28 +266,34 @@ private Q_SLOTS:
         QVERIFY(f.log.has(QStringLiteral("[DEBUG] login failed with status code: %1").arg(status)));
     }
 
-    void undecodableReply_data()
+    void undecodableReplyBecomesAnErrorMap_data()
     {
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<bool>("nothing");
-        QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>") << false;
-        QTest::newRow("JSON list") << QByteArray("[1,2]") << false;
-        QTest::newRow("JSON null") << QByteArray("null") << true;
+        QTest::newRow("not JSON") << QByteArray("<html>maintenance</html>");
+        QTest::newRow("JSON list") << QByteArray("[1,2]");
     }
-    void undecodableReply()
+    void undecodableReplyBecomesAnErrorMap()
     {
         QFETCH(QByteArray, body);
-        QFETCH(bool, nothing);
         Fixture f;
         f.server.replyWith(TestReply::text(body));
         const std::optional<Json> login = await(f.auth.login("alice", kPassword));
         const std::optional<LoginResult> session = await(f.auth.loginWithSingleSession("alice", kPassword));
-        QCOMPARE(!login, nothing);
-        QCOMPARE(!session, nothing);
-        if (!nothing) {
-            QCOMPARE(dumped(*login), dumped(Json({{"error", "Failed to parse server response"}, {"raw_body", json::str(QString::fromUtf8(body))}})));
-            QVERIFY(!session->session);
-        }
+        QVERIFY(login);
+        QVERIFY(session);
+        QCOMPARE(dumped(*login), dumped(Json({{"error", "Failed to parse server response"}, {"raw_body", json::str(QString::fromUtf8(body))}})));
+        QVERIFY(!session->session);
+        QCOMPARE(f.server.requestCount(), 2);
+    }
+
+    void nullReplyGivesNothing()
+    {
+        Fixture f;
+        f.server.replyWith(TestReply::text("null"));
+        const std::optional<Json> login = await(f.auth.login("alice", kPassword));
+        const std::optional<LoginResult> session = await(f.auth.loginWithSingleSession("alice", kPassword));
+        QVERIFY(!login);
+        QVERIFY(!session);
         QCOMPARE(f.server.requestCount(), 2);
     }
 

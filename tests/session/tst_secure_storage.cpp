@@ -145,10 +145,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failWrites");
         QTest::addColumn<bool>("failRemoves");
         QTest::addColumn<QString>("expected");
-        const QString fail = QStringLiteral("keyring is locked");
         QTest::newRow("save, write fails") << "save" << true << false
                                            << "Exception: Failed to save session: keyring is locked";
-        QTest::newRow("save, removal fails (ignored)") << "save" << false << true << QString();
         QTest::newRow("clear session") << "clearSession" << false << true
                                        << "Exception: Failed to clear session: keyring is locked";
         QTest::newRow("clear all") << "clearAll" << false << true
@@ -169,8 +167,16 @@ private Q_SLOTS:
             : operation == "clearSession"        ? service.clearSession()
                                                  : service.clearAllData();
         QCOMPARE(thrownText(std::move(task)), expected);
-        if (expected.isEmpty())
-            QCOMPARE(store.value("login_token"), std::optional<QString>("|t|"));
+    }
+
+    void savingIgnoresAFailedRemoval()
+    {
+        VirtualClock clock;
+        MemorySecureStore store;
+        SecureStorageService service(store, clock);
+        store.setFailure(MemorySecureStore::Removes, "keyring is locked");
+        QCOMPARE(thrownText(service.saveSession("std-1", "|t|")), QString());
+        QCOMPARE(store.value("login_token"), std::optional<QString>("|t|"));
     }
 
     void failedReadsAreNothing()

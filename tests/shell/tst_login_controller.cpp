@@ -32,6 +32,18 @@ const QString kNetworkMessage = QStringLiteral("เกิดปัญหาก�
     throw std::runtime_error(t);
 }
 
+// The recovery page was tried the platform's way, then in the external browser, and neither
+// opened it.
+void verifyBothWaysFailed(const LoginFixture &f)
+{
+    QCOMPARE(f.opener.opened.size(), 2);
+    QCOMPARE(f.opener.opened.first().first, QUrl(kRecoveryUrl));
+    QCOMPARE(f.opener.opened.first().second, UrlOpener::Mode::PlatformDefault);
+    QCOMPARE(f.opener.opened.last().second, UrlOpener::Mode::ExternalApplication);
+    QVERIFY(f.log.has(QStringLiteral("[DEBUG] Platform default failed, trying external browser")));
+    QVERIFY(!f.log.has(QStringLiteral("[DEBUG] URL launched successfully")));
+}
+
 } // namespace
 
 class TestLoginController : public QObject
@@ -364,37 +376,38 @@ private Q_SLOTS:
     void forgotPasswordOpensTheRecoveryPage_data()
     {
         QTest::addColumn<QList<bool>>("answers");
-        QTest::addColumn<bool>("screenShown");
-        QTest::addColumn<int>("attempts");
-        QTest::addColumn<bool>("snackBar");
-        QTest::newRow("the platform's way") << QList<bool>{true} << true << 1 << false;
-        QTest::newRow("then the external browser") << QList<bool>{false, true} << true << 2 << false;
-        QTest::newRow("neither") << QList<bool>{false, false} << true << 2 << true;
-        QTest::newRow("neither, screen gone") << QList<bool>{false, false} << false << 2 << false;
+        QTest::addColumn<QList<UrlOpener::Mode>>("modes");
+        QTest::newRow("the platform's way") << QList<bool>{true} << QList<UrlOpener::Mode>{UrlOpener::Mode::PlatformDefault};
+        QTest::newRow("then the external browser")
+            << QList<bool>{false, true}
+            << QList<UrlOpener::Mode>{UrlOpener::Mode::PlatformDefault, UrlOpener::Mode::ExternalApplication};
     }
     void forgotPasswordOpensTheRecoveryPage()
     {
         QFETCH(QList<bool>, answers);
-        QFETCH(bool, screenShown);
-        QFETCH(int, attempts);
-        QFETCH(bool, snackBar);
+        QFETCH(QList<UrlOpener::Mode>, modes);
         LoginFixture f;
         f.opener.answers = answers;
-        if (!screenShown)
-            f.navigator.clearAndPush(Screen::Welcome);
         await(f.controller->forgotPasswordAsync());
 
-        QCOMPARE(f.opener.opened.size(), attempts);
-        QCOMPARE(f.opener.opened.first().first, QUrl(kRecoveryUrl));
-        QCOMPARE(f.opener.opened.first().second, UrlOpener::Mode::PlatformDefault);
-        if (attempts == 2) {
-            QCOMPARE(f.opener.opened.last().second, UrlOpener::Mode::ExternalApplication);
-            QVERIFY(f.log.has(QStringLiteral("[DEBUG] Platform default failed, trying external browser")));
+        QList<UrlOpener::Mode> tried;
+        for (const auto &[url, mode] : f.opener.opened) {
+            QCOMPARE(url, QUrl(kRecoveryUrl));
+            tried << mode;
         }
-        QCOMPARE(f.log.has(QStringLiteral("[DEBUG] URL launched successfully")), answers.contains(true));
-        QCOMPARE(f.navigator.snackBars.size(), size_t(snackBar ? 1 : 0));
-        if (!snackBar)
-            return;
+        QCOMPARE(tried, modes);
+        QCOMPARE(f.log.has(QStringLiteral("[DEBUG] Platform default failed, trying external browser")), modes.size() == 2);
+        QVERIFY(f.log.has(QStringLiteral("[DEBUG] URL launched successfully")));
+        QVERIFY(f.navigator.snackBars.empty());
+    }
+
+    void unopenableRecoveryPageOffersItsAddress()
+    {
+        LoginFixture f;
+        f.opener.answers = {false, false};
+        await(f.controller->forgotPasswordAsync());
+        verifyBothWaysFailed(f);
+        QCOMPARE(f.navigator.snackBars.size(), size_t(1));
         const SnackBar bar = f.navigator.snackBars.front();
         QCOMPARE(bar.text, QStringLiteral("ไม่สามารถเปิดลิงก์ได้ กรุณาเข้าไปที่ learn.example.test/account/recover ด้วยตนเอง"));
         QCOMPARE(bar.background, QColor(0xFFFF9800));
@@ -404,6 +417,16 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.snackBars.size(), size_t(2));
         QCOMPARE(f.navigator.snackBars.back().text, QStringLiteral("คัดลอกลิงก์แล้ว"));
         QCOMPARE(f.navigator.snackBars.back().durationMs, 2000);
+    }
+
+    void unopenableRecoveryPageAfterTheScreenIsGoneShowsNothing()
+    {
+        LoginFixture f;
+        f.opener.answers = {false, false};
+        f.navigator.clearAndPush(Screen::Welcome);
+        await(f.controller->forgotPasswordAsync());
+        verifyBothWaysFailed(f);
+        QVERIFY(f.navigator.snackBars.empty());
     }
 
     void linksPushTheTermsAndPrivacyScreens()

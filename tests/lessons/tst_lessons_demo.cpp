@@ -54,19 +54,8 @@ private Q_SLOTS:
         if (!QFile::exists(QStringLiteral(VARNELO_DEMO_SERVER_PATH)))
             QSKIP("the demo server has not been built");
         QVERIFY(m_dir.isValid());
-        const QString media = m_dir.filePath(QStringLiteral("media"));
-        QProcess make;
-        make.start(QStringLiteral("bash"),
-                   {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), QStringLiteral("--no-video"), media});
-        QVERIFY(make.waitForFinished(60000));
-        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
-                 make.readAllStandardError().constData());
-        const QString error = m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), media, m_dir.path());
+        const QString error = m_server.startWithMedia(QStringLiteral(VARNELO_DEMO_SERVER_PATH), m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        QString settingsError;
-        auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_server.settings()), m_dir.path(), &settingsError);
-        QVERIFY2(parsed, qPrintable(settingsError));
-        m_settings = *parsed;
 #endif
     }
 

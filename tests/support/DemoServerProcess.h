@@ -2,6 +2,7 @@
 // The demo server as a child process on two free loopback ports, for the tests that talk to
 // the real stand-in service.
 
+#include "core/BuildSettings.h"
 #include "core/Json.h"
 
 #include <QByteArray>
@@ -10,6 +11,7 @@
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
+#include <optional>
 
 namespace varnelo::test {
 
@@ -63,6 +65,37 @@ public:
                         10000);
         if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))
             return QStringLiteral("demo server did not start: ") + QString::fromUtf8(m_log);
+        return {};
+    }
+
+    // Makes the demo media without video (certificates and documents) in mediaDir. Returns an
+    // error text; empty when it is made.
+    static QString makeMedia(const QString &mediaDir)
+    {
+        QProcess make;
+        make.start(QStringLiteral("bash"), {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"),
+                                            QStringLiteral("--no-video"), mediaDir});
+        if (!make.waitForFinished(60000))
+            return QStringLiteral("making the demo media took too long");
+        if (make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
+            return QString::fromUtf8(make.readAllStandardError());
+        return {};
+    }
+
+    // The media in workDir/media, the server started on it, and the client's settings for it in
+    // clientSettings. Returns an error text; empty when the server listens.
+    QString startWithMedia(const QString &serverPath, const QString &workDir, std::optional<BuildSettings> &clientSettings)
+    {
+        const QString media = QDir(workDir).filePath(QStringLiteral("media"));
+        if (QString error = makeMedia(media); !error.isEmpty())
+            return error;
+        if (QString error = start(serverPath, media, workDir); !error.isEmpty())
+            return error;
+        QString settingsError;
+        auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_settings), workDir, &settingsError);
+        if (!parsed)
+            return settingsError;
+        clientSettings = std::move(parsed);
         return {};
     }
 

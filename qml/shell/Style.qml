@@ -44,6 +44,8 @@ QtObject {
     readonly property color warningBackground: "#FFF3E0"
     readonly property color info: "#0D47A1"
     readonly property color infoBackground: "#E3F2FD"
+    readonly property color success: "#43A047"
+    readonly property color successBackground: "#E8F5E9"
 
     // ---- pressed and hovered controls ----
     readonly property color lightenPressed: "#33FFFFFF"
@@ -78,6 +80,10 @@ QtObject {
     readonly property color menuSecondaryText: "#E6000000"
     readonly property color badgeBackground: "#E6FFFFFF"
     readonly property color pillBackground: "#CCFFFFFF"
+
+    // ---- lessons ----
+    readonly property color videoBackground: "#1A1A1A"
+    readonly property color videoHint: "#B0BEC5"
 
     // ---- sidebar ----
     readonly property color sidebarBottom: "#A5B5DD"

@@ -2,9 +2,12 @@
 
 #include "app/SessionWiring.h"
 #include "catalogue/CourseListScreenController.h"
+#include "lessons/LessonScreenController.h"
 #include "shell/LegalPageController.h"
 #include "shell/LoginController.h"
 #include "shell/WelcomeController.h"
+
+#include <QCoro/QCoroSignal>
 
 namespace varnelo {
 
@@ -19,7 +22,6 @@ AppContext::AppContext()
 
 QObject *AppContext::createController(Screen screen, const QVariantMap &arguments, ScreenContext context)
 {
-    Q_UNUSED(arguments);
     switch (screen) {
     case Screen::Welcome:
         return new WelcomeController(context, clock);
@@ -38,10 +40,43 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
             context, CourseListScreenDependencies{clock, appManager, lastPlayCache, navigationContext});
         // Session management starts after a delay, so the monitoring is in place before it runs.
         controller->logic().setMonitoring({&responseHandler, &heartbeat, &forceLogout, &navigationService});
+        controller->logic().setCourseOpener([this](QString courseId, QString courseName) {
+            return showLessonScreen(std::move(courseId), std::move(courseName));
+        });
+        return controller;
+    }
+    case Screen::Lesson: {
+        LessonScreenDependencies deps{clock,   appManager,   secureStorage, lastPlayApi,
+                                      heartbeat, toasts,     lessonCache,   connectivity,
+                                      settings.reachabilityProbeHost};
+        deps.registerScreen = [this, context] { navigationContext.setCurrentScreen(context); };
+        auto *controller = new LessonScreenController(arguments.value(QStringLiteral("courseId")).toString(),
+                                                      arguments.value(QStringLiteral("courseName")).toString(), deps);
+        const ScreenId id = context.id;
+        QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this, id] {
+            if (navigator.topScreen() == id)
+                navigator.pop();
+        });
+        // Disposed as soon as the screen leaves the stack, also by a forced navigation, not
+        // only when its item is destroyed after the transition.
+        QObject::connect(&navigator, &QmlNavigator::topScreenChanged, controller, [this, controller, id] {
+            if (!navigator.isShown(id))
+                controller->dispose();
+        });
         return controller;
     }
     }
     return nullptr;
+}
+
+QCoro::Task<> AppContext::showLessonScreen(QString courseId, QString courseName)
+{
+    const ScreenId id = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), courseId},
+                                                        {QStringLiteral("courseName"), courseName}});
+    if (auto *lessons = qobject_cast<LessonScreenController *>(navigator.controllerOf(id)))
+        lessons->start();
+    while (navigator.isShown(id))
+        co_await qCoro(&navigator, &QmlNavigator::topScreenChanged);
 }
 
 } // namespace varnelo

@@ -11,8 +11,10 @@
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
+#include "lessons/LessonLoading.h"
 #include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
+#include "platform/Connectivity.h"
 #include "platform/KeepAwake.h"
 #include "platform/Lifecycle.h"
 #include "platform/PlatformInfo.h"
@@ -43,6 +45,8 @@ struct AppContext
 
     // The logic object of a screen the navigator is about to show.
     QObject *createController(Screen screen, const QVariantMap &arguments, ScreenContext context);
+    // Shows a course's lesson screen above the course list; completes once it has left the stack.
+    QCoro::Task<> showLessonScreen(QString courseId, QString courseName);
 
     // Core and platform.
     const BuildSettings &settings = BuildSettings::compiledIn();
@@ -60,6 +64,7 @@ struct AppContext
     SystemKeepAwake keepAwake;
     DesktopUrlOpener urlOpener;
     SystemClipboard clipboard;
+    QtConnectivity connectivity;
 
     // Session.
     SecureStorageService secureStorage{secureStore, clock};
@@ -71,6 +76,9 @@ struct AppContext
     LastPlayAPI lastPlayApi{http, apiConfig, deviceInfo};
     LastPlayCache lastPlayCache{lastPlayApi, secureStorage, appManager, clock};
     ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
+
+    // Lessons: the course records already read, for the life of the process.
+    LessonCache lessonCache;
 
     // Monitoring. The navigation context is filled by the shell once it is built.
     AppLifecycleService appLifecycleService{lifecycle, clock};

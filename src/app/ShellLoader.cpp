@@ -9,6 +9,7 @@
 Q_IMPORT_QML_PLUGIN(VarneloPlugin)
 Q_IMPORT_QML_PLUGIN(Varnelo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Varnelo_CataloguePlugin)
+Q_IMPORT_QML_PLUGIN(Varnelo_LessonsPlugin)
 
 namespace varnelo {
 

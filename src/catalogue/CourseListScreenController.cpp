@@ -327,7 +327,7 @@ void CourseListScreenController::openCourse(const Json &course)
 
 void CourseListScreenController::showOpenFailed()
 {
-    // Until a lesson screen can be shown the press must not pass in silence.
+    // The lesson screen could not be shown: the press must not pass in silence.
     if (m_disposed || !m_screen.isShown())
         return;
     m_screen.navigator->showSnackBar(SnackBar{QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"), {},

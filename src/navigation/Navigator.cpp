@@ -15,6 +15,8 @@ QString screenName(Screen screen)
         return QStringLiteral("TermsScreen");
     case Screen::Privacy:
         return QStringLiteral("PrivacyScreen");
+    case Screen::Lesson:
+        return QStringLiteral("LessonScreen");
     }
     return QStringLiteral("UnknownScreen");
 }

@@ -13,7 +13,7 @@
 
 namespace varnelo {
 
-enum class Screen { Welcome, Login, CourseList, Terms, Privacy };
+enum class Screen { Welcome, Login, CourseList, Terms, Privacy, Lesson };
 
 QString screenName(Screen screen);
 

@@ -30,6 +30,8 @@ QUrl QmlNavigator::screenUrl(Screen screen)
         return QUrl(QStringLiteral("qrc:/Varnelo/Shell/TermsScreen.qml"));
     case Screen::Privacy:
         return QUrl(QStringLiteral("qrc:/Varnelo/Shell/PrivacyScreen.qml"));
+    case Screen::Lesson:
+        return QUrl(QStringLiteral("qrc:/Varnelo/Lessons/LessonScreen.qml"));
     }
     return {};
 }

@@ -48,6 +48,8 @@ struct Shell
             case Screen::CourseList:
                 return new CourseListScreenController(
                     context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+            case Screen::Lesson:
+                break;
             }
             return nullptr;
         });

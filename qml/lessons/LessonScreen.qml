@@ -1,0 +1,85 @@
+// One course's lesson screen: the header, the lesson list and the video area with the chosen
+// chapter, arranged for a window wider than high (the list alone, or split with the video
+// panel) or for the rest (video above the list). The logic object holds every value shown.
+import QtQuick
+import Varnelo
+import Varnelo.Shell
+
+FocusScope {
+    id: screen
+    objectName: "lessonScreen"
+    required property LessonScreenController controller
+    // The navigator's arguments; the logic object holds the same values.
+    property string courseId
+    property string courseName
+
+    // A square window is portrait.
+    readonly property bool landscape: width > height
+    readonly property bool split: landscape && !controller.isLessonsPanelExpanded
+    readonly property bool wide: width >= 800
+
+    onLandscapeChanged: controller.landscape = landscape
+    // The forced logout's fallback follows every change of what the screen draws from.
+    onSplitChanged: controller.environmentChanged()
+    onWideChanged: controller.environmentChanged()
+    Component.onCompleted: controller.landscape = landscape
+
+    Rectangle { anchors.fill: parent; color: Style.background }
+
+    LessonHeader {
+        id: header
+        width: parent.width
+        text: screen.controller.headerText
+        landscape: screen.landscape
+        wide: screen.wide
+    }
+
+    Item {
+        id: body
+        anchors.top: header.bottom
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+
+        // Portrait: the video box never takes more than half the height the list shares.
+        readonly property real portraitVideoWidth: Math.min(width, height * 0.45 * 16 / 9)
+
+        // Declared before the video panel: the keyboard reaches the list first.
+        LessonList {
+            id: lessonList
+            controller: screen.controller
+            focus: true
+            panelButtonShown: screen.landscape
+            x: 0
+            y: screen.landscape ? 0 : videoPanel.height + 12
+            width: screen.split ? (body.width - 12) * 0.4 : body.width
+            height: body.height - y
+        }
+
+        Column {
+            id: videoPanel
+            objectName: "videoPanel"
+            visible: !screen.landscape || screen.split
+            x: screen.landscape ? lessonList.width + 12 : 0
+            width: screen.landscape ? (body.width - 12) * 0.6 : body.width
+            spacing: 12
+
+            // Until the player lands, a chosen chapter shows the placeholder too.
+            VideoPlaceholder {
+                anchors.horizontalCenter: parent.horizontalCenter
+                width: screen.landscape ? parent.width : body.portraitVideoWidth
+                height: width * 9 / 16
+            }
+            SelectionPanel {
+                width: parent.width
+                controller: screen.controller
+                landscape: screen.landscape
+            }
+        }
+    }
+
+    ResumeDialog {
+        controller: screen.controller
+    }
+}

@@ -1,0 +1,102 @@
+// Under the video area: the chosen lesson and chapter (with "กำลังเล่น" in landscape) and the
+// buttons to the previous and next chapter.
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import Varnelo
+import Varnelo.Shell
+
+ColumnLayout {
+    id: panel
+    required property LessonScreenController controller
+    required property bool landscape
+
+    spacing: 8
+
+    Rectangle {
+        objectName: "selectionCard"
+        visible: panel.controller.hasSelection
+        Layout.fillWidth: true
+        implicitHeight: names.implicitHeight + 24
+        radius: 12
+        color: Style.surface
+        Accessible.role: Accessible.StaticText
+        Accessible.name: panel.controller.selectedLessonName + ", " + panel.controller.selectedChapterName
+
+        ColumnLayout {
+            id: names
+            x: 12
+            y: 12
+            width: parent.width - 24
+            spacing: 6
+            RowLayout {
+                spacing: 8
+                Icon { name: "book"; size: 18; color: Style.brand }
+                Label {
+                    objectName: "selectedLessonName"
+                    Layout.fillWidth: true
+                    text: panel.controller.selectedLessonName
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 14
+                    font.bold: true
+                    color: Style.strongText
+                }
+                Rectangle {
+                    visible: panel.landscape
+                    implicitWidth: playing.implicitWidth + 16
+                    implicitHeight: playing.implicitHeight + 6
+                    radius: height / 2
+                    color: Style.success
+                    Label { id: playing; anchors.centerIn: parent; text: "กำลังเล่น"; color: Style.onColor; font.pixelSize: 11; font.bold: true }
+                }
+            }
+            RowLayout {
+                spacing: 8
+                Icon { name: "play"; size: 18; color: Style.accent }
+                Label {
+                    objectName: "selectedChapterName"
+                    Layout.fillWidth: true
+                    text: panel.controller.selectedChapterName
+                    elide: Text.ElideRight
+                    maximumLineCount: 1
+                    font.pixelSize: 13
+                    color: Style.secondaryText
+                }
+            }
+        }
+    }
+
+    RowLayout {
+        visible: panel.controller.navigationButtonsVisible
+        Layout.fillWidth: true
+        spacing: 12
+        Repeater {
+            model: [{ name: "previousChapter", text: "ตอนก่อน", icon: "chevronLeft" },
+                    { name: "nextChapter", text: "ตอนถัดไป", icon: "chevronRight" }]
+            ActionButton {
+                id: step
+                required property var modelData
+                objectName: modelData.name
+                text: modelData.text
+                Layout.fillWidth: true
+                Layout.preferredHeight: panel.landscape ? 56 : 48
+                onClicked: modelData.name === "nextChapter" ? panel.controller.goToNextChapter()
+                                                            : panel.controller.goToPreviousChapter()
+                background: FocusFrame {
+                    radius: 10
+                    color: step.down ? Style.brandDark : Style.brand
+                    framed: step.activeFocus
+                    frameColor: Style.focusRing
+                }
+                contentItem: Row {
+                    spacing: 6
+                    layoutDirection: step.modelData.name === "nextChapter" ? Qt.RightToLeft : Qt.LeftToRight
+                    Item { width: Math.max(0, (step.availableWidth - stepText.implicitWidth - 26) / 2); height: 1 }
+                    Icon { name: step.modelData.icon; size: 20; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
+                    Label { id: stepText; text: step.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                }
+            }
+        }
+    }
+}

@@ -1,0 +1,208 @@
+// The lesson screen drawn offscreen over the real shell, against the local TLS peer in
+// virtual time: both arrangements, the keyboard path from the header to the exit, and the
+// offer to resume answered by keyboard. Set VARNELO_SCREENSHOT_DIR to keep pictures.
+
+#include "app/ShellLoader.h"
+#include "lessons/LessonFixture.h"
+#include "shell/QmlNavigator.h"
+#include "shell/WelcomeController.h"
+#include "support/Async.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+struct LessonShell
+{
+    explicit LessonShell(QSize size)
+    {
+        f.logInWith(Json{{"C1", lessonCourse()}});
+        f.toasts.init(navigator);
+        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+            if (screen == Screen::Welcome)
+                return new WelcomeController(context, f.clock);
+            if (screen != Screen::Lesson)
+                return nullptr;
+            auto *controller = f.screen().release();
+            QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
+            return controller;
+        });
+        window = shell.window();
+        if (!window)
+            qFatal("the shell did not load");
+        window->resize(size);
+        if (!QTest::qWaitForWindowExposed(window))
+            qFatal("the shell is not shown");
+        navigator.push(Screen::Welcome);
+        lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
+                                                       {QStringLiteral("courseName"), QStringLiteral("ฟิสิกส์ ม.4")}});
+        controller = qobject_cast<LessonScreenController *>(navigator.controllerOf(lessonScreen));
+        const int judged = f.resumeJudgements();
+        controller->start();
+        if (!waitUntil([&] { return f.resumeJudgements() > judged && !controller->isLoading(); }))
+            qFatal("the lessons and the last-play record never arrived");
+        if (!waitUntil([this] { return !find("screenStack")->property("busy").toBool(); }))
+            qFatal("the stack never settled");
+    }
+
+    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    bool resumeDialogOpened() const
+    {
+        QObject *popup = window->findChild<QObject *>(QStringLiteral("resumeDialog"));
+        return popup && popup->property("opened").toBool();
+    }
+    QString focusName() const
+    {
+        QQuickItem *item = window->activeFocusItem();
+        while (item && item->objectName().isEmpty())
+            item = item->parentItem();
+        return item ? item->objectName() : QString();
+    }
+    void save(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+    // Tab until the named item has the focus; the names met on the way, in order.
+    QStringList tabTo(const QString &name)
+    {
+        QStringList met;
+        for (int i = 0; i < 40 && focusName() != name; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            met << focusName();
+        }
+        return met;
+    }
+
+    LessonFixture f;
+    QmlNavigator navigator{f.clock};
+    ShellLoader shell{navigator};
+    QQuickWindow *window = nullptr;
+    ScreenId lessonScreen = 0;
+    LessonScreenController *controller = nullptr;
+};
+
+void accessiblePress(QQuickItem *item)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+} // namespace
+
+class TestQmlLessons : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void arrangements_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("landscape");
+        QTest::newRow("1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("600x600") << QSize(600, 600) << false;
+    }
+
+    // Esc declines the offer; then the keyboard walks header → list → chapter cards → exit,
+    // chooses a chapter and leaves the screen.
+    void arrangements()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, landscape);
+        LessonShell s(size);
+        QCOMPARE(s.controller->landscape(), landscape);
+
+        // The lesson cards in the server's order, numbered by position.
+        const QStringList ids{"L0102", "L0101", "L0200", "L0050"};
+        for (int i = 0; i < ids.size(); ++i) {
+            QQuickItem *header = s.find(QStringLiteral("lessonHeader_") + ids[i]);
+            QVERIFY2(header && header->isVisible(), qPrintable(ids[i]));
+            QVERIFY(accessibleName(header).contains(QStringLiteral("บทที่ %1").arg(i + 1)));
+        }
+        QVERIFY(s.find(QStringLiteral("exitButton"))->isVisible());
+        QCOMPARE(s.find(QStringLiteral("videoPanel"))->isVisible(), !landscape);
+
+        s.f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QTRY_VERIFY(s.resumeDialogOpened());
+        QCOMPARE(s.focusName(), QStringLiteral("resumeAccept"));
+        s.save(QStringLiteral("lessons-resume-") + QTest::currentDataTag());
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.resumeDialogOpened());
+        QVERIFY(!s.controller->resumeOfferOpen());
+        QVERIFY(!s.controller->hasSelection());
+
+        // From the header's name into the list: the first lesson's header opens with Space.
+        s.find(QStringLiteral("courseNamePill"))->forceActiveFocus();
+        const QStringList toLesson = s.tabTo(QStringLiteral("lessonHeader_L0102"));
+        QCOMPARE(toLesson.last(), QStringLiteral("lessonHeader_L0102"));
+        QCOMPARE(toLesson.contains(QStringLiteral("previousChapter")), false);
+        QTest::keyClick(s.window, Qt::Key_Space);
+        QTRY_VERIFY(s.controller->expandedLessonIds().contains(QStringLiteral("L0102")));
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("chapterCard_C0201"));
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("chapterCard_C0105"));
+        QTest::keyClick(s.window, Qt::Key_Return);
+        QCOMPARE(s.controller->selectedChapterId(), QStringLiteral("C0105"));
+        QTRY_VERIFY(s.find(QStringLiteral("videoPanel"))->isVisible());
+        QTRY_VERIFY(s.find(QStringLiteral("nextChapter"))->isVisible());
+        s.save(QStringLiteral("lessons-chosen-") + QTest::currentDataTag());
+
+        // The other lessons' headers come before the exit; the next lesson opens by its
+        // accessibility action.
+        accessiblePress(s.find(QStringLiteral("lessonHeader_L0101")));
+        QTRY_VERIFY(s.controller->expandedLessonIds().contains(QStringLiteral("L0101")));
+        const QStringList toExit = s.tabTo(QStringLiteral("exitButton"));
+        QCOMPARE(toExit.last(), QStringLiteral("exitButton"));
+        QVERIFY(toExit.contains(QStringLiteral("chapterCard_C0301")));
+        QVERIFY(toExit.indexOf(QStringLiteral("lessonHeader_L0050")) < toExit.size() - 1);
+        QTest::keyClick(s.window, Qt::Key_Return);
+        QTRY_VERIFY(!s.navigator.isShown(s.lessonScreen));
+    }
+
+    // "เล่นต่อ" has the focus: Return chooses the stored chapter with its resume data.
+    void resumeAccepted()
+    {
+        LessonShell s(QSize(1000, 600));
+        s.f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        QTRY_VERIFY(s.resumeDialogOpened());
+        QCOMPARE(s.find(QStringLiteral("resumeChapterTitle"))->property("text").toString(), QStringLiteral("ความเร่ง"));
+        QVERIFY(s.find(QStringLiteral("resumePosition"))->property("text").toString().startsWith(QStringLiteral("ดูไปแล้ว ")));
+        QTRY_COMPARE(s.focusName(), QStringLiteral("resumeAccept"));
+        QTest::keyClick(s.window, Qt::Key_Return);
+        QTRY_VERIFY(!s.resumeDialogOpened());
+        QCOMPARE(s.controller->selectedChapterId(), QStringLiteral("C0105"));
+        QCOMPARE(s.controller->selectedResumeData().value(QStringLiteral("should_resume")).toBool(), true);
+        // Accepting in landscape shows the split arrangement, the chapter's lesson open.
+        QVERIFY(!s.controller->isLessonsPanelExpanded());
+        QTRY_VERIFY(s.find(QStringLiteral("chapterCard_C0105")));
+        QVERIFY(s.find(QStringLiteral("chapterCard_C0105"))->property("selected").toBool());
+    }
+};
+
+QTEST_MAIN(TestQmlLessons)
+#include "tst_qml_lessons.moc"

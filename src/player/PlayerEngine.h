@@ -1,0 +1,66 @@
+#pragma once
+// What the player logic needs from a video engine: open one address, play, pause, seek, rate and
+// volume, and reports of what the engine does. The controls, the reports to the server and the
+// full-screen hand-back talk only to this, so they are tested against a fake engine in virtual
+// time; MpvEngine is the real one.
+
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <optional>
+
+namespace varnelo {
+
+class PlayerEngine : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
+    Q_PROPERTY(bool ended READ hasEnded NOTIFY endedChanged)
+    Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+
+public:
+    using QObject::QObject;
+    ~PlayerEngine() override = default;
+
+    // Opens one address and starts playing it by itself, from startSeconds when given. Only
+    // http and https addresses are opened; anything else becomes an error report.
+    virtual void open(const QUrl &url, std::optional<double> startSeconds) = 0;
+    virtual void play() = 0;
+    virtual void pause() = 0;
+    virtual void seek(double seconds) = 0;
+    // Pitch is kept at every rate.
+    virtual void setSpeed(double rate) = 0;
+    // 0 to 100.
+    virtual void setVolume(double volume) = 0;
+
+    // Seconds.
+    virtual double position() const = 0;
+    // Seconds; 0 until the stream's length is known.
+    virtual double duration() const = 0;
+    virtual bool isPlaying() const = 0;
+    // 0 to 100.
+    virtual double volume() const = 0;
+    virtual double speed() const = 0;
+    // The stream is open and its first frame can be shown.
+    virtual bool isLoaded() const = 0;
+    virtual bool hasEnded() const = 0;
+    // Empty while there is no error; once set, the address could not be played.
+    virtual QString error() const = 0;
+
+Q_SIGNALS:
+    void positionChanged(double seconds);
+    void durationChanged(double seconds);
+    void playingChanged(bool playing);
+    void volumeChanged(double volume);
+    void speedChanged(double rate);
+    void loadedChanged(bool loaded);
+    void endedChanged(bool ended);
+    void errorChanged(const QString &error);
+};
+
+} // namespace varnelo

@@ -6,7 +6,9 @@ import QtQuick.Layouts
 import Varnelo
 import Varnelo.Shell
 
-ColumnLayout {
+// A plain column: a layout does not lay its children out again when the panel around it
+// becomes visible, which left the card under the buttons.
+Column {
     id: panel
     required property LessonScreenController controller
     required property bool landscape
@@ -16,8 +18,8 @@ ColumnLayout {
     Rectangle {
         objectName: "selectionCard"
         visible: panel.controller.hasSelection
-        Layout.fillWidth: true
-        implicitHeight: names.implicitHeight + 24
+        width: panel.width
+        height: names.implicitHeight + 24
         radius: 12
         color: Style.surface
         Accessible.role: Accessible.StaticText
@@ -69,7 +71,7 @@ ColumnLayout {
 
     RowLayout {
         visible: panel.controller.navigationButtonsVisible
-        Layout.fillWidth: true
+        width: panel.width
         spacing: 12
         Repeater {
             model: [{ name: "previousChapter", text: "ตอนก่อน", icon: "chevronLeft" },

@@ -57,6 +57,9 @@ Item {
         scale: icon.size / 24
         transformOrigin: Item.TopLeft
         layer.enabled: true
+        // Drawn at the size it is shown, so a large icon is as sharp as a small one.
+        layer.textureSize: Qt.size(Math.ceil(icon.size * Screen.devicePixelRatio),
+                                   Math.ceil(icon.size * Screen.devicePixelRatio))
         layer.samples: 4
         layer.smooth: true
 

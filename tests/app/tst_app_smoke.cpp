@@ -1,6 +1,7 @@
 // The real application against the demo server on a real X display: a student logs in with
-// the keyboard and reaches the course list. Runs under scripts/test (Xvfb, a session bus and
-// an unlocked keyring); starts its own Xvfb when no display is set.
+// the keyboard, reaches the course list, opens a course and takes the offer to resume. Runs
+// under scripts/test (Xvfb, a session bus and an unlocked keyring); starts its own Xvfb when no
+// display is set.
 
 #include "core/BuildSettings.h"
 
@@ -151,6 +152,23 @@ private Q_SLOTS:
             const QByteArray content = file.readAll();
             QVERIFY2(!content.contains("login_token") && !content.contains("demo1234"), qPrintable(file.fileName()));
         }
+
+        // The second recent course's "ดูต่อ" (the window's size fixes where it is) opens its
+        // lesson screen; the demo account stopped there 31 s into a chapter, so the offer to
+        // resume comes and "เล่นต่อ", which has the focus, takes it.
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("\"resumeChapterId\":\"C0105\"")); }, 15000),
+                 qPrintable(log.right(3000)));
+        QTest::qWait(1500); // the recent courses' row settles
+        QVERIFY(xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("533"),
+                                  QStringLiteral("637"), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: 2 lessons")); }, 15000),
+                 qPrintable(log.right(3000)));
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: 0:31 at ")); }, 15000),
+                 qPrintable(log.right(3000)));
+        QTest::qWait(1500); // the offer opens 500 ms later and takes the focus
+        QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")}));
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: ")); }, 10000),
+                 qPrintable(log.right(3000)));
 #endif
     }
 };

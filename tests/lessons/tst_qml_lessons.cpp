@@ -170,6 +170,12 @@ private Q_SLOTS:
         QCOMPARE(s.controller->selectedChapterId(), QStringLiteral("C0105"));
         QTRY_VERIFY(s.find(QStringLiteral("videoPanel"))->isVisible());
         QTRY_VERIFY(s.find(QStringLiteral("nextChapter"))->isVisible());
+        // The chosen chapter's names stand above the buttons, never under them.
+        QQuickItem *card = s.find(QStringLiteral("selectionCard"));
+        QTRY_VERIFY(card->isVisible() && card->height() > 0);
+        QTRY_VERIFY2(card->mapToScene(QPointF(0, card->height())).y()
+                         <= s.find(QStringLiteral("nextChapter"))->mapToScene(QPointF(0, 0)).y(),
+                     "the selection card lies under the chapter buttons");
         s.save(QStringLiteral("lessons-chosen-") + QTest::currentDataTag());
 
         // The other lessons' headers come before the exit; the next lesson opens by its

@@ -3,6 +3,7 @@
 #include "app/SessionWiring.h"
 #include "catalogue/CourseListScreenController.h"
 #include "lessons/LessonScreenController.h"
+#include "player/VideoPlayerView.h"
 #include "shell/LegalPageController.h"
 #include "shell/LoginController.h"
 #include "shell/WelcomeController.h"
@@ -50,6 +51,9 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
                                       heartbeat, toasts,     lessonCache,   connectivity,
                                       settings.reachabilityProbeHost};
         deps.registerScreen = [this, context] { navigationContext.setCurrentScreen(context); };
+        deps.createVideoView = [this, context](VideoViewInputs inputs, QObject *parent) {
+            return new VideoPlayerView(std::move(inputs), playbackDependencies(context), parent);
+        };
         auto *controller = new LessonScreenController(arguments.value(QStringLiteral("courseId")).toString(),
                                                       arguments.value(QStringLiteral("courseName")).toString(), deps);
         const ScreenId id = context.id;
@@ -67,6 +71,24 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
     }
     }
     return nullptr;
+}
+
+PlaybackDependencies AppContext::playbackDependencies(ScreenContext context)
+{
+    return PlaybackDependencies{
+        clock,
+        heartbeat,
+        lifecycle,
+        appManager,
+        videoLifecycle,
+        videoNavigation,
+        [this](const QString &chapterId, const QString &courseId, qint64 position, const QString &lessonId,
+               const QString &studentId) {
+            // Not awaited: a slow report never holds up the player.
+            videoTracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId);
+        },
+        [this](QObject *parent) -> PlayerEngine * { return createPlayerEngine ? createPlayerEngine(parent) : nullptr; },
+        [this, context] { navigationContext.setCurrentScreen(context); }};
 }
 
 QCoro::Task<> AppContext::showLessonScreen(QString courseId, QString courseName)

@@ -11,6 +11,8 @@
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
+#include "monitoring/VideoLifecycle.h"
+#include "monitoring/VideoTrackingService.h"
 #include "lessons/LessonLoading.h"
 #include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
@@ -21,6 +23,7 @@
 #include "platform/Preferences.h"
 #include "platform/SecureStore.h"
 #include "platform/UrlOpener.h"
+#include "player/PlaybackDependencies.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "resume/LastPlayAPI.h"
@@ -47,6 +50,8 @@ struct AppContext
     QObject *createController(Screen screen, const QVariantMap &arguments, ScreenContext context);
     // Shows a course's lesson screen above the course list; completes once it has left the stack.
     QCoro::Task<> showLessonScreen(QString courseId, QString courseName);
+    // What a lesson screen's video view plays with; context is the lesson screen's.
+    PlaybackDependencies playbackDependencies(ScreenContext context);
 
     // Core and platform.
     const BuildSettings &settings = BuildSettings::compiledIn();
@@ -91,6 +96,12 @@ struct AppContext
     ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
     HeartbeatService heartbeat{auth, apiHelper, secureStorage, forceLogout, clock};
     HeartbeatResponseHandler responseHandler{appManager, forceLogout, navigationService, heartbeat, preferences, clock};
+    VideoTrackingService videoTracking{appManager, secureStorage, deviceInfo, apiClient, responseHandler};
+    VideoLifecycleHandler videoLifecycle{appLifecycleService};
+
+    // Player. The video engine of each player; it must be set at start-up: without it every
+    // chosen chapter shows its player's error cover and nothing plays.
+    PlayerEngineFactory createPlayerEngine;
 
     // Shell. The keep-awake controller's session hold follows the lifecycle before the lifecycle
     // service does; its window hold follows once the window is shown.

@@ -58,6 +58,7 @@ QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMai
         co_return;
     }
     reportFirstFrame(window, sinceMain);
+    context.lifecycle.followWindow(window);
     // Keeps the display awake for the life of the window, not only of the first screen.
     context.keepAwakeController.holdForWindow();
     context.navigator.push(Screen::Welcome);

@@ -88,6 +88,7 @@ void LessonScreenController::dispose()
         return;
     disposeLog(QStringLiteral("Disposing - HeartbeatService.isActive before: ") + flagText(m_deps.heartbeat.isActive()));
     m_disposed = true;
+    destroyVideoView();
     m_loader->dispose();
     m_network->dispose();
     switchToSyncModeBeforeExit();
@@ -240,6 +241,7 @@ void LessonScreenController::onChapterSelected(ChapterRef ref, std::optional<Jso
     Q_EMIT selectionChanged();
     if (selectedChapterKey() != keyBefore)
         Q_EMIT selectedChapterKeyChanged();
+    updateVideoView();
     if (!wasSelected)
         Q_EMIT arrangementChanged(); // the portrait buttons appear
 }
@@ -287,6 +289,8 @@ void LessonScreenController::setLandscape(bool landscape)
     m_landscape = landscape;
     Q_EMIT arrangementChanged();
     m_lessonList->recreate();
+    // The other arrangement builds its video area anew, with a new player.
+    updateVideoView(/*rebuild=*/true);
 }
 
 void LessonScreenController::expandLessonsPanel()
@@ -308,6 +312,37 @@ void LessonScreenController::setLessonsPanelExpanded(bool expanded)
     m_isLessonsPanelExpanded = expanded;
     Q_EMIT arrangementChanged();
     m_lessonList->recreate();
+    updateVideoView();
+}
+
+// ---- the video view ----
+
+void LessonScreenController::updateVideoView(bool rebuild)
+{
+    const bool wanted = !m_disposed && m_selected && isVideoPanelShown() && m_deps.createVideoView;
+    if (!wanted || rebuild)
+        destroyVideoView();
+    if (!wanted)
+        return;
+    const LessonModel &lesson = lessonList()[m_selected->lesson];
+    VideoViewInputs inputs{m_courseId, lesson, lesson.chapters[m_selected->chapter], m_selectedResumeData};
+    if (m_videoView) {
+        m_videoView->setInputs(std::move(inputs));
+        return;
+    }
+    m_videoView = m_deps.createVideoView(std::move(inputs), this);
+    Q_EMIT videoViewChanged();
+}
+
+void LessonScreenController::destroyVideoView()
+{
+    VideoPlayerView *view = std::exchange(m_videoView, nullptr);
+    if (!view)
+        return;
+    // Reports and the engine stop now; the object goes once the items showing it have let go.
+    view->dispose();
+    Q_EMIT videoViewChanged();
+    view->deleteLater();
 }
 
 // ---- the offer to resume ----

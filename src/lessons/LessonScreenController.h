@@ -9,6 +9,7 @@
 #include "lessons/LessonListModel.h"
 #include "lessons/LessonNavigation.h"
 #include "lessons/NetworkMonitor.h"
+#include "player/VideoPlayerView.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -46,6 +47,9 @@ struct LessonScreenDependencies
     NetworkMonitor::HostLookup lookupHost = {};
     // Makes this screen the one the forced logout falls back to.
     std::function<void()> registerScreen = {};
+    // The video view for the chosen chapter, owned by parent; without it the video area stays
+    // empty.
+    std::function<VideoPlayerView *(VideoViewInputs inputs, QObject *parent)> createVideoView = {};
 };
 
 class LessonScreenController : public QObject
@@ -81,6 +85,10 @@ class LessonScreenController : public QObject
     Q_PROPERTY(bool navigationButtonsVisible READ navigationButtonsVisible NOTIFY arrangementChanged)
 
     Q_PROPERTY(bool isNetworkConnected READ isNetworkConnected NOTIFY networkChanged)
+
+    // The video view while a chapter is chosen and the video panel is part of the arrangement;
+    // null otherwise. Made anew when the arrangement changes, disposed when it goes.
+    Q_PROPERTY(varnelo::VideoPlayerView *videoView READ videoView NOTIFY videoViewChanged)
 
     // The offer to resume: "lessonTitle", "chapterTitle", "formattedPosition", "position".
     Q_PROPERTY(bool resumeOfferOpen READ resumeOfferOpen NOTIFY resumeOfferChanged)
@@ -131,6 +139,10 @@ public:
     bool isLessonsPanelExpanded() const { return m_isLessonsPanelExpanded; }
     bool navigationButtonsVisible() const { return m_landscape || hasSelection(); }
 
+    // Portrait, or landscape with the lesson panel collapsed into the split view.
+    bool isVideoPanelShown() const { return !m_landscape || !m_isLessonsPanelExpanded; }
+    VideoPlayerView *videoView() const { return m_videoView; }
+
     bool isNetworkConnected() const { return m_network->isNetworkConnected(); }
     NetworkMonitor &network() const { return *m_network; }
 
@@ -167,6 +179,7 @@ Q_SIGNALS:
     void arrangementChanged();
     void networkChanged();
     void resumeOfferChanged();
+    void videoViewChanged();
     // Close the screen and go back to the course list.
     void exitRequested();
 
@@ -178,6 +191,10 @@ private:
     void switchToSyncModeBeforeExit();
     void setLessonsPanelExpanded(bool expanded);
     void onLessonsChanged();
+    // Makes, updates or removes the video view after a change of choice or arrangement;
+    // rebuild: a new view even when one is shown.
+    void updateVideoView(bool rebuild = false);
+    void destroyVideoView();
 
     QString m_courseId;
     QString m_courseName;
@@ -191,6 +208,7 @@ private:
     std::optional<QString> m_expandedLessonId;
     bool m_landscape = false;
     bool m_isLessonsPanelExpanded = true;
+    VideoPlayerView *m_videoView = nullptr;
 
     bool m_resumeOfferOpen = false;
     QVariantMap m_resumeOffer;

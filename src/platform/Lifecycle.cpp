@@ -1,6 +1,7 @@
 #include "platform/Lifecycle.h"
 
 #include <QGuiApplication>
+#include <QWindow>
 #include <algorithm>
 
 namespace varnelo {
@@ -75,6 +76,16 @@ void AppLifecycle::follow(QGuiApplication *app)
     connect(app, &QGuiApplication::applicationStateChanged, this,
             [this](Qt::ApplicationState state) { notify(lifecycleStateFromQt(state)); });
     connect(app, &QCoreApplication::aboutToQuit, this, [this] { notify(LifecycleState::Detached); });
+}
+
+void AppLifecycle::followWindow(QWindow *window)
+{
+    connect(window, &QWindow::visibilityChanged, this, [this](QWindow::Visibility visibility) {
+        if (visibility == QWindow::Minimized || visibility == QWindow::Hidden)
+            notify(LifecycleState::Hidden);
+        else if (m_current == LifecycleState::Hidden)
+            notify(lifecycleStateFromQt(QGuiApplication::applicationState()));
+    });
 }
 
 } // namespace varnelo

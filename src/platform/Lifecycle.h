@@ -9,6 +9,7 @@
 #include <vector>
 
 class QGuiApplication;
+class QWindow;
 
 namespace varnelo {
 
@@ -44,6 +45,9 @@ public:
 
     // Follows the application's state changes, and reports "detached" when it is about to quit.
     void follow(QGuiApplication *app);
+    // Follows the main window too: minimised or hidden, the application is in the background.
+    // On X11 the application itself is then only inactive, as when another window has the focus.
+    void followWindow(QWindow *window);
 
 private:
     std::vector<LifecycleObserver *> m_observers;

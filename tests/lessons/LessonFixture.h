@@ -5,7 +5,8 @@
 #include "lessons/FakeConnectivity.h"
 #include "lessons/LessonLoading.h"
 #include "lessons/LessonScreenController.h"
-#include "monitoring/MonitoringFixture.h"
+#include "player/PlaybackFixture.h"
+#include "player/VideoPlayerView.h"
 #include "shell/ToastService.h"
 
 #include <QHostAddress>
@@ -45,10 +46,10 @@ inline Json lessonRecord(double position = 31.5)
     return record;
 }
 
-struct LessonFixture : MonitoringFixture
+struct LessonFixture : PlaybackFixture
 {
     explicit LessonFixture(ProtocolSetup setup = {})
-        : MonitoringFixture(std::move(setup))
+        : PlaybackFixture(std::move(setup))
     {
         toasts.init(navigator);
         syncReply = [this](const QString &event, const TestRequest &) {
@@ -86,6 +87,9 @@ struct LessonFixture : MonitoringFixture
             co_return info;
         };
         deps.registerScreen = [this] { ++registrations; };
+        deps.createVideoView = [this](VideoViewInputs inputs, QObject *parent) {
+            return new VideoPlayerView(std::move(inputs), playback(), parent);
+        };
         return std::make_unique<LessonScreenController>(courseId, courseName, deps);
     }
 

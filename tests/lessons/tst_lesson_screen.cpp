@@ -45,6 +45,20 @@ std::unique_ptr<LessonScreenController> openedAfterOffer(LessonFixture &f, const
     return s;
 }
 
+// The lesson course with a stream for each chapter of its first lesson, logged in with a
+// running heartbeat, opened without an offer to resume.
+std::unique_ptr<LessonScreenController> openedWithVideos(LessonFixture &f)
+{
+    Json course = lessonCourse();
+    Json &chapters = course["list_lesson_chapter"]["L0102"]["list_chapter"];
+    chapters["C0201"]["chapter_video_path"] = "https://127.0.0.1/media/hls/c0201/index.m3u8";
+    chapters["C0105"]["chapter_video_path"] = "https://127.0.0.1/media/hls/c0105/index.m3u8";
+    f.lastPlay.reset();
+    f.logInWith(Json{{"C1", course}});
+    await(f.heartbeat.startHeartbeat());
+    return f.opened();
+}
+
 } // namespace
 
 class TestLessonScreen : public QObject
@@ -479,6 +493,92 @@ private Q_SLOTS:
         idle->dispose();
         QVERIFY(f.log.has("[DEBUG] LessonScreenNoCache: ⚠️ HeartbeatService not active - nothing to switch"));
         QVERIFY(!f.heartbeat.isActive());
+    }
+
+    // The video view lives while a chapter is chosen and the video panel is part of the
+    // arrangement. Each way out stops the reports and deletes the engine.
+    void videoEndsWithItsPanel_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::newRow("leaving the screen, also by a forced navigation") << "dispose";
+        QTest::newRow("the screen object goes") << "destroy";
+        QTest::newRow("lesson panel expanded over the video") << "expand";
+        QTest::newRow("arrangement changed to landscape") << "landscape";
+    }
+    void videoEndsWithItsPanel()
+    {
+        QFETCH(QString, way);
+        LessonFixture f;
+        const int before = FakePlayerEngine::alive();
+        auto s = openedWithVideos(f);
+        if (way == "expand") {
+            s->setLandscape(true);
+            QVERIFY(!s->videoView()); // landscape starts with the list alone
+        }
+        QSignalSpy viewChanged(s.get(), &LessonScreenController::videoViewChanged);
+        s->chooseChapter(0, 1);
+        QVERIFY(s->videoView());
+        QCOMPARE(viewChanged.count(), 1);
+        QCOMPARE(s->videoView()->state(), VideoPlayerView::kPlayer);
+        QCOMPARE(f.engine->openedUrl, QUrl("https://127.0.0.1/media/hls/c0105/index.m3u8"));
+        f.engine->startPlaying();
+        QVERIFY(f.heartbeat.isWatchingVideo());
+        QCOMPARE(f.reports.size(), 1);
+        QCOMPARE(FakePlayerEngine::alive(), before + 1);
+
+        if (way == "dispose")
+            s->dispose();
+        else if (way == "destroy")
+            s.reset();
+        else if (way == "expand")
+            s->expandLessonsPanel();
+        else if (way == "landscape")
+            s->setLandscape(true);
+
+        QCOMPARE(FakePlayerEngine::alive(), before);
+        if (s)
+            QVERIFY(!s->videoView());
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+        f.clock.advance(60000);
+        QCOMPARE(f.reports.size(), 1);
+        QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 1);
+    }
+
+    void videoViewFollowsTheChoiceAndTheArrangement()
+    {
+        LessonFixture f;
+        const int before = FakePlayerEngine::alive();
+        auto s = openedWithVideos(f);
+        s->setLandscape(true);
+        s->chooseChapter(0, 0); // the split view comes back with the video
+        QPointer<VideoPlayerView> view = s->videoView();
+        QVERIFY(view);
+        QPointer<FakePlayerEngine> first = f.engine;
+
+        // Another chapter: the same view, a new player; the same chapter again: nothing new.
+        s->chooseChapter(0, 1);
+        QCOMPARE(s->videoView(), view.data());
+        QVERIFY(!first);
+        QCOMPARE(f.enginesMade, 2);
+        s->chooseChapter(0, 1);
+        QCOMPARE(f.enginesMade, 2);
+
+        // The panel back after the list was expanded: a new view opening the chapter again.
+        s->expandLessonsPanel();
+        QVERIFY(!s->videoView());
+        s->collapseLessonsPanel();
+        QVERIFY(s->videoView());
+        QCOMPARE(f.enginesMade, 3);
+        QCOMPARE(f.engine->openedUrl, QUrl("https://127.0.0.1/media/hls/c0105/index.m3u8"));
+
+        // Back to portrait: the video area is built anew.
+        view = s->videoView();
+        s->setLandscape(false);
+        QVERIFY(s->videoView());
+        QVERIFY(s->videoView() != view.data());
+        QCOMPARE(f.enginesMade, 4);
+        QCOMPARE(FakePlayerEngine::alive(), before + 1);
+        QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 2);
     }
 
     void shownScreenBecomesTheForcedLogoutFallback()

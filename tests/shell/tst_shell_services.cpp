@@ -1,6 +1,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "monitoring/AppLifecycleService.h"
+#include "monitoring/VideoLifecycle.h"
 #include "navigation/NavigationContextHolder.h"
 #include "platform/KeepAwake.h"
 #include "platform/Lifecycle.h"
@@ -247,6 +248,47 @@ private Q_SLOTS:
         log.clear();
         lifecycle.notify(LifecycleState::Inactive);
         QCOMPARE(log.count(QStringLiteral("[AppLifecycle] 🔄 App inactive")), 1);
+    }
+
+    // A video view adds one registration while it exists: a second initialisation adds none,
+    // and closing the view leaves the start-up registration alone, so changes are logged once.
+    void videoViewAddsOneRegistrationWhileItExists()
+    {
+        VirtualClock clock;
+        AppLifecycle lifecycle;
+        AppLifecycleService service(lifecycle, clock);
+        service.initialize(); // start-up
+        VideoLifecycleHandler handler(service);
+        LogCapture log;
+        {
+            VideoLifecycleMixin view(handler, QStringLiteral("VideoPlayerView"));
+            view.initializeVideoLifecycle();
+            view.initializeVideoLifecycle();
+            QCOMPARE(lifecycle.registrationCount(&service), 2);
+            QCOMPARE(log.count(QStringLiteral("[VideoLifecycleMixin] 🚀 Lifecycle initialized for VideoPlayerView")), 1);
+            lifecycle.notify(LifecycleState::Inactive);
+            QCOMPARE(log.count(QStringLiteral("[AppLifecycle] 🔄 App inactive")), 2);
+
+            view.disposeVideoLifecycle();
+            view.disposeVideoLifecycle();
+            QCOMPARE(lifecycle.registrationCount(&service), 1);
+            QCOMPARE(log.lines().mid(log.lines().size() - 3),
+                     (QStringList{"[VideoLifecycle] 🗑️ Disposed video lifecycle handler",
+                                  "[AppLifecycle] 🗑️ Disposed with cleanup",
+                                  "[VideoLifecycleMixin] 🗑️ Lifecycle disposed for VideoPlayerView"}));
+        }
+        QCOMPARE(lifecycle.registrationCount(&service), 1);
+        log.clear();
+        lifecycle.notify(LifecycleState::Resumed);
+        QCOMPARE(log.count(QStringLiteral("[AppLifecycle] ✅ App resumed")), 1);
+
+        // A view that goes without disposing first still gives its registration back.
+        {
+            VideoLifecycleMixin view(handler, QStringLiteral("VideoPlayerView"));
+            view.initializeVideoLifecycle();
+            QCOMPARE(lifecycle.registrationCount(&service), 2);
+        }
+        QCOMPARE(lifecycle.registrationCount(&service), 1);
     }
 
     void welcomeFadesThenGivesWayToLogin()

@@ -1,0 +1,44 @@
+#include "monitoring/VideoLifecycle.h"
+
+#include "core/Log.h"
+#include "monitoring/AppLifecycleService.h"
+
+namespace varnelo {
+
+VideoLifecycleHandler::VideoLifecycleHandler(AppLifecycleService &service, QObject *parent)
+    : QObject(parent)
+    , m_service(service)
+{ }
+
+void VideoLifecycleHandler::dispose()
+{
+    Log::line(QStringLiteral("[VideoLifecycle] 🗑️ Disposed video lifecycle handler"));
+}
+
+VideoLifecycleMixin::VideoLifecycleMixin(VideoLifecycleHandler &handler, QString viewTypeName)
+    : m_handler(handler)
+    , m_viewTypeName(std::move(viewTypeName))
+{ }
+
+VideoLifecycleMixin::~VideoLifecycleMixin() { disposeVideoLifecycle(); }
+
+void VideoLifecycleMixin::initializeVideoLifecycle()
+{
+    if (m_isLifecycleInitialized)
+        return;
+    m_handler.appLifecycleService().initialize();
+    m_isLifecycleInitialized = true;
+    Log::line(QStringLiteral("[VideoLifecycleMixin] 🚀 Lifecycle initialized for ") + m_viewTypeName);
+}
+
+void VideoLifecycleMixin::disposeVideoLifecycle()
+{
+    if (!m_isLifecycleInitialized)
+        return;
+    m_handler.dispose();
+    m_handler.appLifecycleService().dispose();
+    m_isLifecycleInitialized = false;
+    Log::line(QStringLiteral("[VideoLifecycleMixin] 🗑️ Lifecycle disposed for ") + m_viewTypeName);
+}
+
+} // namespace varnelo

@@ -1,0 +1,45 @@
+#pragma once
+// Turns each playback position the player reports into one "PLAYING" event through the sync
+// client, and hands the server's reply to the response handler, which acts on a login
+// elsewhere, a spent quota or an expired course. A report never fails towards the player: any
+// failure ends it silently, and the next one comes with the player's next tick.
+
+#include "core/Json.h"
+
+#include <QCoro/QCoroTask>
+#include <QObject>
+#include <QString>
+
+namespace varnelo {
+
+class AppManager;
+class DeviceInfoProvider;
+class EnhancedApiClient;
+class HeartbeatResponseHandler;
+class SecureStorageService;
+struct UserData;
+
+class VideoTrackingService : public QObject
+{
+    Q_OBJECT
+public:
+    VideoTrackingService(AppManager &appManager, SecureStorageService &storage, const DeviceInfoProvider &device,
+                         EnhancedApiClient &client, HeartbeatResponseHandler &handler, QObject *parent = nullptr);
+
+    // position: whole seconds of the player's position.
+    QCoro::Task<> sendPlayingEvent(QString chapterId, QString courseId, qint64 position, QString lessonId,
+                                   QString studentId);
+
+    // The course's index in the held record; 1 when it is found nowhere.
+    int getCourseIndexFromServer(const QString &courseId) const;
+    static int courseIndexIn(const UserData *user, const QString &courseId);
+
+private:
+    AppManager &m_appManager;
+    SecureStorageService &m_storage;
+    const DeviceInfoProvider &m_device;
+    EnhancedApiClient &m_client;
+    HeartbeatResponseHandler &m_handler;
+};
+
+} // namespace varnelo

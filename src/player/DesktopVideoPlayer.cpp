@@ -1,0 +1,326 @@
+#include "player/DesktopVideoPlayer.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Json.h"
+#include "core/Log.h"
+#include "monitoring/HeartbeatService.h"
+#include "player/FullscreenPlayer.h"
+#include "player/PlayerEngine.h"
+#include "player/PlayerFormat.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <cmath>
+#include <exception>
+
+namespace varnelo {
+
+namespace {
+
+void logLine(const QString &text) { Log::tagged("DesktopVideoPlayer", text); }
+
+bool isWebAddress(const QUrl &url)
+{
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_deps(std::move(deps))
+{
+    if (m_deps.createEngine)
+        m_engine = m_deps.createEngine(this);
+    m_volume = std::clamp(1.0, 0.0, 1.0);
+    logLine(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
+    setupListeners();
+    open();
+    m_deps.lifecycle.addObserver(this);
+}
+
+DesktopVideoPlayer::~DesktopVideoPlayer() { dispose(); }
+
+void DesktopVideoPlayer::dispose()
+{
+    if (m_disposed)
+        return;
+    if (m_fullscreen)
+        m_fullscreen->close();
+    stopTracking();
+    m_disposed = true;
+    m_deps.lifecycle.removeObserver(this);
+    if (PlayerEngine *engine = std::exchange(m_engine, nullptr)) {
+        engine->disconnect(this);
+        // The video item lets go of the engine before it is deleted.
+        Q_EMIT engineChanged();
+        delete engine;
+    }
+    logLine(QStringLiteral("🗑️ Player disposed"));
+}
+
+// ---- the engine's reports ----
+
+void DesktopVideoPlayer::setupListeners()
+{
+    if (!m_engine)
+        return;
+    connect(m_engine, &PlayerEngine::positionChanged, this, [this](double seconds) {
+        if (!m_disposed)
+            setPosition(seconds);
+    });
+    connect(m_engine, &PlayerEngine::durationChanged, this, [this](double seconds) {
+        if (m_disposed || !(seconds > 0))
+            return;
+        m_duration = seconds;
+        Q_EMIT durationChanged();
+        Q_EMIT timeChanged();
+    });
+    connect(m_engine, &PlayerEngine::playingChanged, this, [this](bool playing) {
+        if (m_disposed)
+            return;
+        m_isPlaying = playing;
+        if (playing)
+            finishOpening();
+        Q_EMIT playingChanged();
+        if (playing) {
+            const bool wasOff = !m_isTracking;
+            startTracking();
+            if (wasOff)
+                sendImmediateStartEvents();
+        } else {
+            stopTracking();
+        }
+    });
+    connect(m_engine, &PlayerEngine::volumeChanged, this, [this](double volume) {
+        if (m_disposed)
+            return;
+        m_volume = volume / 100;
+        Q_EMIT volumeChanged();
+    });
+    connect(m_engine, &PlayerEngine::loadedChanged, this, [this](bool loaded) {
+        if (!m_disposed && loaded)
+            finishOpening();
+    });
+    connect(m_engine, &PlayerEngine::errorChanged, this, [this](const QString &error) {
+        if (m_disposed || error.isEmpty())
+            return;
+        logLine(QStringLiteral("❌ Failed to open video: ") + error);
+        finishOpening(error);
+    });
+}
+
+void DesktopVideoPlayer::open()
+{
+    try {
+        if (!m_engine)
+            throw ClientError(QStringLiteral("no video engine"));
+        const QUrl url(m_inputs.videoUrl);
+        // Only web addresses are ever opened.
+        if (!isWebAddress(url))
+            throw ClientError(QStringLiteral("not an http or https address"));
+        // The engine applies the start position as it opens the stream.
+        m_engine->open(url, m_inputs.startPosition);
+        m_engine->setVolume(m_volume * 100);
+        logLine(QStringLiteral("🔊 Player volume set to: ") + json::text(Json(m_volume * 100)));
+    } catch (const std::exception &e) {
+        logLine(QStringLiteral("❌ Failed to open video: ") + failureText(e));
+        finishOpening(failureText(e));
+    }
+}
+
+void DesktopVideoPlayer::finishOpening(const QString &error)
+{
+    const bool changed = m_isOpening || (!error.isEmpty() && m_openError != error);
+    m_isOpening = false;
+    if (!error.isEmpty())
+        m_openError = error;
+    if (changed)
+        Q_EMIT openingChanged();
+}
+
+void DesktopVideoPlayer::setPosition(double seconds)
+{
+    m_position = seconds;
+    Q_EMIT positionChanged();
+    Q_EMIT timeChanged();
+}
+
+// ---- reports ----
+
+void DesktopVideoPlayer::startTracking()
+{
+    if (m_isTracking)
+        return;
+    m_isTracking = true;
+    m_deps.heartbeat.setWatchingVideo(true);
+    m_trackingTimer = m_deps.clock.every(kReportIntervalMs, this, [this] { sendPosition(); });
+}
+
+void DesktopVideoPlayer::stopTracking()
+{
+    if (!m_isTracking)
+        return;
+    m_isTracking = false;
+    m_deps.heartbeat.setWatchingVideo(false);
+    if (m_trackingTimer) {
+        m_trackingTimer->stop();
+        m_trackingTimer->deleteLater();
+    }
+    m_trackingTimer.clear();
+}
+
+void DesktopVideoPlayer::sendPosition()
+{
+    if (m_isPlaying && m_isTracking)
+        report();
+}
+
+void DesktopVideoPlayer::sendImmediateStartEvents()
+{
+    report();
+    m_deps.heartbeat.forceSendHeartbeat(); // not awaited: it runs beside the first report
+}
+
+void DesktopVideoPlayer::report()
+{
+    if (!m_deps.sendPlayingEvent)
+        return;
+    try {
+        const double whole = std::trunc(m_position);
+        const qint64 seconds = std::isfinite(whole) && whole > 0 ? qint64(whole) : 0;
+        m_deps.sendPlayingEvent(m_inputs.chapterId, m_inputs.courseId, seconds, m_inputs.lessonId, m_inputs.studentId);
+    } catch (...) {
+        // A report that fails to start is dropped; the next tick sends the next one.
+    }
+}
+
+// ---- the controls ----
+
+QString DesktopVideoPlayer::timeText() const { return PlayerFormat::timeText(m_position, m_duration); }
+
+double DesktopVideoPlayer::progress() const { return PlayerFormat::progress(m_position, m_duration); }
+
+int DesktopVideoPlayer::speedIndex() const { return int(PlayerFormat::speeds().indexOf(m_speed)); }
+
+QStringList DesktopVideoPlayer::speedOptions() const { return PlayerFormat::speedTexts(); }
+
+QString DesktopVideoPlayer::volumeSymbol() const { return PlayerFormat::volumeSymbol(m_volume); }
+
+void DesktopVideoPlayer::togglePlayPause()
+{
+    if (m_disposed || !m_engine)
+        return;
+    if (m_isPlaying)
+        m_engine->pause();
+    else
+        m_engine->play();
+}
+
+void DesktopVideoPlayer::seekToFraction(double fraction)
+{
+    if (m_disposed || !m_engine)
+        return;
+    const double target = PlayerFormat::seekTarget(fraction, m_duration);
+    m_engine->seek(target);
+    setPosition(target);
+}
+
+void DesktopVideoPlayer::seekBy(double seconds)
+{
+    if (m_disposed || !m_engine || !std::isfinite(seconds))
+        return;
+    double target = std::max(0.0, m_position + seconds);
+    if (m_duration > 0)
+        target = std::min(target, m_duration);
+    m_engine->seek(target);
+    setPosition(target);
+}
+
+void DesktopVideoPlayer::setSpeed(double speed)
+{
+    if (m_disposed || !std::isfinite(speed) || speed <= 0)
+        return;
+    m_speed = speed;
+    try {
+        if (m_engine)
+            m_engine->setSpeed(speed);
+    } catch (...) {
+        // A rate the engine refuses leaves the choice shown.
+    }
+    Q_EMIT speedChanged();
+}
+
+void DesktopVideoPlayer::setSpeedIndex(int index)
+{
+    if (index >= 0 && index < PlayerFormat::speeds().size())
+        setSpeed(PlayerFormat::speeds().at(index));
+}
+
+void DesktopVideoPlayer::setVolume(double volume)
+{
+    if (m_disposed || !std::isfinite(volume))
+        return;
+    m_volume = std::clamp(volume, 0.0, 1.0);
+    if (m_engine)
+        m_engine->setVolume(m_volume * 100);
+    Q_EMIT volumeChanged();
+}
+
+void DesktopVideoPlayer::changeVolumeBy(double step) { setVolume(m_volume + step); }
+
+void DesktopVideoPlayer::toggleMute() { setVolume(m_volume == 0 ? 1.0 : 0.0); }
+
+void DesktopVideoPlayer::enterFullscreen()
+{
+    if (m_disposed || !m_engine || m_fullscreen)
+        return;
+    QPointer<DesktopVideoPlayer> self(this);
+    auto *page = new FullscreenPlayer(
+        m_engine, m_position, m_speed, m_volume, m_inputs.email, m_inputs.courseId,
+        [self](double position, double speed, double volume) {
+            if (self)
+                self->onFullscreenExit(position, speed, volume);
+        },
+        this);
+    connect(page, &FullscreenPlayer::closed, this, [this, page] {
+        if (m_fullscreen == page) {
+            m_fullscreen.clear();
+            Q_EMIT fullscreenChanged();
+        }
+        page->deleteLater();
+    });
+    m_fullscreen = page;
+    Q_EMIT fullscreenChanged();
+    Q_EMIT fullscreenRequested();
+}
+
+void DesktopVideoPlayer::onFullscreenExit(double position, double speed, double volume)
+{
+    if (m_disposed)
+        return;
+    setPosition(position);
+    m_speed = speed;
+    Q_EMIT speedChanged();
+    m_volume = volume;
+    Q_EMIT volumeChanged();
+}
+
+// ---- the application's lifecycle ----
+
+void DesktopVideoPlayer::didChangeAppLifecycleState(LifecycleState state)
+{
+    // In the background the video pauses; coming back, the student resumes it.
+    if (state != LifecycleState::Hidden && state != LifecycleState::Paused)
+        return;
+    if (m_disposed || !m_engine || !m_engine->isPlaying())
+        return;
+    logLine(QStringLiteral("⏸️ Paused: the application went to the background"));
+    m_engine->pause();
+}
+
+} // namespace varnelo

@@ -1,0 +1,148 @@
+#pragma once
+// One chapter's player inside the lesson screen: opens the address on its engine, follows the
+// engine's reports for the controls, and meters viewing. While the video plays it keeps the
+// heartbeat at its video pace and sends a PLAYING report at once and every 15 s; a pause stops
+// both, playing again restarts them with a report at once and a forced heartbeat. Seeking sends
+// no report. The application going to the background pauses the video, and it never resumes by
+// itself. dispose() (also run by the destructor) stops the reports and deletes the engine, so
+// nothing keeps decoding once the player is gone.
+
+#include "platform/Lifecycle.h"
+#include "player/FullscreenPlayer.h"
+#include "player/PlaybackDependencies.h"
+#include "player/PlayerEngine.h"
+
+#include <QObject>
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QtQml/qqmlregistration.h>
+
+namespace varnelo {
+
+class ClockTimer;
+
+class DesktopVideoPlayer : public QObject, public LifecycleObserver
+{
+    Q_OBJECT
+    QML_ELEMENT
+    QML_UNCREATABLE("made by the player screen for one chapter")
+
+    // The engine the video item draws; null once the player is disposed.
+    Q_PROPERTY(varnelo::PlayerEngine *engine READ engine NOTIFY engineChanged)
+    Q_PROPERTY(QString email READ email CONSTANT)
+    Q_PROPERTY(QString courseId READ courseId CONSTANT)
+
+    // The address is being opened: a black cover with a spinner.
+    Q_PROPERTY(bool isOpening READ isOpening NOTIFY openingChanged)
+    // Non-empty once the address could not be played: a black cover with "Failed to load video".
+    Q_PROPERTY(QString openError READ openError NOTIFY openingChanged)
+
+    // Seconds.
+    Q_PROPERTY(double position READ position NOTIFY positionChanged)
+    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
+    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
+    Q_PROPERTY(bool isTracking READ isTracking NOTIFY playingChanged)
+    // "mm:ss / mm:ss" and the slider's place, 0 to 1.
+    Q_PROPERTY(QString timeText READ timeText NOTIFY timeChanged)
+    Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
+
+    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
+    // The index of speed in speedOptions; -1 when the rate is none of them.
+    Q_PROPERTY(int speedIndex READ speedIndex NOTIFY speedChanged)
+    Q_PROPERTY(QStringList speedOptions READ speedOptions CONSTANT)
+    // 0 to 1; the engine's scale is this times 100.
+    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
+    // "muted", "low" or "high".
+    Q_PROPERTY(QString volumeSymbol READ volumeSymbol NOTIFY volumeChanged)
+
+    // The full-screen page while it is shown, else null.
+    Q_PROPERTY(varnelo::FullscreenPlayer *fullscreen READ fullscreen NOTIFY fullscreenChanged)
+
+public:
+    static constexpr qint64 kReportIntervalMs = 15000;
+
+    DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent = nullptr);
+    ~DesktopVideoPlayer() override;
+
+    // Closes the full-screen page, stops the reports and deletes the engine. Runs once.
+    void dispose();
+    bool isDisposed() const { return m_disposed; }
+
+    PlayerEngine *engine() const { return m_engine; }
+    const PlayerInputs &inputs() const { return m_inputs; }
+    QString email() const { return m_inputs.email; }
+    QString courseId() const { return m_inputs.courseId; }
+    bool isOpening() const { return m_isOpening; }
+    QString openError() const { return m_openError; }
+    double position() const { return m_position; }
+    double duration() const { return m_duration; }
+    bool isPlaying() const { return m_isPlaying; }
+    bool isTracking() const { return m_isTracking; }
+    QString timeText() const;
+    double progress() const;
+    double speed() const { return m_speed; }
+    int speedIndex() const;
+    QStringList speedOptions() const;
+    double volume() const { return m_volume; }
+    QString volumeSymbol() const;
+    FullscreenPlayer *fullscreen() const { return m_fullscreen; }
+
+    Q_INVOKABLE void togglePlayPause();
+    // The progress slider moved to fraction (0 to 1) of the shown length.
+    Q_INVOKABLE void seekToFraction(double fraction);
+    // Keyboard: forward (or back, negative) by seconds, within the video.
+    Q_INVOKABLE void seekBy(double seconds);
+    Q_INVOKABLE void setSpeed(double speed);
+    Q_INVOKABLE void setSpeedIndex(int index);
+    // 0 to 1.
+    Q_INVOKABLE void setVolume(double volume);
+    Q_INVOKABLE void changeVolumeBy(double step);
+    // Silent when there is sound, full volume when silent.
+    Q_INVOKABLE void toggleMute();
+    // Opens the full-screen page on the same engine; the shell shows it on fullscreenRequested.
+    Q_INVOKABLE void enterFullscreen();
+
+    void didChangeAppLifecycleState(LifecycleState state) override;
+
+Q_SIGNALS:
+    void engineChanged();
+    void openingChanged();
+    void positionChanged();
+    void durationChanged();
+    void playingChanged();
+    void timeChanged();
+    void speedChanged();
+    void volumeChanged();
+    void fullscreenChanged();
+    void fullscreenRequested();
+
+private:
+    void setupListeners();
+    void open();
+    void finishOpening(const QString &error = {});
+    void startTracking();
+    void stopTracking();
+    void sendPosition();
+    void sendImmediateStartEvents();
+    void report();
+    void setPosition(double seconds);
+    void onFullscreenExit(double position, double speed, double volume);
+
+    PlayerInputs m_inputs;
+    PlaybackDependencies m_deps;
+    PlayerEngine *m_engine = nullptr;
+    bool m_isOpening = true;
+    QString m_openError;
+    double m_position = 0;
+    double m_duration = 0;
+    bool m_isPlaying = false;
+    bool m_isTracking = false;
+    QPointer<ClockTimer> m_trackingTimer;
+    double m_speed = 1.0;
+    double m_volume = 1.0;
+    QPointer<FullscreenPlayer> m_fullscreen;
+    bool m_disposed = false;
+};
+
+} // namespace varnelo

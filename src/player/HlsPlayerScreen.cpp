@@ -1,0 +1,50 @@
+#include "player/HlsPlayerScreen.h"
+
+#include "core/Log.h"
+#include "monitoring/NavigationService.h"
+#include "player/DesktopVideoPlayer.h"
+#include "session/AppManager.h"
+
+namespace varnelo {
+
+HlsPlayerScreen::HlsPlayerScreen(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_deps(std::move(deps))
+    , m_key(inputs.chapterId + QLatin1Char('_') + inputs.lessonId)
+{
+    m_deps.lifecycle.addObserver(this);
+    const auto &user = m_deps.appManager.userData();
+    m_email = user ? user->email : kPlaceholderEmail;
+    inputs.email = m_email;
+    m_player = new DesktopVideoPlayer(std::move(inputs), m_deps, this);
+}
+
+HlsPlayerScreen::~HlsPlayerScreen() { dispose(); }
+
+void HlsPlayerScreen::firstFrameDrawn()
+{
+    if (m_disposed || m_firstFrameSeen)
+        return;
+    m_firstFrameSeen = true;
+    if (m_deps.registerScreen)
+        m_deps.registerScreen();
+}
+
+void HlsPlayerScreen::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    Log::line(QStringLiteral("[VideoPlayer] 🗑️ Disposing video player..."));
+    m_deps.lifecycle.removeObserver(this);
+    m_player->dispose();
+    m_deps.videoNavigation.clearCallback();
+    Log::line(QStringLiteral("[VideoPlayer] ✅ Video player disposed completely"));
+}
+
+void HlsPlayerScreen::didChangeAppLifecycleState(LifecycleState state)
+{
+    Log::line(QStringLiteral("[VideoPlayer] 🔄 App lifecycle changed: ") + lifecycleStateName(state));
+}
+
+} // namespace varnelo

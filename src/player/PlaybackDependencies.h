@@ -1,0 +1,55 @@
+#pragma once
+// What the video view, the player screen and the player need from the rest of the client, and
+// the inputs of one player. The application fills the dependencies from its process-wide
+// instances; tests give a fake engine and record the reports.
+
+#include <QString>
+#include <functional>
+#include <optional>
+
+class QObject;
+
+namespace varnelo {
+
+class AppLifecycle;
+class AppManager;
+class Clock;
+class HeartbeatService;
+class PlayerEngine;
+class VideoLifecycleHandler;
+class VideoNavigationService;
+
+// Starts one PLAYING report and does not wait for it; position in whole seconds.
+using PlayingReporter = std::function<void(const QString &chapterId, const QString &courseId, qint64 position,
+                                           const QString &lessonId, const QString &studentId)>;
+// A new engine owned by parent; nullptr when there is none to be had.
+using PlayerEngineFactory = std::function<PlayerEngine *(QObject *parent)>;
+
+struct PlaybackDependencies
+{
+    Clock &clock;
+    HeartbeatService &heartbeat;
+    AppLifecycle &lifecycle;
+    AppManager &appManager;
+    VideoLifecycleHandler &videoLifecycle;
+    VideoNavigationService &videoNavigation;
+    PlayingReporter sendPlayingEvent;
+    PlayerEngineFactory createEngine;
+    // Makes the screen that shows the player the forced logout's fallback.
+    std::function<void()> registerScreen = {};
+};
+
+// One chapter's player: what it opens and whom its reports name.
+struct PlayerInputs
+{
+    QString videoUrl;
+    QString studentId;
+    QString courseId;
+    QString chapterId;
+    QString lessonId;
+    QString email;
+    // Seconds; from the beginning when there is none.
+    std::optional<double> startPosition;
+};
+
+} // namespace varnelo

@@ -1,0 +1,249 @@
+#include "player/VideoPlayerView.h"
+
+#include "core/ClientError.h"
+#include "core/Clock.h"
+#include "core/Log.h"
+#include "monitoring/HeartbeatService.h"
+#include "player/HlsPlayerScreen.h"
+#include "session/AppManager.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <exception>
+
+namespace varnelo {
+
+namespace {
+
+void logLine(const QString &text) { Log::tagged("VideoPlayer", text); }
+
+QString optionalText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
+
+bool isWebAddress(const QString &address)
+{
+    const QUrl url(address);
+    const QString scheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+}
+
+} // namespace
+
+VideoPlayerView::VideoPlayerView(VideoViewInputs inputs, PlaybackDependencies deps, QObject *parent)
+    : QObject(parent)
+    , m_inputs(std::move(inputs))
+    , m_deps(std::move(deps))
+    , m_lifecycle(m_deps.videoLifecycle, QStringLiteral("VideoPlayerView"))
+{
+    const auto &user = m_deps.appManager.userData();
+    m_watermarkText = user ? user->email : QString();
+    m_studentId = user ? user->studentId : QStringLiteral("unknown");
+    m_lifecycle.initializeVideoLifecycle();
+    m_currentChapterId = m_inputs.chapter.id;
+    refresh();
+}
+
+VideoPlayerView::~VideoPlayerView() { dispose(); }
+
+void VideoPlayerView::dispose()
+{
+    if (m_disposed)
+        return;
+    m_disposed = true;
+    m_lifecycle.disposeVideoLifecycle();
+    m_currentChapterId.clear();
+    dropPlayer();
+}
+
+void VideoPlayerView::setInputs(VideoViewInputs inputs)
+{
+    if (m_disposed)
+        return;
+    const bool sameKey = inputs.chapter.id == m_inputs.chapter.id && inputs.lesson.id == m_inputs.lesson.id;
+    const QString newId = inputs.chapter.id;
+    m_inputs = std::move(inputs);
+    if (sameKey)
+        return;
+    if (newId != m_currentChapterId) {
+        logLine(QStringLiteral("🔄 Chapter changed from ") + m_currentChapterId + QStringLiteral(" to ") + newId
+                + QStringLiteral(" - rebuilding video player"));
+        m_currentChapterId = newId;
+        Q_EMIT chapterChanged();
+    }
+    refresh();
+}
+
+QString VideoPlayerView::statusTitle() const
+{
+    if (m_state == kPreparing)
+        return QStringLiteral("🔄 กำลังเตรียมระบบ...");
+    if (m_state == kError)
+        return QStringLiteral("ไม่สามารถเล่นวีดีโอได้");
+    return {};
+}
+
+QString VideoPlayerView::statusMessage() const
+{
+    if (m_state == kPreparing)
+        return QStringLiteral("กรุณารอสักครู่");
+    if (m_state == kError)
+        return QStringLiteral("ไม่พบ URL วีดีโอสำหรับตอนนี้");
+    return {};
+}
+
+void VideoPlayerView::setState(const QString &state)
+{
+    if (m_state == state)
+        return;
+    m_state = state;
+    Q_EMIT stateChanged();
+}
+
+// ---- what the view shows ----
+
+void VideoPlayerView::refresh()
+{
+    if (m_disposed)
+        return;
+    if (!m_deps.heartbeat.isActive()) {
+        startHeartbeatServiceIfNeeded();
+        dropPlayer();
+        setState(kPreparing);
+        return;
+    }
+    const ChapterModel &chapter = m_inputs.chapter;
+    logLine(QStringLiteral("🔍 DEBUG Chapter data:"));
+    logLine(QStringLiteral("  - id: ") + chapter.id);
+    logLine(QStringLiteral("  - name: ") + chapter.name);
+    logLine(QStringLiteral("  - videoPath: ") + optionalText(chapter.videoPath));
+    logLine(QStringLiteral("  - videoFileCode: ") + optionalText(chapter.videoFileCode));
+    logLine(QStringLiteral("  - videoCoverPath: ") + optionalText(chapter.videoCoverPath));
+    logLine(QStringLiteral("  - pdfPath: ") + optionalText(chapter.pdfPath));
+    const std::optional<QString> url = videoUrlFromChapter(chapter);
+    if (!url) {
+        logLine(QStringLiteral("❌ No chapter_video_path from server for chapter: ") + chapter.name);
+        logLine(QStringLiteral("❌ Server must send chapter_video_path, not construct fake URLs!"));
+        dropPlayer();
+        setState(kError);
+        return;
+    }
+    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + *url);
+    if (!isWebAddress(*url)) {
+        logLine(QStringLiteral("❌ chapter_video_path is not an http or https address for chapter: ") + chapter.name);
+        dropPlayer();
+        setState(kError);
+        return;
+    }
+    showPlayer(*url);
+    setState(kPlayer);
+}
+
+void VideoPlayerView::showPlayer(const QString &url)
+{
+    const QString key = m_inputs.chapter.id + QLatin1Char('_') + m_inputs.lesson.id;
+    if (m_player && m_player->key() == key)
+        return;
+    dropPlayer();
+    PlayerInputs inputs{url,
+                        m_studentId,
+                        m_inputs.courseId,
+                        m_inputs.chapter.id,
+                        m_inputs.lesson.id,
+                        QString(),
+                        resumePosition(m_inputs.resumeData)};
+    m_player = new HlsPlayerScreen(std::move(inputs), m_deps, this);
+    Q_EMIT playerChanged();
+}
+
+void VideoPlayerView::dropPlayer()
+{
+    HlsPlayerScreen *player = std::exchange(m_player, nullptr);
+    if (!player)
+        return;
+    // The engine goes now; the object once the items that show it have let go.
+    player->dispose();
+    Q_EMIT playerChanged();
+    player->deleteLater();
+}
+
+std::optional<QString> VideoPlayerView::videoUrlFromChapter(const ChapterModel &chapter)
+{
+    if (chapter.videoPath && !chapter.videoPath->isEmpty())
+        return chapter.videoPath;
+    return std::nullopt;
+}
+
+std::optional<double> VideoPlayerView::resumePosition(const std::optional<Json> &resumeData)
+{
+    logLine(QStringLiteral("🔍 Checking resume data: ")
+            + (resumeData ? json::dump(*resumeData) : QStringLiteral("null")));
+    const Json *shouldResume = resumeData ? json::find(*resumeData, "should_resume") : nullptr;
+    if (!shouldResume || !shouldResume->is_boolean() || !shouldResume->get<bool>()) {
+        logLine(QStringLiteral("❌ No resume data or should_resume is false"));
+        return std::nullopt;
+    }
+    const Json *time = json::find(*resumeData, "vdo_current_time");
+    if (!time || !time->is_number()) {
+        logLine(QStringLiteral("⚠️ vdo_current_time is null or not a number: ")
+                + (json::present(time) ? json::dump(*time) : QStringLiteral("null")));
+        return std::nullopt;
+    }
+    const double position = time->get<double>();
+    logLine(QStringLiteral("🎯 Resume position found: ") + json::text(Json(position)) + QLatin1Char('s'));
+    return position;
+}
+
+// ---- the heartbeat ----
+
+void VideoPlayerView::startHeartbeatServiceIfNeeded()
+{
+    HeartbeatService &heartbeat = m_deps.heartbeat;
+    if (heartbeat.isActive()) {
+        logLine(QStringLiteral("🔄 HeartbeatService already active - updating activity only (NO TIMER CHANGES)"));
+        heartbeat.updateActivity(QStringLiteral("course_list"));
+        return;
+    }
+    // One attempt at a time, and at the earliest every 500 ms however often the view redraws.
+    if (m_heartbeatStarting)
+        return;
+    const QDateTime now = m_deps.clock.now();
+    if (m_lastHeartbeatAttempt && m_lastHeartbeatAttempt->msecsTo(now) < kHeartbeatRetryMs)
+        return;
+    m_lastHeartbeatAttempt = now;
+    m_heartbeatStarting = true;
+    startHeartbeat();
+}
+
+QCoro::Task<> VideoPlayerView::startHeartbeat()
+{
+    QPointer<VideoPlayerView> self(this);
+    HeartbeatService &heartbeat = m_deps.heartbeat;
+    Clock &clock = m_deps.clock;
+    const QString chapterId = m_inputs.chapter.id;
+    const QString courseId = m_inputs.courseId;
+    const QString lessonId = m_inputs.lesson.id;
+    bool started = false;
+    try {
+        logLine(QStringLiteral("🚀 Starting HeartbeatService for video playback..."));
+        co_await heartbeat.startHeartbeat();
+        if (!self || m_disposed)
+            co_return;
+        // The course index is not looked up here: 1, as the heartbeat sends it.
+        heartbeat.updateCourseInfo(chapterId, courseId, 1, lessonId);
+        heartbeat.updateActivity(QStringLiteral("course_list"));
+        logLine(QStringLiteral(
+            "✅ HeartbeatService started successfully - NO TIMER STARTED (waiting for user to play video)"));
+        started = true;
+        co_await clock.sleep(kHeartbeatRetryMs);
+    } catch (const std::exception &e) {
+        if (self)
+            logLine(QStringLiteral("❌ Failed to start HeartbeatService: ") + failureText(e));
+    }
+    if (!self)
+        co_return;
+    m_heartbeatStarting = false;
+    if (started)
+        refresh();
+}
+
+} // namespace varnelo

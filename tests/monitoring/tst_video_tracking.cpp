@@ -1,0 +1,152 @@
+// Playback reports: the PLAYING event each report sends through the sync client, the course
+// index it carries, and the reply handed to the response handler.
+
+#include "monitoring/MonitoringFixture.h"
+#include "monitoring/VideoTrackingService.h"
+#include "support/JsonText.h"
+
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+struct TrackingFixture : MonitoringFixture
+{
+    using MonitoringFixture::MonitoringFixture;
+    VideoTrackingService tracking{appManager, storage, deviceInfo, apiClient, handler};
+
+    void report(qint64 position = 75)
+    {
+        await(tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), position, QStringLiteral("L-1"),
+                                        kStudent));
+    }
+    // Logged in with a record whose course C1 has this entry.
+    void logInWithCourse(const Json &entry)
+    {
+        logIn();
+        UserData user = *appManager.userData();
+        user.courseData = Json{{"C1", entry}};
+        appManager.setUserData(user);
+    }
+};
+
+const QString kAnalysis = QStringLiteral("[ResponseHandler] 📊 === RESPONSE ANALYSIS (PLAYING) ===");
+
+} // namespace
+
+class TestVideoTracking : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void reportSendsTheNineFieldsAndHandsTheReplyOn()
+    {
+        TrackingFixture f;
+        f.logInWithCourse(Json{{"course_index", "3"}});
+        f.report(75);
+
+        const QList<TestRequest> sent = f.events(QStringLiteral("PLAYING"));
+        QCOMPARE(sent.size(), 1);
+        QStringList names;
+        for (const auto &[name, value] : sent[0].form())
+            names << name;
+        QCOMPARE(names,
+                 (QStringList{"student_id", "login_token", "course_index", "course_id", "event_name", "app_version",
+                              "device_info", "lesson_id", "chapter_id"}));
+        QCOMPARE(sent[0].field("student_id"), kStudent);
+        QCOMPARE(sent[0].field("login_token"), kLoginToken);
+        QCOMPARE(sent[0].field("course_index"), QStringLiteral("3"));
+        QCOMPARE(sent[0].field("course_id"), QStringLiteral("C1"));
+        QCOMPARE(sent[0].field("app_version"), f.deviceInfo.getAppVersion());
+        QCOMPARE(sent[0].field("lesson_id"), QStringLiteral("L-1"));
+        QCOMPARE(sent[0].field("chapter_id"), QStringLiteral("CH-1"));
+        // The position travels as a real number, the length as 0.0.
+        const QString info = sent[0].field("device_info");
+        QVERIFY2(info.contains(QStringLiteral("\"vdo_current_time\":75.0,\"vdo_duration\":0.0")), qPrintable(info));
+        // The sync client's own header set: no Accept, no User-Agent.
+        QVERIFY(sent[0].header("Accept").isEmpty());
+
+        QVERIFY(f.log.has(kAnalysis));
+        QVERIFY(f.log.has(QStringLiteral("[ResponseHandler] ✅ Normal response - session valid")));
+        QVERIFY(f.leakedToken().isEmpty());
+    }
+
+    void courseIndexLookup_data()
+    {
+        QTest::addColumn<QString>("courseData"); // the record's course data
+        QTest::addColumn<QString>("loginReply"); // the login reply the record keeps
+        QTest::addColumn<int>("index");
+        QTest::newRow("entry: text") << R"({"C1": {"course_index": "3"}})"
+                                     << "{}" << 3;
+        QTest::newRow("entry: integer") << R"({"C1": {"course_index": 4}})"
+                                        << "{}" << 4;
+        QTest::newRow("raw_course_data when the entry has none")
+            << R"({"C1": {"course_index": null, "raw_course_data": {"course_index": "5"}}})"
+            << "{}" << 5;
+        QTest::newRow("entry before raw_course_data")
+            << R"({"C1": {"course_index": 2, "raw_course_data": {"course_index": 5}}})"
+            << "{}" << 2;
+        QTest::newRow("login reply list: first qualifying item")
+            << "{}"
+            << R"({"Data": [{"course_id": "C0", "course_index": 9}, "C1", {"course_id": "C1", "course_index": "x"},
+                  {"course_id": "C1", "course_index": 6}, {"course_id": "C1", "course_index": 8}]})"
+            << 6;
+        QTest::newRow("login reply object: relation_to_course")
+            << "{}"
+            << R"({"Data": {"relation_to_course": [{"course_id": "C1", "course_index": "7"}]}})" << 7;
+        QTest::newRow("a real is no index") << R"({"C1": {"course_index": 3.5}})"
+                                            << "{}" << 1;
+        QTest::newRow("text that is no integer") << R"({"C1": {"course_index": "3a"}})"
+                                                 << "{}" << 1;
+        QTest::newRow("entry of another kind") << R"({"C1": "three"})"
+                                               << "{}" << 1;
+        QTest::newRow("found nowhere") << R"({"C2": {"course_index": 3}})"
+                                       << R"({"Data": [{"course_id": "C2", "course_index": 3}]})" << 1;
+    }
+    void courseIndexLookup()
+    {
+        QFETCH(QString, courseData);
+        QFETCH(QString, loginReply);
+        QFETCH(int, index);
+        UserData user;
+        user.courseData = parsed(courseData);
+        user.rawResponse = parsed(loginReply);
+        QCOMPARE(VideoTrackingService::courseIndexIn(&user, QStringLiteral("C1")), index);
+        QCOMPARE(VideoTrackingService::courseIndexIn(nullptr, QStringLiteral("C1")), 1);
+    }
+
+    void courseFoundNowhereIsReportedWithIndexOne()
+    {
+        TrackingFixture f;
+        f.logIn();
+        f.report();
+        QCOMPARE(f.events(QStringLiteral("PLAYING")).value(0).field("course_index"), QStringLiteral("1"));
+    }
+
+    void withoutLoginTokenNothingIsSent()
+    {
+        TrackingFixture f;
+        f.report();
+        QCOMPARE(f.server.requestCount(), 0);
+        QVERIFY(!f.log.hasPrefix(QStringLiteral("[ResponseHandler]")));
+    }
+
+    void networkFailureOnlyLeavesTheHandlersLines()
+    {
+        TrackingFixture f;
+        f.logIn();
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::reset(); };
+        f.report();
+        QVERIFY(!f.events(QStringLiteral("PLAYING")).isEmpty()); // the client may try again
+        QVERIFY(f.log.has(QStringLiteral("[ResponseHandler] ❌ === RESPONSE ERROR ===")));
+        QVERIFY(!f.forceLogout.isProcessing());
+        QCOMPARE(f.navigator.rec.depth(), 1);
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QVERIFY(f.navigator.rec.dialogs.empty());
+        QVERIFY(f.appManager.userData());
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoTracking)
+#include "tst_video_tracking.moc"

@@ -1,0 +1,262 @@
+// The video area of the lesson screen: the heartbeat it starts before anything plays, the
+// chapter's own address or the error view, the resume position, a new player for every
+// chapter and lesson, and the video lifecycle registration.
+
+#include "player/DesktopVideoPlayer.h"
+#include "player/HlsPlayerScreen.h"
+#include "player/PlaybackFixture.h"
+#include "player/VideoPlayerView.h"
+#include "support/JsonText.h"
+
+#include <QSignalSpy>
+#include <QTest>
+#include <memory>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+const QString kStream = QStringLiteral("https://127.0.0.1/media/hls/%1/index.m3u8");
+
+ChapterModel chapter(const QString &id, std::optional<QString> videoPath = std::nullopt)
+{
+    ChapterModel c;
+    c.id = id;
+    c.name = QStringLiteral("ตอน ") + id;
+    c.videoPath = videoPath ? videoPath : std::optional<QString>(kStream.arg(id));
+    return c;
+}
+
+VideoViewInputs viewInputs(const ChapterModel &c, std::optional<Json> resume = std::nullopt,
+                           const QString &lessonId = QStringLiteral("L1"))
+{
+    LessonModel lesson;
+    lesson.id = lessonId;
+    lesson.name = QStringLiteral("บทที่ 1");
+    lesson.chapters = {c};
+    return {QStringLiteral("C1"), lesson, c, std::move(resume)};
+}
+
+// A session with a running heartbeat: the view shows its player at once. Without the record,
+// only the session pair is stored.
+void running(PlaybackFixture &f, bool record = true)
+{
+    if (record)
+        f.logIn();
+    else
+        await(f.storage.saveSession(kStudent, kLoginToken));
+    await(f.heartbeat.startHeartbeat());
+}
+
+const QString kAttempt = QStringLiteral("[VideoPlayer] 🚀 Starting HeartbeatService for video playback...");
+
+} // namespace
+
+class TestVideoView : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void withoutHeartbeatTheSpinnerTriesEvery500Ms()
+    {
+        PlaybackFixture f;
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        QCOMPARE(view.state(), VideoPlayerView::kPreparing);
+        QCOMPARE(view.statusTitle(), QStringLiteral("🔄 กำลังเตรียมระบบ..."));
+        QCOMPARE(view.statusMessage(), QStringLiteral("กรุณารอสักครู่"));
+        QVERIFY(waitUntil([&] {
+            return f.log.count(kAttempt) == 1
+                && f.log.has(QStringLiteral("[VideoPlayer] ✅ HeartbeatService started successfully - NO TIMER STARTED "
+                                            "(waiting for user to play video)"));
+        }));
+        QVERIFY(!f.heartbeat.isActive()); // no session stored
+        QVERIFY(!view.player());
+        QCOMPARE(f.enginesMade, 0);
+
+        // Redraws in between try nothing more; the next attempt comes 500 ms after the first.
+        view.refresh();
+        view.retry();
+        f.clock.advance(VideoPlayerView::kHeartbeatRetryMs - 1);
+        QCOMPARE(f.log.count(kAttempt), 1);
+        f.clock.advance(1);
+        QVERIFY(waitUntil([&] { return f.log.count(kAttempt) == 2; }));
+
+        // With a session the next attempt starts the heartbeat with the chapter, and the player
+        // follows once it runs.
+        f.logIn();
+        f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
+        QVERIFY(waitUntil([&] { return f.heartbeat.isActive(); }));
+        f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
+        QCOMPARE(view.state(), VideoPlayerView::kPlayer);
+        QVERIFY(view.player());
+        QCOMPARE(f.enginesMade, 1);
+        QVERIFY(f.log.has(QStringLiteral("[SimpleHeartbeat] 📚 Course info updated: course C1, index 1")));
+        QVERIFY(f.log.has(QStringLiteral("[SimpleHeartbeat] 📊 Activity updated: course_list")));
+        // Nothing plays before the student's first playing report: no video pace yet.
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+    }
+
+    void chapterAddress_data()
+    {
+        QTest::addColumn<QString>("videoPath"); // "<none>": the chapter has none
+        QTest::addColumn<bool>("plays");
+        QTest::newRow("https") << "https://127.0.0.1/media/hls/a/index.m3u8" << true;
+        QTest::newRow("http") << "http://127.0.0.1/media/hls/a/index.m3u8" << true;
+        QTest::newRow("empty, with a file code") << "" << false;
+        QTest::newRow("none, with a file code") << "<none>" << false;
+        QTest::newRow("a local file") << "file:///home/student/a.m3u8" << false;
+        QTest::newRow("no scheme") << "127.0.0.1/media/a.m3u8" << false;
+    }
+    void chapterAddress()
+    {
+        QFETCH(QString, videoPath);
+        QFETCH(bool, plays);
+        PlaybackFixture f;
+        running(f);
+        ChapterModel c = chapter("A");
+        c.videoPath = videoPath == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(videoPath);
+        c.videoFileCode = QStringLiteral("vid-a-001");
+        VideoPlayerView view(viewInputs(c), f.playback());
+        QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] 🔍 DEBUG Chapter data:")));
+        if (plays) {
+            QCOMPARE(view.state(), VideoPlayerView::kPlayer);
+            QCOMPARE(f.engine->openedUrl, QUrl(videoPath));
+            QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] ✅ Using chapter_video_path from server: ") + videoPath));
+            return;
+        }
+        QCOMPARE(view.state(), VideoPlayerView::kError);
+        QCOMPARE(view.statusTitle(), QStringLiteral("ไม่สามารถเล่นวีดีโอได้"));
+        QCOMPARE(view.statusMessage(), QStringLiteral("ไม่พบ URL วีดีโอสำหรับตอนนี้"));
+        QVERIFY(!view.player());
+        QCOMPARE(f.enginesMade, 0);
+        // Never an address made from the file code; trying again shows the same.
+        for (const QString &line : f.log.lines())
+            QVERIFY2(!line.contains(QStringLiteral("Using chapter_video_path")) || !line.contains("vid-a-001"),
+                     qPrintable(line));
+        view.retry();
+        QCOMPARE(view.state(), VideoPlayerView::kError);
+        QCOMPARE(f.enginesMade, 0);
+    }
+
+    void resumePosition_data()
+    {
+        QTest::addColumn<QString>("resume"); // "<none>": no resume data
+        QTest::addColumn<QVariant>("start");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("should resume at 125.5") << R"({"vdo_current_time": 125.5, "should_resume": true})"
+                                                << QVariant(125.5) << "[VideoPlayer] 🎯 Resume position found: 125.5s";
+        QTest::newRow("position as text") << R"({"vdo_current_time": "125.5", "should_resume": true})" << QVariant()
+                                          << "[VideoPlayer] ⚠️ vdo_current_time is null or not a number: \"125.5\"";
+        QTest::newRow("position null") << R"({"vdo_current_time": null, "should_resume": true})" << QVariant()
+                                       << "[VideoPlayer] ⚠️ vdo_current_time is null or not a number: null";
+        QTest::newRow("should_resume false") << R"({"vdo_current_time": 125.5, "should_resume": false})" << QVariant()
+                                             << "[VideoPlayer] ❌ No resume data or should_resume is false";
+        QTest::newRow("no resume data") << "<none>" << QVariant()
+                                        << "[VideoPlayer] ❌ No resume data or should_resume is false";
+    }
+    void resumePosition()
+    {
+        QFETCH(QString, resume);
+        QFETCH(QVariant, start);
+        QFETCH(QString, line);
+        PlaybackFixture f;
+        running(f);
+        const std::optional<Json> data = resume == QLatin1String("<none>") ? std::nullopt
+                                                                           : std::optional<Json>(parsed(resume));
+        VideoPlayerView view(viewInputs(chapter("A"), data), f.playback());
+        QCOMPARE(f.engine->openedAt,
+                 start.isValid() ? std::optional<double>(start.toDouble()) : std::optional<double>());
+        QVERIFY2(f.log.has(line), qPrintable(f.log.lines().filter("[VideoPlayer]").join('\n')));
+    }
+
+    void recordGivesStudentIdAndLabel_data()
+    {
+        QTest::addColumn<bool>("record");
+        QTest::addColumn<QString>("studentId");
+        QTest::addColumn<QString>("label");
+        QTest::addColumn<QString>("playerEmail");
+        QTest::newRow("logged in") << true << kStudent << "ada@school.test"
+                                   << "ada@school.test";
+        QTest::newRow("no record") << false << "unknown"
+                                   << "" << HlsPlayerScreen::kPlaceholderEmail;
+    }
+    void recordGivesStudentIdAndLabel()
+    {
+        QFETCH(bool, record);
+        QFETCH(QString, studentId);
+        QFETCH(QString, label);
+        QFETCH(QString, playerEmail);
+        PlaybackFixture f;
+        running(f, record);
+        if (record) {
+            UserData user = *f.appManager.userData();
+            user.email = QStringLiteral("ada@school.test");
+            f.appManager.setUserData(user);
+        }
+        QCOMPARE(bool(f.appManager.userData()), record);
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        QCOMPARE(view.watermarkText(), label);
+        QCOMPARE(view.player()->email(), playerEmail);
+        QCOMPARE(view.player()->player()->inputs().studentId, studentId);
+    }
+
+    void everyChapterGetsItsOwnPlayer()
+    {
+        PlaybackFixture f;
+        running(f);
+        const int before = FakePlayerEngine::alive();
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        QSignalSpy chapterChanged(&view, &VideoPlayerView::chapterChanged);
+        QPointer<FakePlayerEngine> first = f.engine;
+        first->startPlaying();
+
+        // The same chapter again changes nothing in the running video.
+        view.setInputs(viewInputs(chapter("A"), parsed(R"({"vdo_current_time": 9.0, "should_resume": true})")));
+        QCOMPARE(f.enginesMade, 1);
+        QVERIFY(first);
+
+        view.setInputs(viewInputs(chapter("B")));
+        QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] 🔄 Chapter changed from A to B - rebuilding video player")));
+        QCOMPARE(chapterChanged.count(), 1);
+        QCOMPARE(view.currentChapterId(), QStringLiteral("B"));
+        QVERIFY(!first); // A's player is closed
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+        QCOMPARE(f.engine->openedUrl, QUrl(kStream.arg("B")));
+        QCOMPARE(view.player()->key(), QStringLiteral("B_L1"));
+
+        // The same chapter id in another lesson is another player too.
+        view.setInputs(viewInputs(chapter("B"), std::nullopt, QStringLiteral("L2")));
+        QCOMPARE(view.player()->key(), QStringLiteral("B_L2"));
+        QCOMPARE(f.enginesMade, 3);
+
+        view.setInputs(viewInputs(chapter("A")));
+        QCOMPARE(f.enginesMade, 4);
+        QCOMPARE(FakePlayerEngine::alive(), before + 1);
+        QCOMPARE(f.log.count(QStringLiteral("[VideoNavigationService] 🧹 Callback cleared")), 3);
+    }
+
+    void viewHoldsOneLifecycleRegistrationWhileItExists()
+    {
+        PlaybackFixture f;
+        running(f);
+        const int before = FakePlayerEngine::alive();
+        auto view = std::make_unique<VideoPlayerView>(viewInputs(chapter("A")), f.playback());
+        QVERIFY(f.log.has(QStringLiteral("[VideoLifecycleMixin] 🚀 Lifecycle initialized for VideoPlayerView")));
+        QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 2);
+        f.engine->startPlaying();
+
+        view->dispose();
+        QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 1);
+        QVERIFY(f.log.has(QStringLiteral("[VideoLifecycle] 🗑️ Disposed video lifecycle handler")));
+        QVERIFY(f.log.has(QStringLiteral("[VideoLifecycleMixin] 🗑️ Lifecycle disposed for VideoPlayerView")));
+        QCOMPARE(FakePlayerEngine::alive(), before);
+        QVERIFY(view->currentChapterId().isEmpty());
+        f.clock.advance(60000);
+        QCOMPARE(f.reports.size(), 1);
+        view.reset();
+        QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 1);
+    }
+};
+
+QTEST_GUILESS_MAIN(TestVideoView)
+#include "tst_video_view.moc"

@@ -23,6 +23,7 @@
 #include "platform/Preferences.h"
 #include "platform/SecureStore.h"
 #include "platform/UrlOpener.h"
+#include "player/MpvEngine.h"
 #include "player/PlaybackDependencies.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -99,9 +100,11 @@ struct AppContext
     VideoTrackingService videoTracking{appManager, secureStorage, deviceInfo, apiClient, responseHandler};
     VideoLifecycleHandler videoLifecycle{appLifecycleService};
 
-    // Player. The video engine of each player; it must be set at start-up: without it every
-    // chosen chapter shows its player's error cover and nothing plays.
-    PlayerEngineFactory createPlayerEngine;
+    // Player. The video engine of each player: one mpv core per chosen chapter. Tests that draw
+    // the screens without video put their own engine here.
+    PlayerEngineFactory createPlayerEngine = [this](QObject *parent) -> PlayerEngine * {
+        return makeMpvEngine(settings, parent).release();
+    };
 
     // Shell. The keep-awake controller's session hold follows the lifecycle before the lifecycle
     // service does; its window hold follows once the window is shown.

@@ -7,6 +7,7 @@
 #include <QObject>
 #include <QString>
 #include <QUrl>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace varnelo {
@@ -14,6 +15,8 @@ namespace varnelo {
 class PlayerEngine : public QObject
 {
     Q_OBJECT
+    // Known to QML as the type of the players' and the video item's engine property.
+    QML_ANONYMOUS
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
     Q_PROPERTY(bool playing READ isPlaying NOTIFY playingChanged)

@@ -68,14 +68,18 @@ public:
         return {};
     }
 
-    // Makes the demo media without video (certificates and documents) in mediaDir. Returns an
-    // error text; empty when it is made.
-    static QString makeMedia(const QString &mediaDir)
+    // Makes the demo media (certificates and documents, and the HLS streams when asked) in
+    // mediaDir; what is there already is kept. Returns an error text; empty when it is made.
+    static QString makeMedia(const QString &mediaDir, bool withVideo = false)
     {
+        QStringList arguments{QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media")};
+        if (!withVideo)
+            arguments << QStringLiteral("--no-video");
+        arguments << mediaDir;
         QProcess make;
-        make.start(QStringLiteral("bash"), {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"),
-                                            QStringLiteral("--no-video"), mediaDir});
-        if (!make.waitForFinished(60000))
+        make.start(QStringLiteral("bash"), arguments);
+        // Encoding the streams takes a while on a busy machine.
+        if (!make.waitForFinished(withVideo ? 240000 : 60000))
             return QStringLiteral("making the demo media took too long");
         if (make.exitStatus() != QProcess::NormalExit || make.exitCode() != 0)
             return QString::fromUtf8(make.readAllStandardError());

@@ -1,0 +1,510 @@
+#include "player/MpvEngine.h"
+
+#include "core/BuildSettings.h"
+#include "core/Log.h"
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QRegularExpression>
+#include <algorithm>
+#include <clocale>
+#include <cmath>
+#include <mpv/client.h>
+
+namespace varnelo {
+
+namespace {
+
+// reply_userdata of the observed properties.
+enum Observed : uint64_t {
+    TimePos = 1,
+    Duration,
+    Pause,
+    IdleActive,
+    Volume,
+    Speed,
+    EofReached,
+};
+
+// mpv's own lines may name the address it opens: every address in them is written the way
+// our log writes addresses, path tokens and queries masked.
+QString maskAddresses(QString text)
+{
+    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s'"<>]+)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += Log::maskUrl(m.captured());
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+bool readFlag(const mpv_event_property &p, bool fallback)
+{
+    return p.format == MPV_FORMAT_FLAG ? *static_cast<int *>(p.data) != 0 : fallback;
+}
+
+std::optional<double> readDouble(const mpv_event_property &p)
+{
+    if (p.format != MPV_FORMAT_DOUBLE)
+        return std::nullopt;
+    return *static_cast<double *>(p.data);
+}
+
+// A number in the C locale, as mpv reads it.
+QByteArray number(double value)
+{
+    return QByteArray::number(value, 'f', 3);
+}
+
+} // namespace
+
+MpvCore::MpvCore()
+{
+    // mpv reads and writes numbers with the C runtime and refuses to start under a locale
+    // whose decimal point is not '.'.
+    std::setlocale(LC_NUMERIC, "C");
+    m_handle = mpv_create();
+}
+
+MpvCore::~MpvCore()
+{
+    if (m_handle)
+        mpv_terminate_destroy(m_handle);
+}
+
+void MpvCore::setSurface(bool attached)
+{
+    m_surface = attached;
+    std::lock_guard lock(m_mutex);
+    if (MpvEngine *engine = m_engine)
+        QMetaObject::invokeMethod(
+            engine, [engine] { engine->surfaceChanged(); }, Qt::QueuedConnection);
+}
+
+MpvEngine::MpvEngine(const Options &options, QObject *parent)
+    : PlayerEngine(parent)
+    , m_core(std::make_shared<MpvCore>())
+    , m_picture(options.picture)
+{
+    {
+        std::lock_guard lock(m_core->m_mutex);
+        m_core->m_engine = this;
+    }
+    mpv_handle *h = m_core->handle();
+    if (!h) {
+        m_setupError = QStringLiteral("the video engine could not be created");
+        return;
+    }
+
+    struct Setting
+    {
+        QByteArray name;
+        QByteArray value;
+        // Without a required setting (above all the certificate checks) nothing is played; the
+        // others only tune the core and may be missing from a build of mpv.
+        bool required;
+    };
+    QList<Setting> settings = {
+        // No user configuration or scripts may change what is opened or how.
+        { "config", "no", true },
+        { "load-scripts", "no", false },
+        { "ytdl", "no", false },
+        { "terminal", "no", false },
+        { "osc", "no", false },
+        { "input-default-bindings", "no", false },
+        { "input-vo-keyboard", "no", false },
+        { "tls-verify", "yes", true },
+        { "network-timeout", QByteArray::number(options.networkTimeoutSeconds), true },
+        { "hwdec", options.hwdec.toUtf8(), false },
+        // At the end the last frame stays and the player pauses instead of unloading.
+        { "keep-open", "yes", true },
+        { "idle", "yes", true },
+        { "audio-pitch-correction", "yes", false },
+        { "vo", options.picture ? "libmpv" : "null", true },
+    };
+    if (!options.caCertificateFile.isEmpty())
+        settings.append({ "tls-ca-file", options.caCertificateFile.toUtf8(), true });
+    if (!options.sound)
+        settings.append({ "ao", "null", true });
+    for (const Setting &s : settings) {
+        const int rc = mpv_set_option_string(h, s.name.constData(), s.value.constData());
+        if (rc >= 0)
+            continue;
+        const QString problem
+            = QStringLiteral("the video engine refused %1=%2: %3")
+                  .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value), QString::fromUtf8(mpv_error_string(rc)));
+        Log::line(QStringLiteral("[mpv] ") + problem);
+        if (s.required) {
+            m_setupError = problem;
+            return;
+        }
+    }
+    if (const int rc = mpv_initialize(h); rc < 0) {
+        m_setupError = QStringLiteral("the video engine could not start: ") + QString::fromUtf8(mpv_error_string(rc));
+        Log::line(QStringLiteral("[mpv] ") + m_setupError);
+        return;
+    }
+    mpv_request_log_messages(h, "warn");
+    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
+    mpv_observe_property(h, Volume, "volume", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
+    mpv_observe_property(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+
+    // Called on mpv's threads, under a lock that mpv_set_wakeup_callback also takes: after the
+    // destructor clears it, no call reaches this object, and a call already queued goes with
+    // the object.
+    mpv_set_wakeup_callback(
+        h,
+        [](void *self) {
+            auto *engine = static_cast<MpvEngine *>(self);
+            QMetaObject::invokeMethod(
+                engine, [engine] { engine->drainEvents(); }, Qt::QueuedConnection);
+        },
+        this);
+}
+
+MpvEngine::~MpvEngine()
+{
+    {
+        std::lock_guard lock(m_core->m_mutex);
+        m_core->m_engine = nullptr;
+    }
+    if (mpv_handle *h = m_core->handle()) {
+        mpv_set_wakeup_callback(h, nullptr, nullptr);
+        // Nobody reads the core's events any more.
+        mpv_request_log_messages(h, "no");
+        // A video item may still hold the core until its renderer lets go: nothing decodes
+        // meanwhile.
+        const char *stop[] = { "stop", nullptr };
+        mpv_command_async(h, 0, stop);
+    }
+}
+
+std::shared_ptr<MpvCore> MpvEngine::videoCore() const
+{
+    if (!m_picture || !m_setupError.isEmpty())
+        return nullptr;
+    return m_core;
+}
+
+void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
+{
+    // Nothing of an earlier address carries over.
+    QPointer<MpvEngine> alive(this);
+    m_entryId = -1;
+    m_entryStarted = false;
+    m_pendingStart.reset();
+    if (m_duration != 0.0) {
+        m_duration = 0.0;
+        Q_EMIT durationChanged(0.0);
+    }
+    if (alive && m_position != 0.0) {
+        m_position = 0.0;
+        Q_EMIT positionChanged(0.0);
+    }
+    if (alive && m_loaded) {
+        m_loaded = false;
+        Q_EMIT loadedChanged(false);
+    }
+    if (alive && m_ended) {
+        m_ended = false;
+        Q_EMIT endedChanged(false);
+    }
+    if (alive && !m_error.isEmpty()) {
+        m_error.clear();
+        Q_EMIT errorChanged(m_error);
+    }
+    if (!alive)
+        return;
+    updatePlaying();
+
+    const QString scheme = url.scheme().toLower();
+    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
+        || url.host().isEmpty()) {
+        setError(QStringLiteral("only http and https addresses are played"));
+        return;
+    }
+    if (!m_setupError.isEmpty()) {
+        setError(m_setupError);
+        return;
+    }
+
+    // A new address plays by itself, whatever the last one was left at.
+    setPause(false);
+    m_url = url;
+    const double start = startSeconds && std::isfinite(*startSeconds) ? std::max(0.0, *startSeconds) : 0.0;
+    if (m_picture && !m_core->hasSurface()) {
+        m_pendingStart = start;
+        return;
+    }
+    load(start);
+}
+
+void MpvEngine::load(double startSeconds)
+{
+    m_pendingStart.reset();
+    m_entryStarted = false;
+    // The start position is a per-file option: mpv seeks there as part of opening, so it
+    // holds whenever the stream allows seeking at all.
+    const QByteArray address = m_url.toString(QUrl::FullyEncoded).toUtf8();
+    const QByteArray start = number(startSeconds);
+
+    mpv_node_list optionList {};
+    char *optionKeys[] = { const_cast<char *>("start") };
+    mpv_node optionValues[1];
+    optionValues[0].format = MPV_FORMAT_STRING;
+    optionValues[0].u.string = const_cast<char *>(start.constData());
+    optionList.num = startSeconds > 0 ? 1 : 0;
+    optionList.keys = optionKeys;
+    optionList.values = optionValues;
+
+    char *keys[] = { const_cast<char *>("name"), const_cast<char *>("url"), const_cast<char *>("flags"),
+        const_cast<char *>("options") };
+    mpv_node values[4];
+    values[0].format = MPV_FORMAT_STRING;
+    values[0].u.string = const_cast<char *>("loadfile");
+    values[1].format = MPV_FORMAT_STRING;
+    values[1].u.string = const_cast<char *>(address.constData());
+    values[2].format = MPV_FORMAT_STRING;
+    values[2].u.string = const_cast<char *>("replace");
+    values[3].format = MPV_FORMAT_NODE_MAP;
+    values[3].u.list = &optionList;
+    mpv_node_list args { 4, values, keys };
+    mpv_node command;
+    command.format = MPV_FORMAT_NODE_MAP;
+    command.u.list = &args;
+
+    mpv_node result {};
+    if (const int rc = mpv_command_node(m_core->handle(), &command, &result); rc < 0) {
+        m_entryId = -1;
+        setError(QString::fromUtf8(mpv_error_string(rc)));
+        return;
+    }
+    if (result.format == MPV_FORMAT_NODE_MAP) {
+        for (int i = 0; i < result.u.list->num; ++i) {
+            if (qstrcmp(result.u.list->keys[i], "playlist_entry_id") == 0
+                && result.u.list->values[i].format == MPV_FORMAT_INT64)
+                m_entryId = result.u.list->values[i].u.int64;
+        }
+    }
+    mpv_free_node_contents(&result);
+}
+
+void MpvEngine::play()
+{
+    if (!m_core->handle())
+        return;
+    // At the end, playing again starts from the beginning.
+    if (m_ended)
+        seek(0.0);
+    setPause(false);
+}
+
+void MpvEngine::pause()
+{
+    setPause(true);
+}
+
+void MpvEngine::setPause(bool pause)
+{
+    if (mpv_handle *h = m_core->handle(); h && m_setupError.isEmpty()) {
+        int flag = pause ? 1 : 0;
+        mpv_set_property_async(h, 0, "pause", MPV_FORMAT_FLAG, &flag);
+    }
+}
+
+void MpvEngine::seek(double seconds)
+{
+    mpv_handle *h = m_core->handle();
+    if (!h || !m_setupError.isEmpty() || !std::isfinite(seconds))
+        return;
+    // Asynchronous: a dragged slider sends many, and mpv drops the ones overtaken by later ones.
+    const QByteArray target = number(std::max(0.0, seconds));
+    const char *command[] = { "seek", target.constData(), "absolute", nullptr };
+    mpv_command_async(h, 0, command);
+}
+
+void MpvEngine::setSpeed(double rate)
+{
+    mpv_handle *h = m_core->handle();
+    if (!h || !m_setupError.isEmpty() || !std::isfinite(rate) || rate <= 0)
+        return;
+    double value = std::clamp(rate, 0.01, 100.0);
+    mpv_set_property_async(h, 0, "speed", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvEngine::setVolume(double volume)
+{
+    mpv_handle *h = m_core->handle();
+    if (!h || !m_setupError.isEmpty() || !std::isfinite(volume))
+        return;
+    double value = std::clamp(volume, 0.0, 100.0);
+    mpv_set_property_async(h, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+}
+
+void MpvEngine::surfaceChanged()
+{
+    if (!m_core->hasSurface() || !m_setupError.isEmpty())
+        return;
+    if (m_pendingStart) {
+        load(*m_pendingStart);
+        return;
+    }
+    if (m_entryId < 0 || !m_error.isEmpty())
+        return;
+    // mpv drops the video track when the item's render context goes (the item left its window
+    // for a moment); selecting the track again upsets the stream's demuxer, so the address is
+    // opened anew where it stands. The reports go on as if nothing happened.
+    char *vid = mpv_get_property_string(m_core->handle(), "vid");
+    const bool videoDropped = vid && qstrcmp(vid, "no") == 0;
+    mpv_free(vid);
+    if (videoDropped)
+        load(m_position);
+}
+
+void MpvEngine::drainEvents()
+{
+    mpv_handle *h = m_core->handle();
+    if (!h)
+        return;
+    // A receiver of a report may destroy the engine.
+    QPointer<MpvEngine> alive(this);
+    while (alive) {
+        mpv_event *event = mpv_wait_event(h, 0);
+        if (event->event_id == MPV_EVENT_NONE)
+            break;
+        handleEvent(*event);
+    }
+}
+
+void MpvEngine::handleEvent(const mpv_event &event)
+{
+    QPointer<MpvEngine> alive(this);
+    switch (event.event_id) {
+    case MPV_EVENT_LOG_MESSAGE: {
+        const auto *m = static_cast<const mpv_event_log_message *>(event.data);
+        const QString text = QString::fromUtf8(m->text).trimmed();
+        Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(m->prefix) + QStringLiteral(": ") + maskAddresses(text));
+        break;
+    }
+    case MPV_EVENT_PROPERTY_CHANGE: {
+        const auto &p = *static_cast<const mpv_event_property *>(event.data);
+        switch (event.reply_userdata) {
+        case TimePos:
+            if (const auto v = readDouble(p); v && *v != m_position) {
+                m_position = *v;
+                Q_EMIT positionChanged(m_position);
+            }
+            break;
+        case Duration:
+            if (const auto v = readDouble(p); v && *v > 0 && *v != m_duration) {
+                m_duration = *v;
+                Q_EMIT durationChanged(m_duration);
+            }
+            break;
+        case Volume:
+            if (const auto v = readDouble(p); v && *v != m_volume) {
+                m_volume = *v;
+                Q_EMIT volumeChanged(m_volume);
+            }
+            break;
+        case Speed:
+            if (const auto v = readDouble(p); v && *v != m_speed) {
+                m_speed = *v;
+                Q_EMIT speedChanged(m_speed);
+            }
+            break;
+        case Pause:
+            m_paused = readFlag(p, m_paused);
+            updatePlaying();
+            break;
+        case IdleActive:
+            m_idle = readFlag(p, m_idle);
+            updatePlaying();
+            break;
+        case EofReached:
+            if (const bool ended = readFlag(p, false); ended != m_ended) {
+                m_ended = ended;
+                Q_EMIT endedChanged(m_ended);
+                if (alive)
+                    updatePlaying();
+            }
+            break;
+        }
+        break;
+    }
+    case MPV_EVENT_START_FILE:
+        if (static_cast<const mpv_event_start_file *>(event.data)->playlist_entry_id == m_entryId)
+            m_entryStarted = true;
+        break;
+    case MPV_EVENT_PLAYBACK_RESTART:
+        // The first frame after opening is ready (later ones follow seeks).
+        if (!m_loaded && m_entryStarted && m_error.isEmpty()) {
+            m_loaded = true;
+            Q_EMIT loadedChanged(true);
+            if (alive)
+                updatePlaying();
+        }
+        break;
+    case MPV_EVENT_END_FILE: {
+        const auto *end = static_cast<const mpv_event_end_file *>(event.data);
+        if (end->playlist_entry_id != m_entryId)
+            break;
+        if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            setError(QString::fromUtf8(mpv_error_string(end->error)));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_ended) {
+            m_ended = true;
+            Q_EMIT endedChanged(true);
+            if (alive)
+                updatePlaying();
+        }
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void MpvEngine::setError(const QString &error)
+{
+    QPointer<MpvEngine> alive(this);
+    const bool wasLoaded = m_loaded;
+    m_loaded = false;
+    m_error = error.isEmpty() ? QStringLiteral("the video could not be played") : error;
+    Q_EMIT errorChanged(m_error);
+    if (alive && wasLoaded)
+        Q_EMIT loadedChanged(false);
+    if (alive)
+        updatePlaying();
+}
+
+void MpvEngine::updatePlaying()
+{
+    const bool playing = m_loaded && !m_paused && !m_idle && !m_ended && m_error.isEmpty();
+    if (playing == m_playing)
+        return;
+    m_playing = playing;
+    Q_EMIT playingChanged(m_playing);
+}
+
+MpvEngine::Options mpvEngineOptions(const BuildSettings &settings)
+{
+    MpvEngine::Options options;
+    options.caCertificateFile = settings.caCertificateFile;
+    return options;
+}
+
+std::unique_ptr<MpvEngine> makeMpvEngine(const BuildSettings &settings, QObject *parent)
+{
+    return std::make_unique<MpvEngine>(mpvEngineOptions(settings), parent);
+}
+
+} // namespace varnelo

@@ -1,0 +1,127 @@
+#pragma once
+// The video engine over one mpv core. mpv runs its own threads; everything this object does and
+// reports happens on the GUI thread: mpv's wake-ups are turned into a queued call that drains
+// its events. The picture is drawn by MpvVideoItem through mpv's render API. mpv can set up its
+// picture only while an item draws the engine, so an engine with a picture opens its address
+// once an MpvVideoItem shows it (on the item's first frame).
+
+#include "player/PlayerEngine.h"
+
+#include <QString>
+#include <QUrl>
+#include <atomic>
+#include <memory>
+#include <mutex>
+
+struct mpv_handle;
+struct mpv_event;
+
+namespace varnelo {
+
+struct BuildSettings;
+class MpvEngine;
+
+// The mpv core shared by the engine and the renderer that draws it: it is destroyed when the
+// last of them lets go, so the render context is always freed before the core goes.
+class MpvCore
+{
+public:
+    MpvCore();
+    ~MpvCore();
+    MpvCore(const MpvCore &) = delete;
+    MpvCore &operator=(const MpvCore &) = delete;
+
+    mpv_handle *handle() const { return m_handle; }
+
+    // From the render thread: a render context of this core was made or freed. The engine
+    // hears of it on its own thread.
+    void setSurface(bool attached);
+    bool hasSurface() const { return m_surface; }
+
+private:
+    friend class MpvEngine;
+    mpv_handle *m_handle = nullptr;
+    std::atomic_bool m_surface = false;
+    std::mutex m_mutex;
+    // Cleared under m_mutex by the engine's destructor.
+    MpvEngine *m_engine = nullptr;
+};
+
+class MpvEngine final : public PlayerEngine
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        // An extra CA trusted besides the system store; empty for none.
+        QString caCertificateFile;
+        int networkTimeoutSeconds = 20;
+        QString hwdec = QStringLiteral("auto-safe");
+        // Off in tests: without a picture nothing is drawn (vo=null) and without sound nothing
+        // is played to a sound card (ao=null).
+        bool picture = true;
+        bool sound = true;
+    };
+
+    explicit MpvEngine(const Options &options, QObject *parent = nullptr);
+    ~MpvEngine() override;
+
+    void open(const QUrl &url, std::optional<double> startSeconds) override;
+    void play() override;
+    void pause() override;
+    void seek(double seconds) override;
+    void setSpeed(double rate) override;
+    void setVolume(double volume) override;
+
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    bool isPlaying() const override { return m_playing; }
+    double volume() const override { return m_volume; }
+    double speed() const override { return m_speed; }
+    bool isLoaded() const override { return m_loaded; }
+    bool hasEnded() const override { return m_ended; }
+    QString error() const override { return m_error; }
+
+    // For the video item: the core to draw, or null when this engine has no picture.
+    std::shared_ptr<MpvCore> videoCore() const;
+
+private:
+    friend class MpvCore;
+    void drainEvents();
+    void surfaceChanged();
+    void load(double startSeconds);
+    void handleEvent(const mpv_event &event);
+    void setError(const QString &error);
+    void updatePlaying();
+    void setPause(bool pause);
+
+    std::shared_ptr<MpvCore> m_core;
+    bool m_picture = true;
+    // Set when the core could not be set up as required; every open then reports it.
+    QString m_setupError;
+    // The playlist entry of the last open: events of an earlier one are stale.
+    qint64 m_entryId = -1;
+    bool m_entryStarted = false;
+    QUrl m_url;
+    // The start of m_url while it waits for the picture's render context.
+    std::optional<double> m_pendingStart;
+
+    double m_position = 0.0;
+    double m_duration = 0.0;
+    double m_volume = 100.0;
+    double m_speed = 1.0;
+    bool m_paused = false;
+    bool m_idle = true;
+    bool m_ended = false;
+    bool m_loaded = false;
+    bool m_playing = false;
+    QString m_error;
+};
+
+// The engine's options for this build: TLS trusts the settings' extra CA. The app and the
+// tests start from these.
+MpvEngine::Options mpvEngineOptions(const BuildSettings &settings);
+std::unique_ptr<MpvEngine> makeMpvEngine(const BuildSettings &settings, QObject *parent = nullptr);
+
+} // namespace varnelo

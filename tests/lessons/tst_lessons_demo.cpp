@@ -99,10 +99,10 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return log.hasPrefix("[ResumeDialog] 🎬 "); }));
         client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
         QVERIFY(screen->resumeOfferOpen());
-        QCOMPARE(screen->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:31"));
+        QCOMPARE(screen->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:12"));
         screen->acceptResume();
         QCOMPARE(screen->selectedChapterKey(), QStringLiteral("L0102/C0105"));
-        QCOMPARE(screen->selectedResumeData().value("vdo_current_time").toDouble(), 31.5);
+        QCOMPARE(screen->selectedResumeData().value("vdo_current_time").toDouble(), 12.5);
     }
 
 private:

@@ -338,12 +338,12 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
         + requestlog::printable(courseId, 64) + QStringLiteral(" token=") + masked(token);
 
     AccountStore::EventResult result;
+    std::optional<double> position; // of a PLAYING report, for the request log
     if (event == "SYNC") {
         result = m_store.sync(studentId, token, courseId);
     } else if (event == "PLAYING") {
         const std::string deviceInfo = *field(*form, "device_info");
         const Json info = *deviceInfoObject(deviceInfo); // checked by checkedForm
-        std::optional<double> position;
         if (const Json *t = json::find(info, "vdo_current_time"))
             position = json::real(*t, true);
         result = m_store.playing(
@@ -401,7 +401,8 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
     body["Data"] = result.courses;
     sendJson(res, body);
     if (event == "PLAYING")
-        outcome += QStringLiteral(" charged ") + QString::number(result.chargedMs) + QStringLiteral(" ms");
+        outcome += QStringLiteral(" at ") + (position ? QString::number(*position, 'f', 1) : QStringLiteral("-"))
+            + QStringLiteral(" s, charged ") + QString::number(result.chargedMs) + QStringLiteral(" ms");
     requestlog::note({}, outcome);
 }
 

@@ -189,7 +189,7 @@ std::vector<AccountDef> buildAccounts()
     for (const CourseDef &c : courses())
         demo.courseIds.push_back(c.id);
     demo.lastPlays = {
-        { "PHY-M4-BASIC", "L0102", "C0105", 50, 12, 31.5, false },
+        { "PHY-M4-BASIC", "L0102", "C0105", 50, 12, 12.5, false }, // two reports 15 s apart fit before the end
         { "ENG-GRAMMAR", "U1", "U1-C2", 6 * 24 + 3, 25, 40, true },
         { "BUFFET-SH", "BUF-L2", "BUF-L2-C1", 3, 8, 12, false },
         { "TGAT-MOCK", "TGAT-L1", "TGAT-L1-C2", 45 * 24, 30, 20, false }, // outside the 30-day window

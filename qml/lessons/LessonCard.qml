@@ -1,5 +1,5 @@
-// One lesson: its header ("บทที่ n", the name, "เพิ่งดูล่าสุด", the arrow) opens and closes it;
-// while open, its chapter cards. A delegate of the lesson list model.
+// One lesson: its header ("บทที่ n", the name, "เพิ่งดูล่าสุด", the document buttons, the arrow)
+// opens and closes it; while open, its chapter cards. A delegate of the lesson list model.
 import QtQuick
 import QtQuick.Controls
 import Varnelo
@@ -16,8 +16,11 @@ Rectangle {
     required property int chapterCount
     required property var chapters
     required property string accessibleName
+    required property var documents
     signal toggled()
     signal chapterChosen(int chapterRow)
+    // A document button was pressed: its label names the kind.
+    signal documentPressed(string label)
 
     objectName: "lessonCard_" + lessonId
     implicitHeight: header.height + body.height
@@ -98,6 +101,11 @@ Rectangle {
                         Icon { name: "bookmark"; size: 11; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
                         Label { text: "เพิ่งดูล่าสุด"; color: Style.onColor; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
+                }
+                DocumentsRow {
+                    documents: card.documents
+                    lessonId: card.lessonId
+                    onDocumentPressed: label => card.documentPressed(label)
                 }
             }
             Icon {

@@ -118,6 +118,7 @@ FocusScope {
                         width: lessonColumn.width
                         onToggled: list.controller.toggleLesson(index)
                         onChapterChosen: chapterRow => list.controller.chooseChapter(index, chapterRow)
+                        onDocumentPressed: label => list.controller.downloadDocument(index, label)
                     }
                 }
             }

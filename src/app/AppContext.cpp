@@ -51,6 +51,7 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
                                       heartbeat, toasts,     lessonCache,   connectivity,
                                       settings.reachabilityProbeHost};
         deps.registerScreen = [this, context] { navigationContext.setCurrentScreen(context); };
+        deps.documents = &documents;
         deps.createVideoView = [this, context](VideoViewInputs inputs, QObject *parent) {
             return new VideoPlayerView(std::move(inputs), playbackDependencies(context), parent);
         };

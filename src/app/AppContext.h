@@ -13,6 +13,7 @@
 #include "monitoring/NavigationService.h"
 #include "monitoring/VideoLifecycle.h"
 #include "monitoring/VideoTrackingService.h"
+#include "lessons/DocumentDownloader.h"
 #include "lessons/LessonLoading.h"
 #include "navigation/NavigationContextHolder.h"
 #include "platform/Clipboard.h"
@@ -85,6 +86,9 @@ struct AppContext
 
     // Lessons: the course records already read, for the life of the process.
     LessonCache lessonCache;
+    // The lessons' PDF documents: the link from the server, else the direct file, opened in the
+    // browser or put on the clipboard.
+    DocumentDownloader documents{http, apiConfig, urlOpener, clipboard, platformInfo};
 
     // Monitoring. The navigation context is filled by the shell once it is built.
     AppLifecycleService appLifecycleService{lifecycle, clock};

@@ -1,6 +1,10 @@
 #include "lessons/LessonListModel.h"
 
+#include "lessons/LessonDocuments.h"
 #include "lessons/LessonListFormat.h"
+
+#include <QVariantList>
+#include <QVariantMap>
 
 namespace varnelo {
 
@@ -110,6 +114,14 @@ QVariant LessonListModel::data(const QModelIndex &index, int role) const
     case HasDocumentsRole:
         return (lesson.printFileCode && !lesson.printFileCode->isEmpty())
             || (lesson.tabletFileCode && !lesson.tabletFileCode->isEmpty());
+    case DocumentsRole: {
+        QVariantList buttons;
+        for (const DocumentButton &button : LessonDocuments::buttons(lesson))
+            buttons.append(QVariantMap{{QStringLiteral("label"), button.label},
+                                       {QStringLiteral("icon"), button.icon},
+                                       {QStringLiteral("accessibleName"), button.accessibleName}});
+        return buttons;
+    }
     case ChapterCountRole:
         return lesson.chapterCount();
     case ChaptersRole:
@@ -132,6 +144,7 @@ QHash<int, QByteArray> LessonListModel::roleNames() const
             {PrintFileCodeRole, "printFileCode"},
             {TabletFileCodeRole, "tabletFileCode"},
             {HasDocumentsRole, "hasDocuments"},
+            {DocumentsRole, "documents"},
             {ChapterCountRole, "chapterCount"},
             {ChaptersRole, "chapters"},
             {AccessibleNameRole, "accessibleName"}};

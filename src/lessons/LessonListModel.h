@@ -79,6 +79,7 @@ public:
         PrintFileCodeRole,
         TabletFileCodeRole,
         HasDocumentsRole,
+        DocumentsRole, // the documents row's buttons: "label", "icon", "accessibleName", in order
         ChapterCountRole,
         ChaptersRole, // ChapterListModel of the cards; null until the lesson is first opened
         AccessibleNameRole,

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "lessons/LessonDocuments.h"
 #include "lessons/LessonLoader.h"
 #include "lessons/LessonLoading.h"
 #include "monitoring/HeartbeatService.h"
@@ -49,6 +50,9 @@ LessonScreenController::LessonScreenController(QString courseId, QString courseN
                                    this);
     Clock &clock = m_deps.clock;
     m_lessonList = new LessonListModel([&clock] { return clock.now(); }, this);
+    if (m_deps.documents)
+        m_documents = new LessonDocuments(m_deps.appManager, *m_deps.documents, m_deps.toasts,
+                                          [this] { return !m_disposed; }, this);
 
     connect(m_loader, &LessonLoader::lessonsChanged, this, &LessonScreenController::onLessonsChanged);
     connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
@@ -165,6 +169,13 @@ void LessonScreenController::toggleLesson(int row)
 {
     if (!m_disposed)
         m_lessonList->toggle(row);
+}
+
+void LessonScreenController::downloadDocument(int lessonRow, const QString &label)
+{
+    if (m_disposed || !m_documents || lessonRow < 0 || lessonRow >= lessonList().size())
+        return;
+    m_documents->downloadDocument(label, lessonList()[lessonRow]);
 }
 
 // ---- choosing a chapter ----

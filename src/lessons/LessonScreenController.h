@@ -25,8 +25,10 @@ namespace varnelo {
 class AppManager;
 class Clock;
 class Connectivity;
+class DocumentDownloader;
 class HeartbeatService;
 class LastPlayAPI;
+class LessonDocuments;
 class LessonCache;
 class LessonLoader;
 class SecureStorageService;
@@ -50,6 +52,8 @@ struct LessonScreenDependencies
     // The video view for the chosen chapter, owned by parent; without it the video area stays
     // empty.
     std::function<VideoPlayerView *(VideoViewInputs inputs, QObject *parent)> createVideoView = {};
+    // Opens the lessons' documents; without it the document buttons do nothing.
+    DocumentDownloader *documents = nullptr;
 };
 
 class LessonScreenController : public QObject
@@ -155,6 +159,9 @@ public:
     Q_INVOKABLE void goToPreviousChapter();
     // A lesson card's header was pressed: opens or closes the lesson.
     Q_INVOKABLE void toggleLesson(int row);
+    // A document button of a lesson card was pressed; label is the button's ("For tablet",
+    // "For print"). Starts the download without waiting for it.
+    Q_INVOKABLE void downloadDocument(int lessonRow, const QString &label);
     // The landscape list's two buttons: "ขยายรายการบทเรียน" and "ย่อกลับเป็น Split View".
     Q_INVOKABLE void expandLessonsPanel();
     Q_INVOKABLE void collapseLessonsPanel();
@@ -202,6 +209,7 @@ private:
     LessonLoader *m_loader = nullptr;
     NetworkMonitor *m_network = nullptr;
     LessonListModel *m_lessonList = nullptr;
+    LessonDocuments *m_documents = nullptr;
 
     std::optional<ChapterRef> m_selected;
     std::optional<Json> m_selectedResumeData;

@@ -10,6 +10,15 @@ QString ApiConfig::buildUrl(const QString &pathToken, const QString &appVersion)
         + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(appVersion));
 }
 
+QString ApiConfig::documentFileUrl(const QString &documentType, const QString &fileCode) const
+{
+    const QString &pathToken = documentType == QLatin1String("print") ? m_settings.printDocumentPathToken
+                                                                       : m_settings.tabletDocumentPathToken;
+    return m_settings.documentFileOrigin + QStringLiteral("/resources/")
+        + QString::fromLatin1(QUrl::toPercentEncoding(pathToken)) + QLatin1Char('/')
+        + QString::fromLatin1(QUrl::toPercentEncoding(fileCode)) + QStringLiteral(".pdf");
+}
+
 HttpHeaders ApiConfig::defaultHeaders()
 {
     return {{"Content-Type", "application/x-www-form-urlencoded"},

@@ -27,6 +27,10 @@ public:
     QString syncUrl(const QString &appVersion) const { return buildUrl(m_settings.syncPathToken, appVersion); }
     QString lastPlayUrl(const QString &appVersion) const { return buildUrl(m_settings.lastPlayPathToken, appVersion); }
     QString documentLinkUrl() const { return m_settings.baseUrl + QStringLiteral("/download-document/1.5.0"); }
+    // documentFileOrigin + "/resources/" + the type's path token + "/" + fileCode + ".pdf". The
+    // file code comes from the server: it is one percent-encoded segment, so no "/", "..", "?"
+    // or "#" in it can leave the documents folder or add a query.
+    QString documentFileUrl(const QString &documentType, const QString &fileCode) const;
 
     // A fresh copy on every call, in this order.
     static HttpHeaders defaultHeaders();

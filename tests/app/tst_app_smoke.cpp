@@ -154,7 +154,7 @@ private Q_SLOTS:
         }
 
         // The second recent course's "ดูต่อ" (the window's size fixes where it is) opens its
-        // lesson screen; the demo account stopped there 31 s into a chapter, so the offer to
+        // lesson screen; the demo account stopped there 12.5 s into a chapter, so the offer to
         // resume comes and "เล่นต่อ", which has the focus, takes it.
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("\"resumeChapterId\":\"C0105\"")); }, 15000),
                  qPrintable(log.right(3000)));
@@ -163,7 +163,7 @@ private Q_SLOTS:
                                   QStringLiteral("637"), QStringLiteral("click"), QStringLiteral("1")}));
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: 2 lessons")); }, 15000),
                  qPrintable(log.right(3000)));
-        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: 0:31 at ")); }, 15000),
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: 0:12 at ")); }, 15000),
                  qPrintable(log.right(3000)));
         QTest::qWait(1500); // the offer opens 500 ms later and takes the focus
         QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")}));

@@ -2,12 +2,14 @@
 // The lesson screen's logic with the real session, monitoring and last-play services against
 // the local TLS test server, in virtual time. The server answers LAST_PLAY with `lastPlay`.
 
+#include "lessons/DocumentDownloader.h"
 #include "lessons/FakeConnectivity.h"
 #include "lessons/LessonLoading.h"
 #include "lessons/LessonScreenController.h"
 #include "player/PlaybackFixture.h"
 #include "player/VideoPlayerView.h"
 #include "shell/ToastService.h"
+#include "support/FakeDesktop.h"
 
 #include <QHostAddress>
 #include <memory>
@@ -87,6 +89,7 @@ struct LessonFixture : PlaybackFixture
             co_return info;
         };
         deps.registerScreen = [this] { ++registrations; };
+        deps.documents = &documents;
         deps.createVideoView = [this](VideoViewInputs inputs, QObject *parent) {
             return new VideoPlayerView(std::move(inputs), playback(), parent);
         };
@@ -119,6 +122,9 @@ struct LessonFixture : PlaybackFixture
     ToastService toasts;
     LessonCache lessonCache;
     FakeConnectivity connectivity;
+    FakeUrlOpener opener;
+    FakeClipboard clipboard;
+    DocumentDownloader documents{http, apiConfig, opener, clipboard, platform};
     std::optional<Json> lastPlay = lessonRecord();
     bool holdLastPlay = false;
     int registrations = 0;

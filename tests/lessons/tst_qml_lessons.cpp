@@ -1,6 +1,7 @@
 // The lesson screen drawn offscreen over the real shell, against the local TLS peer in
-// virtual time: both arrangements, the keyboard path from the header to the exit, and the
-// offer to resume answered by keyboard. Set VARNELO_SCREENSHOT_DIR to keep pictures.
+// virtual time: both arrangements, the keyboard path from the header to the exit, the offer
+// to resume answered by keyboard, and the lesson cards' document buttons. Set
+// VARNELO_SCREENSHOT_DIR to keep pictures.
 
 #include "app/ShellLoader.h"
 #include "lessons/LessonFixture.h"
@@ -21,9 +22,9 @@ namespace {
 
 struct LessonShell
 {
-    explicit LessonShell(QSize size)
+    explicit LessonShell(QSize size, const Json &course = lessonCourse())
     {
-        f.logInWith(Json{{"C1", lessonCourse()}});
+        f.logInWith(Json{{"C1", course}});
         f.toasts.init(navigator);
         navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
             if (screen == Screen::Welcome)
@@ -162,6 +163,9 @@ private Q_SLOTS:
         QCOMPARE(toLesson.contains(QStringLiteral("previousChapter")), false);
         QTest::keyClick(s.window, Qt::Key_Space);
         QTRY_VERIFY(s.controller->expandedLessonIds().contains(QStringLiteral("L0102")));
+        // The lesson's print document, under its name, comes before its chapters.
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("documentButton_L0102_printer"));
         QTest::keyClick(s.window, Qt::Key_Tab);
         QCOMPARE(s.focusName(), QStringLiteral("chapterCard_C0201"));
         QTest::keyClick(s.window, Qt::Key_Tab);
@@ -207,6 +211,48 @@ private Q_SLOTS:
         QVERIFY(!s.controller->isLessonsPanelExpanded());
         QTRY_VERIFY(s.find(QStringLiteral("chapterCard_C0105")));
         QVERIFY(s.find(QStringLiteral("chapterCard_C0105"))->property("selected").toBool());
+    }
+
+    // A lesson with both documents shows "For tablet", then "For print", each named with the
+    // lesson; a lesson without codes shows none. The accessibility action and the keyboard
+    // both start a download that ends in the browser.
+    void documentButtons()
+    {
+        Json course = lessonCourse();
+        course["list_lesson_chapter"]["L0102"]["lesson_tablet_file_code"] = "phy-l1-tablet";
+        LessonShell s(QSize(1000, 600), course);
+        const auto sync = s.f.syncReply;
+        s.f.syncReply = [sync](const QString &event, const TestRequest &request) {
+            if (request.path != "/download-document/1.5.0")
+                return sync(event, request);
+            return TestReply::json(Json{{"success", true},
+                                        {"download_url", "https://127.0.0.1/docs/"
+                                                             + json::str(request.field(QStringLiteral("document_id")))
+                                                             + ".pdf"}});
+        };
+
+        QQuickItem *tablet = s.find(QStringLiteral("documentButton_L0102_tablet"));
+        QQuickItem *print = s.find(QStringLiteral("documentButton_L0102_printer"));
+        QVERIFY(tablet && print);
+        QVERIFY(tablet->isVisible() && print->isVisible());
+        QCOMPARE(accessibleName(tablet), QStringLiteral("For tablet — การเคลื่อนที่"));
+        QCOMPARE(accessibleName(print), QStringLiteral("For print — การเคลื่อนที่"));
+        QCOMPARE(tablet->x(), 4.0);
+        QCOMPARE(print->x() - (tablet->x() + tablet->width()), 8.0);
+        QVERIFY(!s.find(QStringLiteral("documentButton_L0050_printer")));
+        QVERIFY(!s.find(QStringLiteral("documentButton_L0050_tablet")));
+        s.save(QStringLiteral("lessons-documents"));
+
+        accessiblePress(print);
+        QTRY_COMPARE(s.f.opener.opened.size(), 1);
+        QCOMPARE(s.f.opener.opened.last().first, QUrl(QStringLiteral("https://127.0.0.1/docs/phy-l1-print.pdf")));
+
+        tablet->forceActiveFocus();
+        QTest::keyClick(s.window, Qt::Key_Space);
+        QTRY_COMPARE(s.f.opener.opened.size(), 2);
+        QCOMPARE(s.f.opener.opened.last().first, QUrl(QStringLiteral("https://127.0.0.1/docs/phy-l1-tablet.pdf")));
+        // Pressing a document does not open or close the lesson.
+        QVERIFY(!s.controller->expandedLessonIds().contains(QStringLiteral("L0102")));
     }
 };
 

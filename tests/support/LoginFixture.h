@@ -4,10 +4,9 @@
 
 #include "monitoring/AppLifecycleService.h"
 #include "navigation/NavigationContextHolder.h"
-#include "platform/Clipboard.h"
 #include "platform/Lifecycle.h"
-#include "platform/UrlOpener.h"
 #include "shell/LoginController.h"
+#include "support/FakeDesktop.h"
 #include "support/RecordingNavigator.h"
 #include "support/SessionFixture.h"
 
@@ -66,28 +65,6 @@ inline Json successReply()
                   {"course_name", "Physics"},
                   {"list_lesson_chapter", {{"L-1", {{"lesson_name", "One"}}}, {"L-2", {{"lesson_name", "Two"}}}}}}}}}}}};
 }
-
-class FakeUrlOpener final : public UrlOpener
-{
-public:
-    // Answers per call, in order; the last one repeats.
-    QList<bool> answers{true};
-    QList<QPair<QUrl, Mode>> opened;
-
-    QCoro::Task<bool> open(QUrl url, Mode mode) override
-    {
-        opened.append({url, mode});
-        const bool answer = answers.isEmpty() ? false : answers.value(opened.size() - 1, answers.last());
-        co_return answer;
-    }
-};
-
-class FakeClipboard final : public Clipboard
-{
-public:
-    QString text;
-    void setText(const QString &t) override { text = t; }
-};
 
 struct LoginFixture : SessionFixture
 {

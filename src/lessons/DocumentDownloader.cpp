@@ -1,0 +1,275 @@
+#include "lessons/DocumentDownloader.h"
+
+#include "core/ClientError.h"
+#include "core/FormEncoding.h"
+#include "core/HttpClient.h"
+#include "core/Log.h"
+#include "platform/Clipboard.h"
+#include "platform/PlatformInfo.h"
+#include "platform/UrlOpener.h"
+#include "protocol/ApiConfig.h"
+
+#include <QPointer>
+#include <QUrl>
+#include <exception>
+
+namespace varnelo {
+
+namespace {
+
+void pdf(const QString &text) { Log::line(QStringLiteral("[PDF] ") + text); }
+
+// Addresses in the log keep their path tokens and queries hidden; the clipboard gets them whole.
+QString shown(const QString &url) { return Log::maskUrl(url); }
+
+// The downloader is one per application; a download that outlives it ends here.
+void ensureAlive(const QPointer<DocumentDownloader> &self)
+{
+    if (!self)
+        throw ClientError(QStringLiteral("download cancelled"));
+}
+
+} // namespace
+
+DocumentDownloader::DocumentDownloader(HttpClient &http, const ApiConfig &apiConfig, UrlOpener &opener,
+                                       Clipboard &clipboard, const PlatformInfo &platform, QObject *parent)
+    : QObject(parent)
+    , m_http(http)
+    , m_apiConfig(apiConfig)
+    , m_opener(opener)
+    , m_clipboard(clipboard)
+    , m_platform(platform)
+{ }
+
+QString DocumentDownloader::typeName(DocumentKind kind)
+{
+    return kind == DocumentKind::Print ? QStringLiteral("print") : QStringLiteral("tablet");
+}
+
+QString DocumentDownloader::extractStudentId(const QString &loginToken)
+{
+    if (loginToken.size() >= 2 && loginToken.startsWith(QLatin1Char('|')) && loginToken.endsWith(QLatin1Char('|')))
+        return loginToken.mid(1, loginToken.size() - 2);
+    return loginToken;
+}
+
+QCoro::Task<DocumentOpening> DocumentDownloader::downloadTabletPDF(QString appVersion, QString fileCode,
+                                                                   QString loginToken)
+{
+    return download(DocumentKind::Tablet, std::move(appVersion), std::move(fileCode), std::move(loginToken));
+}
+
+QCoro::Task<DocumentOpening> DocumentDownloader::downloadPrintPDF(QString appVersion, QString fileCode,
+                                                                  QString loginToken)
+{
+    return download(DocumentKind::Print, std::move(appVersion), std::move(fileCode), std::move(loginToken));
+}
+
+QCoro::Task<DocumentOpening> DocumentDownloader::download(DocumentKind kind, QString appVersion, QString fileCode,
+                                                          QString loginToken)
+{
+    QPointer<DocumentDownloader> self(this);
+    const bool print = kind == DocumentKind::Print;
+    pdf((print ? QStringLiteral("📄 Starting print PDF download for: ")
+               : QStringLiteral("📱 Starting tablet PDF download for: "))
+        + fileCode);
+    try {
+        const DocumentLinkResult link = co_await requestDownloadUrl(appVersion, fileCode, kind, loginToken);
+        ensureAlive(self);
+        if (!link.success)
+            throw ClientError(link.message.isEmpty() ? QStringLiteral("ไม่สามารถขอ URL ดาวน์โหลดได้") : link.message);
+        // The link comes from the server: anything but a web address (file:, javascript:, a
+        // custom scheme) is never handed to the platform.
+        if (!UrlOpener::isOpenable(QUrl(link.downloadUrl)))
+            throw ClientError(QStringLiteral("ลิงก์ดาวน์โหลดไม่ใช่ที่อยู่เว็บ (http หรือ https)"));
+        const DocumentOpening opening = co_await openInBrowser(link.downloadUrl);
+        pdf(print ? QStringLiteral("✅ Print PDF opened successfully")
+                  : QStringLiteral("✅ Tablet PDF opened successfully"));
+        co_return opening;
+    } catch (const std::exception &e) {
+        pdf((print ? QStringLiteral("❌ Error downloading print PDF: ")
+                   : QStringLiteral("❌ Error downloading tablet PDF: "))
+            + failureText(e));
+    }
+    ensureAlive(self);
+    co_return co_await tryDirectDownload(fileCode, kind);
+}
+
+QCoro::Task<DocumentLinkResult> DocumentDownloader::requestDownloadUrl(QString appVersion, QString fileCode,
+                                                                       DocumentKind kind, QString loginToken)
+{
+    DocumentLinkResult result;
+    try {
+        Json device = Json::object();
+        device["os_name"] = "windows";
+        device["os_version"] = json::str(m_platform.osVersion());
+        // The empty ids stay in the list, as the form has them; the encoder leaves them out.
+        const FormFields fields{{QStringLiteral("student_id"), extractStudentId(loginToken)},
+                                {QStringLiteral("login_token"), loginToken},
+                                {QStringLiteral("document_id"), fileCode},
+                                {QStringLiteral("document_type"), typeName(kind)},
+                                {QStringLiteral("course_id"), QString()},
+                                {QStringLiteral("lesson_id"), QString()},
+                                {QStringLiteral("chapter_id"), QString()},
+                                {QStringLiteral("app_version"), appVersion},
+                                {QStringLiteral("device_info"), json::dump(device)},
+                                {QStringLiteral("request_type"), QStringLiteral("DOWNLOAD_DOCUMENT")}};
+        FormFields sent;
+        for (const auto &field : fields)
+            if (!field.second.isEmpty())
+                sent.append(field);
+
+        pdf(QStringLiteral("📡 Requesting download URL from API..."));
+        pdf(QStringLiteral("📋 Fields: ") + FormEncoding::names(sent).join(QStringLiteral(", ")));
+        // No deadline of our own: the server may take its time to prepare a document.
+        const HttpResponse response
+            = co_await m_http.post(QUrl(m_apiConfig.documentLinkUrl()), ApiConfig::documentHeaders(),
+                                   FormEncoding::encodeUriComponents(fields));
+        if (response.failure)
+            throw ClientError(response.failure->text);
+        pdf(QStringLiteral("📊 Response status: ") + QString::number(response.status));
+        if (response.status != 200) {
+            result.message = QStringLiteral("เซิร์ฟเวอร์ไม่สามารถตอบสนองได้ (%1)").arg(response.status);
+            co_return result;
+        }
+        const std::optional<Json> reply = json::parseObject(response.body);
+        if (!reply)
+            throw ClientError(QStringLiteral("Failed to parse server response"));
+        const Json *success = json::find(*reply, "success");
+        result.success = success && json::flag(*success);
+        result.downloadUrl = json::textOf(*reply, "download_url");
+        result.filename = json::textOf(*reply, "filename");
+        if (const Json *size = json::find(*reply, "file_size"))
+            result.fileSize = *size;
+        result.message = json::optText(*reply, "message").value_or(QStringLiteral("พร้อมดาวน์โหลด"));
+    } catch (const std::exception &e) {
+        result = DocumentLinkResult{};
+        result.message = QStringLiteral("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้: ") + failureText(e);
+    }
+    co_return result;
+}
+
+QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileCode, DocumentKind kind)
+{
+    QPointer<DocumentDownloader> self(this);
+    const QString type = typeName(kind);
+    pdf(QStringLiteral("🔄 Trying direct download method for ") + type + QStringLiteral(" PDF..."));
+    const QString url = m_apiConfig.documentFileUrl(type, fileCode);
+    pdf(QStringLiteral("🔗 Direct URL: ") + shown(url));
+    try {
+        const HttpResponse head = co_await m_http.head(QUrl(url));
+        ensureAlive(self);
+        if (head.failure)
+            throw ClientError(head.failure->text);
+        if (head.status != 200)
+            throw ClientError(QStringLiteral("ไฟล์ไม่พร้อมใช้งานจากลิงก์สำรอง (สถานะ: %1)").arg(head.status));
+        pdf(QStringLiteral("✅ Direct URL works! Opening in browser..."));
+        const DocumentOpening opening = co_await openInBrowser(url);
+        pdf(QStringLiteral("✅ Direct download successful"));
+        co_return opening;
+    } catch (const std::exception &e) {
+        pdf(QStringLiteral("❌ Direct download failed: ") + failureText(e));
+        showDownloadErrorDialog(fileCode, type, QStringLiteral("การดาวน์โหลดล้มเหลวทั้งสองวิธี: ") + failureText(e));
+        throw;
+    }
+}
+
+QCoro::Task<DocumentOpening> DocumentDownloader::openInBrowser(QString url)
+{
+    QPointer<DocumentDownloader> self(this);
+    pdf(QStringLiteral("🌐 Opening URL in browser: ") + shown(url));
+    const QUrl address(url);
+    if (!address.isValid()) {
+        const QString failure = address.errorString();
+        pdf(QStringLiteral("❌ All browser launch methods failed: ") + failure);
+        copyUrlToClipboard(url);
+        throw ClientError(QStringLiteral("ไม่สามารถเปิดใน browser ได้: ") + failure);
+    }
+
+    // 1. The external browser, when the platform says it can open the address.
+    if (UrlOpener::isOpenable(address)) {
+        if (co_await m_opener.open(address, UrlOpener::Mode::ExternalApplication)) {
+            ensureAlive(self);
+            pdf(QStringLiteral("✅ URL opened successfully in external browser"));
+            showDownloadComplete();
+            co_return DocumentOpening::Opened;
+        }
+        ensureAlive(self);
+        pdf(QStringLiteral("⚠️ External browser launch failed: not opened"));
+    }
+    // 2. However the platform opens such an address.
+    if (co_await m_opener.open(address, UrlOpener::Mode::PlatformDefault)) {
+        ensureAlive(self);
+        pdf(QStringLiteral("✅ URL opened successfully with platform default"));
+        showDownloadComplete();
+        co_return DocumentOpening::Opened;
+    }
+    ensureAlive(self);
+    pdf(QStringLiteral("⚠️ Platform default launch failed: not opened"));
+    // 3. and 4. The desktop has neither a web view inside the application nor a separate
+    // non-browser handler for web addresses.
+    pdf(QStringLiteral("⚠️ In-app web view launch failed: not available"));
+    pdf(QStringLiteral("⚠️ External non-browser app launch failed: not available"));
+    // 5. The clipboard, so the student can paste the address into a browser.
+    co_return copyUrlToClipboard(url) ? DocumentOpening::OnClipboard : DocumentOpening::NotOpened;
+}
+
+bool DocumentDownloader::copyUrlToClipboard(const QString &url)
+{
+    try {
+        m_clipboard.setText(url);
+    } catch (const std::exception &e) {
+        pdf(QStringLiteral("❌ Failed to copy URL to clipboard: ") + failureText(e));
+        showManualCopyMessage(url);
+        return false;
+    }
+    pdf(QStringLiteral("📋 ===== URL COPIED TO CLIPBOARD ====="));
+    pdf(QStringLiteral("🔗 URL: ") + shown(url));
+    pdf(QStringLiteral("📝 วิธีเปิดไฟล์:"));
+    pdf(QStringLiteral("   1. เปิดเบราว์เซอร์"));
+    pdf(QStringLiteral("   2. วางลิงก์ในช่องที่อยู่ (Ctrl+V)"));
+    pdf(QStringLiteral("   3. กด Enter"));
+    pdf(QStringLiteral("📋 ====================================="));
+    showClipboardMessage(url);
+    return true;
+}
+
+void DocumentDownloader::showDownloadErrorDialog(const QString &fileCode, const QString &kind, const QString &error)
+{
+    pdf(QStringLiteral("📢 ===== DOWNLOAD ERROR DIALOG ====="));
+    pdf(QStringLiteral("📋 File code: ") + fileCode);
+    pdf(QStringLiteral("📱 Type: ") + kind);
+    pdf(QStringLiteral("🔍 Source: ลิงก์สำรอง"));
+    pdf(QStringLiteral("💥 Error: ") + error);
+    pdf(QStringLiteral("💡 Suggestion: ติดต่อฝ่ายสนับสนุน หรือลองใหม่ภายหลัง"));
+    pdf(QStringLiteral("📞 Support: กรุณาแจ้งรหัสเอกสาร \"") + fileCode + QStringLiteral("\" และข้อผิดพลาดนี้ให้ฝ่ายสนับสนุน"));
+    pdf(QStringLiteral("📢 ================================="));
+}
+
+void DocumentDownloader::showClipboardMessage(const QString &url)
+{
+    // Shortened after masking, so no part of a path token shows.
+    QString text = shown(url);
+    if (text.size() > 50)
+        text = text.left(50) + QStringLiteral("...");
+    pdf(QStringLiteral("✅ URL ถูก copy ไปยัง clipboard แล้ว!"));
+    pdf(QStringLiteral("🔗 ") + text);
+    pdf(QStringLiteral("💡 วางลิงก์ในเบราว์เซอร์เพื่อเปิดไฟล์"));
+}
+
+void DocumentDownloader::showManualCopyMessage(const QString &url)
+{
+    pdf(QStringLiteral("📝 ===== MANUAL COPY REQUIRED ====="));
+    pdf(QStringLiteral("🔗 URL: ") + shown(url));
+    pdf(QStringLiteral("📝 กรุณาคัดลอกลิงก์ด้วยตนเอง แล้ววางในช่องที่อยู่ของเบราว์เซอร์"));
+    pdf(QStringLiteral("📝 ================================="));
+}
+
+void DocumentDownloader::showDownloadComplete()
+{
+    pdf(QStringLiteral("✅ ✨ เปิดไฟล์ PDF ใน browser สำเร็จ! ✨"));
+    pdf(QStringLiteral("🌐 ไฟล์ถูกเปิดในเบราว์เซอร์แล้ว"));
+    pdf(QStringLiteral("💾 สามารถดาวน์โหลดหรือดูไฟล์ได้จากเบราว์เซอร์"));
+}
+
+} // namespace varnelo

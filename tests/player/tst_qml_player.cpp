@@ -294,7 +294,7 @@ private Q_SLOTS:
         QCOMPARE(s.f.engine->calls, QStringList{call});
     }
 
-    // A portrait window turns landscape in full screen: the lesson screen below must keep its
+    // The window changes its size in full screen: the lesson screen below must keep its
     // arrangement, or it would build the player anew.
     void fullscreen_data()
     {

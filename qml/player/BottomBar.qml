@@ -13,8 +13,8 @@ Item {
     objectName: "bottomBar"
     required property QtObject controls
     property bool fullscreenVariant: false
-    // Keys the progress slider hands on: its arrows seek and change the volume like the player's.
-    property Item keyTarget: null
+    // The player's keys: on the progress slider too, its arrows seek by 10 s and change the volume.
+    property PlayerKeys keys: null
 
     signal fullscreenClicked()
 
@@ -44,7 +44,10 @@ Item {
             fillColor: Style.alert
             value: bar.controls.progress
             onMoved: bar.controls.seekToFraction(value)
-            Keys.forwardTo: bar.keyTarget ? [bar.keyTarget] : []
+            Keys.onPressed: (event) => {
+                if (bar.keys)
+                    bar.keys.handle(event)
+            }
             Accessible.name: "ตำแหน่งวีดีโอ " + bar.controls.timeText
         }
 

@@ -25,10 +25,10 @@ Item {
     opacity: 0
     Accessible.role: Accessible.Pane
     Accessible.name: "วีดีโอเต็มจอ"
-    Keys.onPressed: (event) => keys.handle(event)
+    Keys.onPressed: (event) => playerKeys.handle(event)
 
     PlayerKeys {
-        id: keys
+        id: playerKeys
         controls: page.fullscreen
         inFullscreen: true
         onLeaveKey: page.close()
@@ -87,7 +87,7 @@ Item {
         sourceComponent: BottomBar {
             controls: page.fullscreen
             fullscreenVariant: true
-            keyTarget: page
+            keys: playerKeys
         }
     }
 

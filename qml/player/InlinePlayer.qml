@@ -14,12 +14,14 @@ Item {
     // The full-screen page while it is shown.
     property Item page: null
 
+    // A stop of its own in the Tab order, where the player's keys work.
+    activeFocusOnTab: true
     Accessible.role: Accessible.Pane
     Accessible.name: "วีดีโอ"
-    Keys.onPressed: (event) => keys.handle(event)
+    Keys.onPressed: (event) => playerKeys.handle(event)
 
     PlayerKeys {
-        id: keys
+        id: playerKeys
         controls: root.player
         onFullscreenKey: root.player.enterFullscreen()
     }
@@ -98,8 +100,16 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         controls: root.player
-        keyTarget: root
+        keys: playerKeys
         onFullscreenClicked: root.player.enterFullscreen()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.activeFocus
+        color: "transparent"
+        border.color: Style.focusRing
+        border.width: 2
     }
 
     Connections {

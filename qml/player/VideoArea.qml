@@ -115,6 +115,8 @@ Rectangle {
         visible: area.view.state === "player"
         anchors.fill: parent
         transform: Translate { id: slide }
+        // The player comes in when it is shown, also after the spinner.
+        onVisibleChanged: if (visible) entrance.restart()
 
         Rectangle { anchors.fill: parent; radius: area.radius; color: Style.playerBackground }
 

@@ -122,7 +122,8 @@ ApplicationWindow {
         width: heldSize.held ? heldSize.width : parent.width
         height: heldSize.held ? heldSize.height : parent.height
         focus: true
-        enabled: !videoOverlayItem.showing
+        // Under a full-screen page nothing of it is drawn, reached by Tab or read out.
+        visible: !videoOverlayItem.showing
 
         pushEnter: Transition { NumberAnimation { property: "opacity"; from: 0; to: 1; duration: 250 } }
         pushExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 250 } }
@@ -132,8 +133,7 @@ ApplicationWindow {
         replaceExit: Transition { NumberAnimation { property: "opacity"; from: 1; to: 0; duration: 300 } }
     }
 
-    // A navigation closes the full-screen page first, so the screen it leads to is seen; while
-    // the page is shown the screens below take neither the pointer nor the keyboard.
+    // A navigation closes the full-screen page first, so the screen it leads to is seen.
     Item {
         id: videoOverlayItem
         objectName: "videoOverlay"

@@ -251,6 +251,12 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(s.find("playPauseButton")), QStringLiteral("หยุดชั่วคราว"));
         QCOMPARE(accessibleName(s.find("progressSlider")), QStringLiteral("ตำแหน่งวีดีโอ 01:05 / 10:00"));
         QCOMPARE(s.find("volumeSymbol")->property("name").toString(), QStringLiteral("volumeHigh"));
+        // The player is a Tab stop of its own, then its controls in visual order: the speed at
+        // the top, then the bar.
+        s.find("exitButton")->forceActiveFocus();
+        QCOMPARE(s.tabTo(QStringLiteral("fullscreenButton")),
+                 (QStringList{"inlinePlayer", "speedMenu", "progressSlider", "playPauseButton", "volumeSlider",
+                              "fullscreenButton"}));
         QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0); // the entrance is over
         QCOMPARE(PlayerShell::findIn(s.find("playPauseButton"), "buttonIcon")->property("name").toString(), "pause");
         s.save(QStringLiteral("player-inline-") + QTest::currentDataTag());
@@ -386,6 +392,7 @@ private Q_SLOTS:
         QTest::newRow("close button") << "button";
         QTest::newRow("exit from the lesson screen") << "pop";
         QTest::newRow("a navigation that clears the stack") << "clear";
+        QTest::newRow("the player disposed under it") << "dispose";
     }
 
     // Whatever closes it, the page hands back once, gives the window back and lets no engine run.
@@ -405,13 +412,20 @@ private Q_SLOTS:
                 accessiblePress(s.find("closeFullscreenButton"));
             else if (how == QLatin1String("pop"))
                 s.navigator.pop();
-            else
+            else if (how == QLatin1String("clear"))
                 s.navigator.clearAndPush(Screen::Welcome);
+            else
+                s.controller->dispose();
             QTRY_VERIFY(!s.find("fullscreenPage"));
             QCOMPARE(closed.size(), 1);
             QTRY_COMPARE(s.window->windowState(), before);
             if (how == QLatin1String("button")) {
                 QVERIFY(inside(s.find("videoItem"), "inlineVideoSlot"));
+            } else if (how == QLatin1String("dispose")) {
+                QTRY_COMPARE(FakePlayerEngine::alive(), enginesBefore);
+                QTRY_VERIFY(!s.find("inlinePlayer"));
+                QTRY_COMPARE(s.videoItems(), 0);
+                QVERIFY(s.shown("videoPlaceholder"));
             } else {
                 QTRY_VERIFY(!s.navigator.isShown(s.lessonScreen));
                 QTRY_COMPARE(FakePlayerEngine::alive(), enginesBefore);

@@ -3,6 +3,7 @@
 // panel) or for the rest (video above the list). The logic object holds every value shown.
 import QtQuick
 import Varnelo
+import Varnelo.Player
 import Varnelo.Shell
 
 FocusScope {
@@ -65,11 +66,25 @@ FocusScope {
             width: screen.landscape ? (body.width - 12) * 0.6 : body.width
             spacing: 12
 
-            // Until the player lands, a chosen chapter shows the placeholder too.
-            VideoPlaceholder {
+            // The chosen chapter's video area; the placeholder while none is chosen.
+            Item {
                 anchors.horizontalCenter: parent.horizontalCenter
                 width: screen.landscape ? parent.width : body.portraitVideoWidth
                 height: width * 9 / 16
+
+                VideoPlaceholder {
+                    anchors.fill: parent
+                    visible: !screen.controller.videoView
+                }
+                // The controller makes a new view when the arrangement changes: a new area with it.
+                Repeater {
+                    model: screen.controller.videoView ? [screen.controller.videoView] : []
+                    delegate: VideoArea {
+                        required property VideoPlayerView modelData
+                        anchors.fill: parent
+                        view: modelData
+                    }
+                }
             }
             SelectionPanel {
                 width: parent.width

@@ -85,6 +85,11 @@ QtObject {
     readonly property color videoBackground: "#1A1A1A"
     readonly property color videoHint: "#B0BEC5"
 
+    // ---- video player ----
+    readonly property color playerBackground: "black"
+    // The bottom bar's shade at its foot, fading to nothing above.
+    readonly property color playerShade: "#B3000000"
+
     // ---- sidebar ----
     readonly property color sidebarBottom: "#A5B5DD"
     readonly property color glass: "#26FFFFFF"

@@ -10,6 +10,7 @@ Q_IMPORT_QML_PLUGIN(VarneloPlugin)
 Q_IMPORT_QML_PLUGIN(Varnelo_ShellPlugin)
 Q_IMPORT_QML_PLUGIN(Varnelo_CataloguePlugin)
 Q_IMPORT_QML_PLUGIN(Varnelo_LessonsPlugin)
+Q_IMPORT_QML_PLUGIN(Varnelo_PlayerPlugin)
 
 namespace varnelo {
 

@@ -1,0 +1,139 @@
+// The player over the whole window, which goes full screen while it is shown: the same picture
+// item as inline (moved here, moved back on close), the watermark, a close button at the top
+// left and the full-screen bottom bar. Whatever closes it (the button, Escape or F, a
+// navigation, the inline player going away) hands position, speed and volume back once.
+import QtQuick
+import QtQuick.Controls
+import Varnelo
+import Varnelo.Shell
+
+Item {
+    id: page
+    objectName: "fullscreenPage"
+    required property FullscreenPlayer fullscreen
+    required property Item videoItem
+    // Where the picture item goes back to.
+    required property Item homeSlot
+    property Item returnFocus: null
+
+    property bool finished: false
+    property bool destroying: false
+    property var hostWindow: null
+    property int previousVisibility: Window.Windowed
+
+    anchors.fill: parent
+    opacity: 0
+    Accessible.role: Accessible.Pane
+    Accessible.name: "วีดีโอเต็มจอ"
+    Keys.onPressed: (event) => playerKeys.handle(event)
+
+    PlayerKeys {
+        id: playerKeys
+        controls: page.fullscreen
+        inFullscreen: true
+        onLeaveKey: page.close()
+    }
+
+    NumberAnimation on opacity { from: 0; to: 1; duration: 250 }
+
+    Rectangle { anchors.fill: parent; color: Style.playerBackground }
+
+    Item {
+        id: videoSlot
+        objectName: "fullscreenVideoSlot"
+        anchors.fill: parent
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: (mouse) => {
+            page.forceActiveFocus(Qt.MouseFocusReason)
+            mouse.accepted = false
+        }
+    }
+
+    // The moving watermark replaces this label; nothing when there is neither an address nor a course.
+    WatermarkLayer {
+        anchors.fill: parent
+        anchors.topMargin: 56 // below the close button
+        text: page.fullscreen && page.fullscreen.showWatermark
+              ? [page.fullscreen.email, page.fullscreen.courseId].filter(part => part !== "").join("  ")
+              : ""
+    }
+
+    PlayerButton {
+        id: closeButton
+        objectName: "closeFullscreenButton"
+        x: 12
+        y: 12
+        iconName: "close"
+        iconSize: 24
+        text: "ออกจากเต็มจอ"
+        hint: text
+        background: FocusFrame {
+            radius: width / 2
+            color: Style.scrim
+            framed: closeButton.activeFocus
+            frameColor: Style.focusRing
+        }
+        onClicked: page.close()
+    }
+
+    Loader {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        active: !!page.fullscreen
+        sourceComponent: BottomBar {
+            controls: page.fullscreen
+            fullscreenVariant: true
+            keys: playerKeys
+        }
+    }
+
+    Connections {
+        target: page.fullscreen
+        function onClosed() { page.finish() }
+    }
+
+    // The close button, Escape, F or the shell: the logic hands back, then the page goes.
+    function close() {
+        if (page.fullscreen)
+            page.fullscreen.close()
+        page.finish()
+    }
+
+    function finish() {
+        if (page.finished)
+            return
+        page.finished = true
+        if (page.videoItem && page.homeSlot)
+            page.videoItem.parent = page.homeSlot
+        if (page.hostWindow)
+            page.hostWindow.visibility = page.previousVisibility
+        // Out of the overlay at once, so the screen below takes the keyboard back now.
+        page.visible = false
+        page.parent = null
+        if (page.returnFocus)
+            page.returnFocus.forceActiveFocus()
+        if (!page.destroying)
+            page.destroy()
+    }
+
+    Component.onCompleted: {
+        page.hostWindow = page.Window.window
+        if (page.hostWindow) {
+            page.previousVisibility = page.hostWindow.visibility
+            page.hostWindow.visibility = Window.FullScreen
+        }
+        page.videoItem.parent = videoSlot
+        page.forceActiveFocus()
+        // Closed before the page was made (the player went in between): nothing to show.
+        if (!page.fullscreen || page.fullscreen.isClosed)
+            page.finish()
+    }
+    Component.onDestruction: {
+        page.destroying = true
+        page.close()
+    }
+}

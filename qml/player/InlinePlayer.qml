@@ -1,0 +1,149 @@
+// One chapter's player inside the lesson screen, from the bottom up: the picture, the watermark's
+// place, the speed choice at the top right, the opening and error covers, and the bottom bar.
+// A click on the picture gives it the keyboard. The full-screen page borrows the picture item
+// itself (a second item would leave the video off) and gives it back when it closes.
+import QtQuick
+import QtQuick.Controls
+import Varnelo
+import Varnelo.Shell
+
+Item {
+    id: root
+    objectName: "inlinePlayer"
+    required property DesktopVideoPlayer player
+    // The full-screen page while it is shown.
+    property Item page: null
+
+    // A stop of its own in the Tab order, where the player's keys work.
+    activeFocusOnTab: true
+    Accessible.role: Accessible.Pane
+    Accessible.name: "วีดีโอ"
+    Keys.onPressed: (event) => playerKeys.handle(event)
+
+    PlayerKeys {
+        id: playerKeys
+        controls: root.player
+        onFullscreenKey: root.player.enterFullscreen()
+    }
+
+    Rectangle { anchors.fill: parent; color: Style.playerBackground }
+
+    Item {
+        id: videoSlot
+        objectName: "inlineVideoSlot"
+        anchors.fill: parent
+        // Always shown with a size, also under the covers: the engine opens its address once
+        // the item has drawn a frame for it.
+        MpvVideoItem {
+            id: video
+            objectName: "videoItem"
+            anchors.fill: parent
+            engine: root.player.engine
+        }
+    }
+
+    MouseArea {
+        anchors.fill: parent
+        onPressed: (mouse) => {
+            root.forceActiveFocus(Qt.MouseFocusReason)
+            mouse.accepted = false
+        }
+    }
+
+    // The moving watermark (the student's e-mail address and the course) goes here: over the
+    // picture, under the controls.
+    Item {
+        objectName: "watermarkSlot"
+        anchors.fill: parent
+    }
+
+    SpeedMenu {
+        objectName: "speedMenu"
+        anchors.top: parent.top
+        anchors.right: parent.right
+        anchors.margins: 8
+        controls: root.player
+        boxColor: Style.scrim
+        boxBorderColor: Style.glassBorder
+    }
+
+    Rectangle {
+        objectName: "openingCover"
+        anchors.fill: parent
+        visible: root.player.isOpening
+        color: Style.playerBackground
+        Spinner {
+            anchors.centerIn: parent
+            color: Style.onColor
+            running: parent.visible
+            Accessible.role: Accessible.Indicator
+            Accessible.name: "กำลังโหลดวีดีโอ"
+        }
+    }
+
+    Rectangle {
+        objectName: "errorCover"
+        anchors.fill: parent
+        visible: root.player.openError !== ""
+        color: Style.playerBackground
+        Label {
+            objectName: "openErrorText"
+            anchors.centerIn: parent
+            text: "Failed to load video"
+            color: Style.alert
+            font.pixelSize: 16
+        }
+    }
+
+    BottomBar {
+        anchors.left: parent.left
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        controls: root.player
+        keys: playerKeys
+        onFullscreenClicked: root.player.enterFullscreen()
+    }
+
+    Rectangle {
+        anchors.fill: parent
+        visible: root.activeFocus
+        color: "transparent"
+        border.color: Style.focusRing
+        border.width: 2
+    }
+
+    Connections {
+        target: root.player
+        function onFullscreenChanged() {
+            if (root.player.fullscreen && !root.page)
+                root.openPage()
+        }
+    }
+
+    Component {
+        id: pageComponent
+        FullscreenPage {}
+    }
+
+    // The page lies over every screen in the window's video overlay, so the lesson screen
+    // stays alive under it.
+    function openPage() {
+        const window = root.Window.window
+        const overlay = window ? (window.videoOverlay || window.contentItem) : null
+        if (!overlay) {
+            root.player.fullscreen.close()
+            return
+        }
+        root.page = pageComponent.createObject(overlay, {
+            fullscreen: root.player.fullscreen,
+            videoItem: video,
+            homeSlot: videoSlot,
+            returnFocus: root
+        })
+    }
+
+    Component.onDestruction: {
+        if (root.page)
+            root.page.close()
+    }
+}

@@ -1,0 +1,478 @@
+// The lesson screen's player drawn offscreen over the real shell, on the fake engine in virtual
+// time: the video area's states, the controls following the engine, the keyboard, and the
+// full-screen page with the same picture item, its hand-back and every way it closes. Set
+// VARNELO_SCREENSHOT_DIR to keep pictures.
+
+#include "app/ShellLoader.h"
+#include "lessons/LessonFixture.h"
+#include "player/DesktopVideoPlayer.h"
+#include "player/FullscreenPlayer.h"
+#include "player/MpvVideoItem.h"
+#include "shell/QmlNavigator.h"
+#include "shell/WelcomeController.h"
+#include "support/Async.h"
+
+#include <QAccessible>
+#include <QAccessibleActionInterface>
+#include <QPointer>
+#include <QQuickItem>
+#include <QQuickStyle>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTest>
+
+using namespace varnelo;
+using namespace varnelo::test;
+
+namespace {
+
+// One lesson: a chapter with a video address and one with only a file code.
+Json playerCourse()
+{
+    const Json withVideo{{"chapter_name", "ความเร็ว"},
+                         {"chapter_video_path", "https://127.0.0.1/media/hls/a/index.m3u8"}};
+    const Json withoutVideo{{"chapter_name", "ความเร่ง"}, {"chapter_vdo_file_code", "phy-ch2"}};
+    Json lesson{{"lesson_name", "การเคลื่อนที่"}};
+    lesson["list_chapter"] = Json{{"CH1", withVideo}, {"CH2", withoutVideo}};
+    Json course{{"course_id", "C1"}, {"course_name", "ฟิสิกส์ ม.4"}};
+    course["list_lesson_chapter"] = Json{{"L1", lesson}};
+    return course;
+}
+
+const QString kEmail = QStringLiteral("somchai@example.com");
+const QString kNoAddress = QStringLiteral("[VideoPlayer] ❌ No chapter_video_path from server for chapter: ความเร่ง");
+
+QString accessibleName(QQuickItem *item)
+{
+    QAccessibleInterface *a = item ? QAccessible::queryAccessibleInterface(item) : nullptr;
+    return a ? a->text(QAccessible::Name) : QString();
+}
+
+void accessiblePress(QQuickItem *item)
+{
+    QVERIFY(item);
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
+    QVERIFY(a && a->actionInterface());
+    a->actionInterface()->doAction(QAccessibleActionInterface::pressAction());
+}
+
+bool inside(QQuickItem *item, const QString &ancestor)
+{
+    for (QQuickItem *up = item ? item->parentItem() : nullptr; up; up = up->parentItem())
+        if (up->objectName() == ancestor)
+            return true;
+    return false;
+}
+
+struct PlayerShell
+{
+    explicit PlayerShell(QSize size = QSize(1280, 800))
+    {
+        f.lastPlay = std::nullopt; // no offer to resume in the way
+        f.logInWith(Json{{"C1", playerCourse()}});
+        UserData user = *f.appManager.userData();
+        user.email = kEmail;
+        f.appManager.setUserData(user);
+        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+            if (screen == Screen::Welcome)
+                return new WelcomeController(context, f.clock);
+            if (screen != Screen::Lesson)
+                return nullptr;
+            auto *controller = f.screen().release();
+            QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
+            return controller;
+        });
+        window = shell.window();
+        if (!window)
+            qFatal("the shell did not load");
+        window->resize(size);
+        if (!QTest::qWaitForWindowExposed(window))
+            qFatal("the shell is not shown");
+        navigator.push(Screen::Welcome);
+        lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
+                                                       {QStringLiteral("courseName"), QStringLiteral("ฟิสิกส์ ม.4")}});
+        controller = qobject_cast<LessonScreenController *>(navigator.controllerOf(lessonScreen));
+        const int judged = f.resumeJudgements();
+        controller->start();
+        if (!waitUntil([&] { return f.resumeJudgements() > judged && !controller->isLoading(); }))
+            qFatal("the lessons never arrived");
+        if (!waitUntil([this] { return !find("screenStack")->property("busy").toBool(); }))
+            qFatal("the stack never settled");
+    }
+
+    // Chooses a chapter of the lesson; the area shows the spinner until the heartbeat runs.
+    void choose(int chapterRow)
+    {
+        controller->chooseChapter(0, chapterRow);
+        if (!waitUntil([this] { return shown("videoPreparing"); }))
+            qFatal("no spinner for the chosen chapter");
+    }
+    // The heartbeat started: the view draws again 500 ms later.
+    void heartbeatStarted()
+    {
+        if (!waitUntil([this] { return f.heartbeat.isActive(); }))
+            qFatal("the heartbeat never started");
+        f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
+    }
+    // The first chapter plays from 100 s of 600 s; the picture has the keyboard.
+    void playing()
+    {
+        choose(0);
+        heartbeatStarted();
+        if (!waitUntil([this] { return shown("inlinePlayer") && f.engine; }))
+            qFatal("the player never appeared");
+        f.engine->startPlaying(600);
+        f.engine->reportPosition(100);
+        QQuickItem *box = find("inlinePlayer");
+        QTest::mouseClick(window, Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint());
+        if (!waitUntil([this] { return focusName() == QLatin1String("inlinePlayer"); }))
+            qFatal("a click on the picture did not give the player the keyboard");
+    }
+
+    DesktopVideoPlayer *player() const
+    {
+        VideoPlayerView *view = controller->videoView();
+        return view && view->player() ? view->player()->player() : nullptr;
+    }
+    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
+    static QQuickItem *findIn(QQuickItem *item, const QString &name)
+    {
+        if (item->objectName() == name)
+            return item;
+        for (QQuickItem *child : item->childItems())
+            if (QQuickItem *found = findIn(child, name))
+                return found;
+        return nullptr;
+    }
+    bool shown(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item && item->isVisible();
+    }
+    QString text(const QString &name) const
+    {
+        QQuickItem *item = find(name);
+        return item ? item->property("text").toString() : QString();
+    }
+    QQuickItem *inPage(const QString &name) const
+    {
+        QQuickItem *page = find(QStringLiteral("fullscreenPage"));
+        return page ? findIn(page, name) : nullptr;
+    }
+    // Picture items anywhere in the window.
+    int videoItems() const { return countVideoItems(window->contentItem()); }
+    static int countVideoItems(QQuickItem *item)
+    {
+        int count = qobject_cast<MpvVideoItem *>(item) ? 1 : 0;
+        for (QQuickItem *child : item->childItems())
+            count += countVideoItems(child);
+        return count;
+    }
+    QString focusName() const
+    {
+        QQuickItem *item = window->activeFocusItem();
+        while (item && item->objectName().isEmpty())
+            item = item->parentItem();
+        return item ? item->objectName() : QString();
+    }
+    // Tab until the named item has the focus; the names met on the way, in order.
+    QStringList tabTo(const QString &name)
+    {
+        QStringList met;
+        for (int i = 0; i < 30 && focusName() != name; ++i) {
+            QTest::keyClick(window, Qt::Key_Tab);
+            met << focusName();
+        }
+        return met;
+    }
+    void save(const QString &name) const
+    {
+        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
+        if (!dir.isEmpty())
+            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+    }
+
+    LessonFixture f;
+    QmlNavigator navigator{f.clock};
+    ShellLoader shell{navigator};
+    QQuickWindow *window = nullptr;
+    ScreenId lessonScreen = 0;
+    LessonScreenController *controller = nullptr;
+};
+
+} // namespace
+
+class TestQmlPlayer : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        QQuickWindow::setGraphicsApi(QSGRendererInterface::Software);
+        QQuickStyle::setStyle(QStringLiteral("Basic"));
+        QAccessible::setActive(true);
+    }
+
+    void playerFollowsTheEngine_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1280x800") << QSize(1280, 800);
+        QTest::newRow("700x900") << QSize(700, 900);
+    }
+
+    // Spinner, then the player with its bar; the controls follow the engine's reports.
+    void playerFollowsTheEngine()
+    {
+        QFETCH(QSize, size);
+        PlayerShell s(size);
+        s.choose(0);
+        QVERIFY(!s.shown("videoPlaceholder"));
+        QCOMPARE(s.text("videoPreparingTitle"), QStringLiteral("🔄 กำลังเตรียมระบบ..."));
+        QCOMPARE(s.text("videoPreparingMessage"), QStringLiteral("กรุณารอสักครู่"));
+        s.heartbeatStarted();
+
+        QTRY_VERIFY(s.shown("inlinePlayer"));
+        QVERIFY(s.shown("bottomBar"));
+        QVERIFY(s.shown("openingCover"));
+        QCOMPARE(s.text("timeText"), QStringLiteral("00:00 / 00:01"));
+        QCOMPARE(s.find("progressSlider")->property("value").toDouble(), 0.0);
+        QCOMPARE(accessibleName(s.find("playPauseButton")), QStringLiteral("เล่น"));
+        QCOMPARE(s.find("speedMenu")->property("displayText").toString(), QStringLiteral("1.0x"));
+        QCOMPARE(s.videoItems(), 1);
+        QCOMPARE(s.text("watermarkText"), kEmail);
+        // The player's first frame makes the lesson screen the forced logout's fallback, once.
+        QTRY_COMPARE(s.f.playerRegistrations, 1);
+
+        s.f.engine->startPlaying(600);
+        s.f.engine->reportPosition(65);
+        QTRY_VERIFY(!s.shown("openingCover"));
+        QCOMPARE(s.text("timeText"), QStringLiteral("01:05 / 10:00"));
+        QCOMPARE(accessibleName(s.find("playPauseButton")), QStringLiteral("หยุดชั่วคราว"));
+        QCOMPARE(accessibleName(s.find("progressSlider")), QStringLiteral("ตำแหน่งวีดีโอ 01:05 / 10:00"));
+        QCOMPARE(s.find("volumeSymbol")->property("name").toString(), QStringLiteral("volumeHigh"));
+        // The player is a Tab stop of its own, then its controls in visual order: the speed at
+        // the top, then the bar.
+        s.find("exitButton")->forceActiveFocus();
+        QCOMPARE(s.tabTo(QStringLiteral("fullscreenButton")),
+                 (QStringList{"inlinePlayer", "speedMenu", "progressSlider", "playPauseButton", "volumeSlider",
+                              "fullscreenButton"}));
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0); // the entrance is over
+        QCOMPARE(PlayerShell::findIn(s.find("playPauseButton"), "buttonIcon")->property("name").toString(), "pause");
+        s.save(QStringLiteral("player-inline-") + QTest::currentDataTag());
+
+        s.f.engine->calls.clear();
+        accessiblePress(s.find("playPauseButton"));
+        QCOMPARE(s.f.engine->calls, QStringList{QStringLiteral("pause")});
+        QCOMPARE(s.f.playerRegistrations, 1);
+    }
+
+    void keyboard_data()
+    {
+        QTest::addColumn<QString>("focusOn");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<QString>("call");
+        const QString picture = QStringLiteral("inlinePlayer");
+        QTest::newRow("Space") << picture << int(Qt::Key_Space) << "pause";
+        QTest::newRow("K") << picture << int(Qt::Key_K) << "pause";
+        QTest::newRow("Left") << picture << int(Qt::Key_Left) << "seek 90";
+        QTest::newRow("Right") << picture << int(Qt::Key_Right) << "seek 110";
+        QTest::newRow("Up") << picture << int(Qt::Key_Up) << "volume 60";
+        QTest::newRow("Down") << picture << int(Qt::Key_Down) << "volume 40";
+        QTest::newRow("M") << picture << int(Qt::Key_M) << "volume 0";
+        // The progress slider seeks by the same 10 s, not by a tenth of the video.
+        QTest::newRow("Left on the progress slider") << "progressSlider" << int(Qt::Key_Left) << "seek 90";
+        QTest::newRow("Down on the progress slider") << "progressSlider" << int(Qt::Key_Down) << "volume 40";
+    }
+
+    void keyboard()
+    {
+        QFETCH(QString, focusOn);
+        QFETCH(int, key);
+        QFETCH(QString, call);
+        PlayerShell s;
+        s.playing();
+        s.player()->setVolume(0.5);
+        if (focusOn != QLatin1String("inlinePlayer"))
+            QCOMPARE(s.tabTo(focusOn).last(), focusOn);
+        s.f.engine->calls.clear();
+        QTest::keyClick(s.window, Qt::Key(key));
+        QCOMPARE(s.f.engine->calls, QStringList{call});
+    }
+
+    // The window changes its size in full screen: the lesson screen below must keep its
+    // arrangement, or it would build the player anew.
+    void fullscreen_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("byKey");
+        QTest::newRow("F, 1280x800") << QSize(1280, 800) << true;
+        QTest::newRow("button, 700x900") << QSize(700, 900) << false;
+    }
+
+    // The same picture item moves to the page and back; what changed there comes back inline.
+    void fullscreen()
+    {
+        QFETCH(QSize, size);
+        QFETCH(bool, byKey);
+        PlayerShell s(size);
+        s.playing();
+        QPointer<QQuickItem> video = s.find("videoItem");
+        QVERIFY(inside(video, "inlineVideoSlot"));
+        const Qt::WindowState before = s.window->windowState();
+
+        if (byKey) {
+            QTest::keyClick(s.window, Qt::Key_F);
+        } else {
+            QCOMPARE(accessibleName(s.find("fullscreenButton")), QStringLiteral("เต็มจอ"));
+            QCOMPARE(s.find("fullscreenButton")->property("hint").toString(), QStringLiteral("Fullscreen"));
+            accessiblePress(s.find("fullscreenButton"));
+        }
+        QTRY_VERIFY(s.shown("fullscreenPage"));
+        QVERIFY(s.player()->fullscreen());
+        QSignalSpy closed(s.player()->fullscreen(), &FullscreenPlayer::closed);
+        QTRY_COMPARE(s.window->windowState(), Qt::WindowFullScreen);
+        QCOMPARE(s.find("videoItem"), video.data());
+        QVERIFY(inside(video, "fullscreenVideoSlot"));
+        QCOMPARE(s.videoItems(), 1);
+        QCOMPARE(accessibleName(s.inPage("closeFullscreenButton")), QStringLiteral("ออกจากเต็มจอ"));
+        QCOMPARE(s.inPage("watermarkText")->property("text").toString(), kEmail + QStringLiteral("  C1"));
+        QQuickItem *pageFullscreenButton = s.inPage("fullscreenButton");
+        QVERIFY(!pageFullscreenButton || !pageFullscreenButton->isVisible());
+
+        // The page's controls in visual order, and only its own.
+        QTRY_COMPARE(s.focusName(), QStringLiteral("fullscreenPage"));
+        const QStringList order = s.tabTo(QStringLiteral("fullscreenVolumeSlider"));
+        QCOMPARE(order, (QStringList{"closeFullscreenButton", "progressSlider", "playPauseButton", "fullscreenSpeedMenu",
+                                     "muteButton", "fullscreenVolumeSlider"}));
+        QTest::keyClick(s.window, Qt::Key_Tab);
+        QCOMPARE(s.focusName(), QStringLiteral("closeFullscreenButton"));
+
+        // Speed from the page's drop-down; mute, unmute, then one step down by key.
+        QCOMPARE(s.tabTo(QStringLiteral("fullscreenSpeedMenu")).last(), QStringLiteral("fullscreenSpeedMenu"));
+        s.f.engine->calls.clear();
+        QTest::keyClick(s.window, Qt::Key_Down);
+        QVERIFY(s.f.engine->calls.contains(QStringLiteral("speed 1.25")));
+        QCOMPARE(accessibleName(s.inPage("fullscreenSpeedMenu")), QStringLiteral("ความเร็ว 1.25x"));
+        accessiblePress(s.inPage("muteButton"));
+        QCOMPARE(s.f.engine->calls.last(), QStringLiteral("volume 0"));
+        QCOMPARE(accessibleName(s.inPage("muteButton")), QStringLiteral("เปิดเสียง"));
+        accessiblePress(s.inPage("muteButton"));
+        QCOMPARE(s.f.engine->calls.last(), QStringLiteral("volume 100"));
+        // A click on the picture gives the page the keyboard back from its drop-down.
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, QPoint(s.window->width() / 2, s.window->height() / 3));
+        QCOMPARE(s.focusName(), QStringLiteral("fullscreenPage"));
+        QTest::keyClick(s.window, Qt::Key_Down);
+        QCOMPARE(s.f.engine->calls.last(), QStringLiteral("volume 90"));
+        s.f.engine->reportPosition(130);
+        QTRY_COMPARE(s.inPage("timeText")->property("text").toString(), QStringLiteral("02:10 / 10:00"));
+        QTRY_COMPARE(s.find("fullscreenPage")->opacity(), 1.0);
+        s.save(QStringLiteral("player-fullscreen-") + QString::number(size.width()));
+
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.find("fullscreenPage"));
+        QCOMPARE(closed.size(), 1);
+        QVERIFY(!s.player()->fullscreen());
+        QTRY_COMPARE(s.window->windowState(), before);
+        QCOMPARE(s.find("videoItem"), video.data());
+        QVERIFY(inside(video, "inlineVideoSlot"));
+        QCOMPARE(s.videoItems(), 1);
+        QCOMPARE(s.f.enginesMade, 1); // the same player all along
+        QCOMPARE(s.f.engine->speed(), 1.25);
+        QCOMPARE(s.find("speedMenu")->property("displayText").toString(), QStringLiteral("1.25x"));
+        QCOMPARE(s.find("volumeSlider")->property("value").toDouble(), 0.9);
+        QCOMPARE(accessibleName(s.find("volumeSlider")), QStringLiteral("ระดับเสียง 90%"));
+        QCOMPARE(s.text("timeText"), QStringLiteral("02:10 / 10:00"));
+        QTRY_COMPARE(s.focusName(), QStringLiteral("inlinePlayer"));
+    }
+
+    void fullscreenClosesWithItsScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::newRow("close button") << "button";
+        QTest::newRow("exit from the lesson screen") << "pop";
+        QTest::newRow("a navigation that clears the stack") << "clear";
+        QTest::newRow("the player disposed under it") << "dispose";
+    }
+
+    // Whatever closes it, the page hands back once, gives the window back and lets no engine run.
+    void fullscreenClosesWithItsScreen()
+    {
+        QFETCH(QString, how);
+        const int enginesBefore = FakePlayerEngine::alive();
+        {
+            PlayerShell s;
+            s.playing();
+            const Qt::WindowState before = s.window->windowState();
+            QTest::keyClick(s.window, Qt::Key_F);
+            QTRY_VERIFY(s.shown("fullscreenPage"));
+            QSignalSpy closed(s.player()->fullscreen(), &FullscreenPlayer::closed);
+
+            if (how == QLatin1String("button"))
+                accessiblePress(s.find("closeFullscreenButton"));
+            else if (how == QLatin1String("pop"))
+                s.navigator.pop();
+            else if (how == QLatin1String("clear"))
+                s.navigator.clearAndPush(Screen::Welcome);
+            else
+                s.controller->dispose();
+            QTRY_VERIFY(!s.find("fullscreenPage"));
+            QCOMPARE(closed.size(), 1);
+            QTRY_COMPARE(s.window->windowState(), before);
+            if (how == QLatin1String("button")) {
+                QVERIFY(inside(s.find("videoItem"), "inlineVideoSlot"));
+            } else if (how == QLatin1String("dispose")) {
+                QTRY_COMPARE(FakePlayerEngine::alive(), enginesBefore);
+                QTRY_VERIFY(!s.find("inlinePlayer"));
+                QTRY_COMPARE(s.videoItems(), 0);
+                QVERIFY(s.shown("videoPlaceholder"));
+            } else {
+                QTRY_VERIFY(!s.navigator.isShown(s.lessonScreen));
+                QTRY_COMPARE(FakePlayerEngine::alive(), enginesBefore);
+                QTRY_COMPARE(s.videoItems(), 0);
+            }
+        }
+        QCOMPARE(FakePlayerEngine::alive(), enginesBefore);
+    }
+
+    // A real open error covers the picture; the bar stays.
+    void openErrorCover()
+    {
+        PlayerShell s;
+        s.choose(0);
+        s.heartbeatStarted();
+        QTRY_VERIFY(s.shown("inlinePlayer") && s.f.engine);
+        QVERIFY(!s.shown("errorCover"));
+        s.f.engine->reportError(QStringLiteral("HTTP error 404"));
+        QTRY_VERIFY(s.shown("errorCover"));
+        QCOMPARE(s.text("openErrorText"), QStringLiteral("Failed to load video"));
+        QVERIFY(!s.shown("openingCover"));
+        QVERIFY(s.shown("bottomBar"));
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
+        s.save(QStringLiteral("player-open-error"));
+    }
+
+    // A chapter without a video address: the error view; "ลองใหม่" looks again and shows it again.
+    void chapterWithoutAddress()
+    {
+        PlayerShell s;
+        s.choose(1);
+        s.heartbeatStarted();
+        QTRY_VERIFY(s.shown("videoError"));
+        QVERIFY(!s.find("inlinePlayer"));
+        QCOMPARE(s.text("videoErrorTitle"), QStringLiteral("ไม่สามารถเล่นวีดีโอได้"));
+        QCOMPARE(s.text("videoErrorMessage"), QStringLiteral("ไม่พบ URL วีดีโอสำหรับตอนนี้"));
+        QCOMPARE(accessibleName(s.find("videoRetryButton")), QStringLiteral("ลองใหม่"));
+        QCOMPARE(s.f.log.count(kNoAddress), 1);
+        QTRY_COMPARE(s.find("videoError")->opacity(), 1.0); // faded in
+        s.save(QStringLiteral("player-no-address"));
+
+        accessiblePress(s.find("videoRetryButton"));
+        QCOMPARE(s.f.log.count(kNoAddress), 2);
+        QVERIFY(s.shown("videoError"));
+        QCOMPARE(s.f.enginesMade, 0);
+    }
+};
+
+QTEST_MAIN(TestQmlPlayer)
+#include "tst_qml_player.moc"

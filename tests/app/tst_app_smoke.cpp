@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QDirIterator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
@@ -73,13 +74,12 @@ private Q_SLOTS:
         const QString appPath = QStringLiteral(VARNELO_APP_PATH);
         QVERIFY2(QFileInfo::exists(appPath), qPrintable(appPath));
 
-        // The demo CA, where the compiled settings look for it.
+        // The demo CA, where the compiled settings look for it, and the streams the chapters
+        // point at (made once; kept by later runs).
         const QString media = QStringLiteral(VARNELO_BINARY_DIR "/demo");
-        if (!QFileInfo::exists(media + QStringLiteral("/ca.pem"))) {
-            QProcess make;
-            make.start(QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), {QStringLiteral("--no-video"), media});
-            QVERIFY(make.waitForFinished(120000) && make.exitCode() == 0);
-        }
+        QProcess make;
+        make.start(QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), {media});
+        QVERIFY(make.waitForFinished(300000) && make.exitCode() == 0);
 
         // A display of our own when none is given.
         Child xvfb;
@@ -100,9 +100,11 @@ private Q_SLOTS:
                                            QStringLiteral("--cert"), media + QStringLiteral("/server.pem"),
                                            QStringLiteral("--key"), media + QStringLiteral("/server.key"),
                                            QStringLiteral("--media"), media});
+        QString serverLog;
+        connect(server.process.get(), &QProcess::readyRead, this, [&] { serverLog += QString::fromUtf8(server.process->readAll()); });
         QVERIFY2(QTest::qWaitFor([&] { return listening(port) || server.process->state() == QProcess::NotRunning; }, 15000)
                      && server.process->state() == QProcess::Running,
-                 qPrintable(QString::fromUtf8(server.process->readAll())));
+                 qPrintable(serverLog));
 
         // The log outlives the app: it keeps writing while it is stopped at the end.
         QString log;
@@ -154,7 +156,7 @@ private Q_SLOTS:
         }
 
         // The second recent course's "ดูต่อ" (the window's size fixes where it is) opens its
-        // lesson screen; the demo account stopped there 12.5 s into a chapter, so the offer to
+        // lesson screen; the demo account stopped 12 s into a chapter, so the offer to
         // resume comes and "เล่นต่อ", which has the focus, takes it.
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("\"resumeChapterId\":\"C0105\"")); }, 15000),
                  qPrintable(log.right(3000)));
@@ -169,6 +171,25 @@ private Q_SLOTS:
         QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")}));
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: ")); }, 10000),
                  qPrintable(log.right(3000)));
+
+        // The chapter plays from where the student stopped: the player's PLAYING reports reach
+        // the server at the resume position and 15 s later (the heartbeat's own beats carry 0).
+        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("🎬 Video watching: true")); }, 30000),
+                 qPrintable(log.right(3000)));
+        const QRegularExpression report(QStringLiteral("course=PHY-M4-BASIC .*→ Done! at (\\d+\\.\\d) s"));
+        const auto reportedPositions = [&] {
+            QList<double> positions;
+            for (auto it = report.globalMatch(serverLog); it.hasNext();) {
+                const double at = it.next().captured(1).toDouble();
+                if (at > 0)
+                    positions << at;
+            }
+            return positions;
+        };
+        QVERIFY2(QTest::qWaitFor([&] { return reportedPositions().size() >= 2; }, 40000), qPrintable(serverLog.right(3000)));
+        const QList<double> positions = reportedPositions();
+        QVERIFY2(positions[0] >= 12 && positions[0] < 15, qPrintable(QString::number(positions[0])));
+        QVERIFY2(qAbs(positions[1] - positions[0] - 15) <= 2, qPrintable(QString::number(positions[1])));
 #endif
     }
 };

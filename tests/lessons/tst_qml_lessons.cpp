@@ -3,8 +3,7 @@
 // to resume answered by keyboard, and the lesson cards' document buttons. Set
 // VARNELO_SCREENSHOT_DIR to keep pictures.
 
-#include "app/ShellLoader.h"
-#include "lessons/LessonFixture.h"
+#include "lessons/LessonShell.h"
 #include "shell/QmlNavigator.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
@@ -19,86 +18,6 @@ using namespace varnelo;
 using namespace varnelo::test;
 
 namespace {
-
-struct LessonShell
-{
-    explicit LessonShell(QSize size, const Json &course = lessonCourse())
-    {
-        f.logInWith(Json{{"C1", course}});
-        f.toasts.init(navigator);
-        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
-            if (screen == Screen::Welcome)
-                return new WelcomeController(context, f.clock);
-            if (screen != Screen::Lesson)
-                return nullptr;
-            auto *controller = f.screen().release();
-            QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
-            return controller;
-        });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
-        navigator.push(Screen::Welcome);
-        lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
-                                                       {QStringLiteral("courseName"), QStringLiteral("ฟิสิกส์ ม.4")}});
-        controller = qobject_cast<LessonScreenController *>(navigator.controllerOf(lessonScreen));
-        const int judged = f.resumeJudgements();
-        controller->start();
-        if (!waitUntil([&] { return f.resumeJudgements() > judged && !controller->isLoading(); }))
-            qFatal("the lessons and the last-play record never arrived");
-        if (!waitUntil([this] { return !find("screenStack")->property("busy").toBool(); }))
-            qFatal("the stack never settled");
-    }
-
-    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
-    bool resumeDialogOpened() const
-    {
-        QObject *popup = window->findChild<QObject *>(QStringLiteral("resumeDialog"));
-        return popup && popup->property("opened").toBool();
-    }
-    QString focusName() const
-    {
-        QQuickItem *item = window->activeFocusItem();
-        while (item && item->objectName().isEmpty())
-            item = item->parentItem();
-        return item ? item->objectName() : QString();
-    }
-    void save(const QString &name) const
-    {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
-    // Tab until the named item has the focus; the names met on the way, in order.
-    QStringList tabTo(const QString &name)
-    {
-        QStringList met;
-        for (int i = 0; i < 40 && focusName() != name; ++i) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            met << focusName();
-        }
-        return met;
-    }
-
-    LessonFixture f;
-    QmlNavigator navigator{f.clock};
-    ShellLoader shell{navigator};
-    QQuickWindow *window = nullptr;
-    ScreenId lessonScreen = 0;
-    LessonScreenController *controller = nullptr;
-};
 
 void accessiblePress(QQuickItem *item)
 {

@@ -3,8 +3,7 @@
 // full-screen page with the same picture item, its hand-back and every way it closes. Set
 // VARNELO_SCREENSHOT_DIR to keep pictures.
 
-#include "app/ShellLoader.h"
-#include "lessons/LessonFixture.h"
+#include "lessons/LessonShell.h"
 #include "player/DesktopVideoPlayer.h"
 #include "player/FullscreenPlayer.h"
 #include "player/MpvVideoItem.h"
@@ -64,40 +63,16 @@ bool inside(QQuickItem *item, const QString &ancestor)
     return false;
 }
 
-struct PlayerShell
+struct PlayerShell : LessonShell
 {
     explicit PlayerShell(QSize size = QSize(1280, 800))
+        : LessonShell(size, playerCourse(), [](LessonFixture &f) {
+            f.lastPlay = std::nullopt; // no offer to resume in the way
+            UserData user = *f.appManager.userData();
+            user.email = kEmail;
+            f.appManager.setUserData(user);
+        })
     {
-        f.lastPlay = std::nullopt; // no offer to resume in the way
-        f.logInWith(Json{{"C1", playerCourse()}});
-        UserData user = *f.appManager.userData();
-        user.email = kEmail;
-        f.appManager.setUserData(user);
-        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
-            if (screen == Screen::Welcome)
-                return new WelcomeController(context, f.clock);
-            if (screen != Screen::Lesson)
-                return nullptr;
-            auto *controller = f.screen().release();
-            QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
-            return controller;
-        });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
-        navigator.push(Screen::Welcome);
-        lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
-                                                       {QStringLiteral("courseName"), QStringLiteral("ฟิสิกส์ ม.4")}});
-        controller = qobject_cast<LessonScreenController *>(navigator.controllerOf(lessonScreen));
-        const int judged = f.resumeJudgements();
-        controller->start();
-        if (!waitUntil([&] { return f.resumeJudgements() > judged && !controller->isLoading(); }))
-            qFatal("the lessons never arrived");
-        if (!waitUntil([this] { return !find("screenStack")->property("busy").toBool(); }))
-            qFatal("the stack never settled");
     }
 
     // Chooses a chapter of the lesson; the area shows the spinner until the heartbeat runs.
@@ -134,16 +109,6 @@ struct PlayerShell
         VideoPlayerView *view = controller->videoView();
         return view && view->player() ? view->player()->player() : nullptr;
     }
-    QQuickItem *find(const QString &name) const { return findIn(window->contentItem(), name); }
-    static QQuickItem *findIn(QQuickItem *item, const QString &name)
-    {
-        if (item->objectName() == name)
-            return item;
-        for (QQuickItem *child : item->childItems())
-            if (QQuickItem *found = findIn(child, name))
-                return found;
-        return nullptr;
-    }
     bool shown(const QString &name) const
     {
         QQuickItem *item = find(name);
@@ -168,36 +133,7 @@ struct PlayerShell
             count += countVideoItems(child);
         return count;
     }
-    QString focusName() const
-    {
-        QQuickItem *item = window->activeFocusItem();
-        while (item && item->objectName().isEmpty())
-            item = item->parentItem();
-        return item ? item->objectName() : QString();
-    }
-    // Tab until the named item has the focus; the names met on the way, in order.
-    QStringList tabTo(const QString &name)
-    {
-        QStringList met;
-        for (int i = 0; i < 30 && focusName() != name; ++i) {
-            QTest::keyClick(window, Qt::Key_Tab);
-            met << focusName();
-        }
-        return met;
-    }
-    void save(const QString &name) const
-    {
-        const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
-        if (!dir.isEmpty())
-            window->grabWindow().save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
-    }
 
-    LessonFixture f;
-    QmlNavigator navigator{f.clock};
-    ShellLoader shell{navigator};
-    QQuickWindow *window = nullptr;
-    ScreenId lessonScreen = 0;
-    LessonScreenController *controller = nullptr;
 };
 
 } // namespace

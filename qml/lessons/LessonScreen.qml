@@ -14,16 +14,19 @@ FocusScope {
     property string courseId
     property string courseName
 
-    // A square window is portrait.
-    readonly property bool landscape: width > height
+    // A square window is portrait. A resize sets the width and the height one after the other,
+    // so the arrangement is taken once the whole change is in: the video area is rebuilt once.
+    readonly property bool windowLandscape: width > height
+    readonly property bool landscape: controller.landscape
     readonly property bool split: landscape && !controller.isLessonsPanelExpanded
     readonly property bool wide: width >= 800
 
-    onLandscapeChanged: controller.landscape = landscape
+    function settleArrangement() { controller.landscape = windowLandscape }
+    onWindowLandscapeChanged: Qt.callLater(settleArrangement)
     // The forced logout's fallback follows every change of what the screen draws from.
     onSplitChanged: controller.environmentChanged()
     onWideChanged: controller.environmentChanged()
-    Component.onCompleted: controller.landscape = landscape
+    Component.onCompleted: settleArrangement()
 
     Rectangle { anchors.fill: parent; color: Style.background }
 

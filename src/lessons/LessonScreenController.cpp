@@ -350,10 +350,31 @@ void LessonScreenController::destroyVideoView()
     VideoPlayerView *view = std::exchange(m_videoView, nullptr);
     if (!view)
         return;
+    keepPlaceOf(*view);
     // Reports and the engine stop now; the object goes once the items showing it have let go.
     view->dispose();
     Q_EMIT videoViewChanged();
     view->deleteLater();
+}
+
+// A view made again for the same chapter (another arrangement, the panel back) starts where
+// this one got to, not from the resume data the chapter was chosen with.
+void LessonScreenController::keepPlaceOf(const VideoPlayerView &view)
+{
+    if (m_disposed || !m_selected)
+        return;
+    const LessonModel &lesson = lessonList()[m_selected->lesson];
+    if (view.inputs().lesson.id != lesson.id || view.inputs().chapter.id != lesson.chapters[m_selected->chapter].id)
+        return;
+    const std::optional<double> place = view.placeReached();
+    if (!place)
+        return;
+    Json resume = m_selectedResumeData && m_selectedResumeData->is_object() ? *m_selectedResumeData : Json::object();
+    resume["should_resume"] = true;
+    resume["vdo_current_time"] = *place;
+    m_selectedResumeData = std::move(resume);
+    Log::line(QStringLiteral("[LessonScreen] 📍 Keeping the place in chapter ") + view.inputs().chapter.id
+              + QStringLiteral(" at ") + json::text(Json(*place)) + QStringLiteral("s for the rebuilt video view"));
 }
 
 // ---- the offer to resume ----

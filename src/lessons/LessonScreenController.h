@@ -202,6 +202,7 @@ private:
     // rebuild: a new view even when one is shown.
     void updateVideoView(bool rebuild = false);
     void destroyVideoView();
+    void keepPlaceOf(const VideoPlayerView &view);
 
     QString m_courseId;
     QString m_courseName;

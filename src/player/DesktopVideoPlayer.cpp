@@ -203,6 +203,17 @@ void DesktopVideoPlayer::report()
 
 QString DesktopVideoPlayer::timeText() const { return PlayerFormat::timeText(m_position, m_duration); }
 
+std::optional<double> DesktopVideoPlayer::placeReached() const
+{
+    if (!m_openError.isEmpty())
+        return std::nullopt;
+    if (m_isOpening)
+        return m_inputs.startPosition;
+    if (m_position > 0)
+        return m_position;
+    return std::nullopt;
+}
+
 double DesktopVideoPlayer::progress() const { return PlayerFormat::progress(m_position, m_duration); }
 
 int DesktopVideoPlayer::speedIndex() const { return int(PlayerFormat::speeds().indexOf(m_speed)); }

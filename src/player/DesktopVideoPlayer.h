@@ -87,6 +87,10 @@ public:
     double volume() const { return m_volume; }
     QString volumeSymbol() const;
     FullscreenPlayer *fullscreen() const { return m_fullscreen; }
+    // Where a player made anew for this chapter should start so the student keeps their place:
+    // the start position until the stream has opened, then the position reached. None after an
+    // open error or from the very beginning.
+    std::optional<double> placeReached() const;
 
     Q_INVOKABLE void togglePlayPause();
     // The progress slider moved to fraction (0 to 1) of the shown length.

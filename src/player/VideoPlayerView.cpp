@@ -166,6 +166,13 @@ void VideoPlayerView::dropPlayer()
     player->deleteLater();
 }
 
+std::optional<double> VideoPlayerView::placeReached() const
+{
+    if (!m_player || !m_player->player())
+        return std::nullopt;
+    return m_player->player()->placeReached();
+}
+
 std::optional<QString> VideoPlayerView::videoUrlFromChapter(const ChapterModel &chapter)
 {
     if (chapter.videoPath && !chapter.videoPath->isEmpty())

@@ -73,6 +73,8 @@ public:
     QString currentChapterId() const { return m_currentChapterId; }
     QString watermarkText() const { return m_watermarkText; }
     HlsPlayerScreen *player() const { return m_player; }
+    // The place the current player has reached in its chapter, if any (see DesktopVideoPlayer).
+    std::optional<double> placeReached() const;
     const VideoViewInputs &inputs() const { return m_inputs; }
     bool isLifecycleInitialized() const { return m_lifecycle.isLifecycleInitialized(); }
 

@@ -581,6 +581,48 @@ private Q_SLOTS:
         QCOMPARE(f.lifecycle.registrationCount(&f.lifecycleService), 2);
     }
 
+    // A view made again for the same chapter starts where the student got to, not from the
+    // resume data the chapter was chosen with.
+    void rebuiltViewKeepsThePlace_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("playing"); // false: still opening when rebuilt
+        QTest::addColumn<std::optional<double>>("expectedStart");
+        QTest::newRow("to portrait while playing") << "portrait" << true << std::optional<double>(33.5);
+        QTest::newRow("list expanded and collapsed while playing") << "panel" << true << std::optional<double>(33.5);
+        QTest::newRow("to portrait before the stream opened") << "portrait" << false << std::optional<double>();
+    }
+    void rebuiltViewKeepsThePlace()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, playing);
+        QFETCH(std::optional<double>, expectedStart);
+        LessonFixture f;
+        auto s = openedWithVideos(f);
+        s->setLandscape(true);
+        s->chooseChapter(0, 1);
+        QVERIFY(s->videoView());
+        QVERIFY(!f.engine->openedAt); // chosen without resume data
+        if (playing) {
+            f.engine->startPlaying();
+            f.engine->reportPosition(33.5);
+        }
+        if (way == "portrait") {
+            s->setLandscape(false);
+        } else {
+            s->expandLessonsPanel();
+            s->collapseLessonsPanel();
+        }
+        QVERIFY(s->videoView());
+        QCOMPARE(f.enginesMade, 2);
+        QCOMPARE(f.engine->openedAt, expectedStart);
+
+        // Another chapter starts from its own resume data again.
+        s->chooseChapter(0, 0);
+        QCOMPARE(f.enginesMade, 3);
+        QVERIFY(!f.engine->openedAt);
+    }
+
     void shownScreenBecomesTheForcedLogoutFallback()
     {
         LessonFixture f;

@@ -372,6 +372,24 @@ private Q_SLOTS:
     }
 
     // A real open error covers the picture; the bar stays.
+    // A resize sets the width and then the height; passing through the other arrangement on the
+    // way must not rebuild the player (and restart its stream).
+    void resizeThroughTheOtherArrangement()
+    {
+        PlayerShell s(QSize(700, 900));
+        s.playing();
+        QPointer<DesktopVideoPlayer> player = s.player();
+        QVERIFY(player);
+        s.window->setWidth(1000); // 1000 × 900: wider than high for a moment
+        s.window->setHeight(1100);
+        QVERIFY(waitUntil([&] { return s.find("lessonScreen")->height() > 1000; }));
+        QCoreApplication::processEvents();
+        QVERIFY(!s.controller->landscape());
+        QCOMPARE(s.player(), player.data());
+        QCOMPARE(s.f.enginesMade, 1);
+        QCOMPARE(player->position(), 100.0);
+    }
+
     void openErrorCover()
     {
         PlayerShell s;

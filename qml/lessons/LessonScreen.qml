@@ -30,8 +30,13 @@ FocusScope {
 
     Rectangle { anchors.fill: parent; color: Style.background }
 
+    // While a video plays the window is drawn again for every frame of it. The parts around the
+    // video are kept as pictures of themselves then, drawn once each time they change, so a
+    // frame costs little more than the video itself (with software OpenGL, drawing the list's
+    // cards and texts each frame cost more than decoding).
     LessonHeader {
         id: header
+        layer.enabled: screen.controller.videoView !== null
         width: parent.width
         text: screen.controller.headerText
         landscape: screen.landscape
@@ -55,6 +60,7 @@ FocusScope {
             controller: screen.controller
             focus: true
             panelButtonShown: screen.landscape
+            layer.enabled: screen.controller.videoView !== null
             x: 0
             y: screen.landscape ? 0 : videoPanel.height + 12
             width: screen.split ? (body.width - 12) * 0.4 : body.width
@@ -90,6 +96,7 @@ FocusScope {
                 }
             }
             SelectionPanel {
+                layer.enabled: screen.controller.videoView !== null
                 width: parent.width
                 controller: screen.controller
                 landscape: screen.landscape

@@ -400,8 +400,12 @@ void MpvEngine::handleEvent(const mpv_event &event)
         switch (event.reply_userdata) {
         case TimePos:
             if (const auto v = readDouble(p); v && *v != m_position) {
+                // mpv reports every frame; the controls need a quarter of a second, and each
+                // report costs the window a redraw of its own.
+                const bool sameStep = std::floor(*v / kPositionStep) == std::floor(m_position / kPositionStep);
                 m_position = *v;
-                Q_EMIT positionChanged(m_position);
+                if (!sameStep)
+                    Q_EMIT positionChanged(m_position);
             }
             break;
         case Duration:

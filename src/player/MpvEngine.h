@@ -107,6 +107,8 @@ private:
     // The start of m_url while it waits for the picture's render context.
     std::optional<double> m_pendingStart;
 
+    // Seconds; position() is exact, positionChanged comes once per step crossed.
+    static constexpr double kPositionStep = 0.25;
     double m_position = 0.0;
     double m_duration = 0.0;
     double m_volume = 100.0;

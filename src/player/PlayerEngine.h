@@ -56,6 +56,7 @@ public:
     virtual QString error() const = 0;
 
 Q_SIGNALS:
+    // Once for every quarter of a second the position crosses, not for every frame.
     void positionChanged(double seconds);
     void durationChanged(double seconds);
     void playingChanged(bool playing);

@@ -52,13 +52,19 @@ Item {
         }
     }
 
-    // The moving watermark replaces this label; nothing when there is neither an address nor a course.
-    WatermarkLayer {
+    // The student's e-mail address and the course, moving over the whole screen; left out when
+    // there is neither.
+    Loader {
+        objectName: "fullscreenWatermark"
         anchors.fill: parent
-        anchors.topMargin: 56 // below the close button
-        text: page.fullscreen && page.fullscreen.showWatermark
-              ? [page.fullscreen.email, page.fullscreen.courseId].filter(part => part !== "").join("  ")
-              : ""
+        active: !!page.fullscreen && page.fullscreen.showWatermark
+        sourceComponent: VideoWatermarkOverlay {
+            clock: page.fullscreen.clock
+            email: page.fullscreen.email
+            courseId: page.fullscreen.courseId
+            baseOpacity: 0.5
+            interval: 8000
+        }
     }
 
     PlayerButton {

@@ -50,11 +50,18 @@ Item {
         }
     }
 
-    // The moving watermark (the student's e-mail address and the course) goes here: over the
-    // picture, under the controls.
+    // The student's e-mail address and the course, moving over the picture, under the controls.
     Item {
         objectName: "watermarkSlot"
         anchors.fill: parent
+        VideoWatermarkOverlay {
+            anchors.fill: parent
+            clock: root.player.clock
+            email: root.player.email
+            courseId: root.player.courseId
+            baseOpacity: 0.55
+            interval: 15000
+        }
     }
 
     SpeedMenu {

@@ -148,7 +148,7 @@ Rectangle {
             }
         }
 
-        WatermarkLayer {
+        MultiLayerWatermark {
             anchors.fill: parent
             text: area.view.watermarkText
         }

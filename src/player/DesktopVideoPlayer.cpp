@@ -292,7 +292,7 @@ void DesktopVideoPlayer::enterFullscreen()
         return;
     QPointer<DesktopVideoPlayer> self(this);
     auto *page = new FullscreenPlayer(
-        m_engine, m_position, m_speed, m_volume, m_inputs.email, m_inputs.courseId,
+        m_engine, m_position, m_speed, m_volume, m_inputs.email, m_inputs.courseId, m_deps.clock,
         [self](double position, double speed, double volume) {
             if (self)
                 self->onFullscreenExit(position, speed, volume);

@@ -7,6 +7,7 @@
 // itself. dispose() (also run by the destructor) stops the reports and deletes the engine, so
 // nothing keeps decoding once the player is gone.
 
+#include "core/Clock.h"
 #include "platform/Lifecycle.h"
 #include "player/FullscreenPlayer.h"
 #include "player/PlaybackDependencies.h"
@@ -32,6 +33,8 @@ class DesktopVideoPlayer : public QObject, public LifecycleObserver
     Q_PROPERTY(varnelo::PlayerEngine *engine READ engine NOTIFY engineChanged)
     Q_PROPERTY(QString email READ email CONSTANT)
     Q_PROPERTY(QString courseId READ courseId CONSTANT)
+    // The clock the watermark over the picture moves on.
+    Q_PROPERTY(varnelo::Clock *clock READ clock CONSTANT)
 
     // The address is being opened: a black cover with a spinner.
     Q_PROPERTY(bool isOpening READ isOpening NOTIFY openingChanged)
@@ -73,6 +76,7 @@ public:
     const PlayerInputs &inputs() const { return m_inputs; }
     QString email() const { return m_inputs.email; }
     QString courseId() const { return m_inputs.courseId; }
+    Clock *clock() const { return &m_deps.clock; }
     bool isOpening() const { return m_isOpening; }
     QString openError() const { return m_openError; }
     double position() const { return m_position; }

@@ -13,11 +13,12 @@
 namespace varnelo {
 
 FullscreenPlayer::FullscreenPlayer(PlayerEngine *engine, double position, double speed, double volume, QString email,
-                                   QString courseId, ExitHandler onExit, QObject *parent)
+                                   QString courseId, Clock &clock, ExitHandler onExit, QObject *parent)
     : QObject(parent)
     , m_engine(engine)
     , m_email(std::move(email))
     , m_courseId(std::move(courseId))
+    , m_clock(clock)
     , m_onExit(std::move(onExit))
     , m_position(position)
     , m_speed(speed)

@@ -4,6 +4,7 @@
 // inline player's position, speed and volume, and when it goes away for any reason it hands
 // them back once through onExit. Closing it never disposes the engine.
 
+#include "core/Clock.h"
 #include "player/PlayerEngine.h"
 
 #include <QMetaObject>
@@ -25,8 +26,9 @@ class FullscreenPlayer : public QObject
     Q_PROPERTY(varnelo::PlayerEngine *engine READ engine CONSTANT)
     Q_PROPERTY(QString email READ email CONSTANT)
     Q_PROPERTY(QString courseId READ courseId CONSTANT)
-    // The moving watermark is left out when both texts are empty.
+    // The moving watermark is left out when both texts are empty; it moves on this clock.
     Q_PROPERTY(bool showWatermark READ showWatermark CONSTANT)
+    Q_PROPERTY(varnelo::Clock *clock READ clock CONSTANT)
 
     // Seconds.
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
@@ -49,7 +51,7 @@ public:
     using ExitHandler = std::function<void(double position, double speed, double volume)>;
 
     FullscreenPlayer(PlayerEngine *engine, double position, double speed, double volume, QString email,
-                     QString courseId, ExitHandler onExit, QObject *parent = nullptr);
+                     QString courseId, Clock &clock, ExitHandler onExit, QObject *parent = nullptr);
     // Going away closes the page, so the hand-back happens whatever removed it.
     ~FullscreenPlayer() override;
 
@@ -57,6 +59,7 @@ public:
     QString email() const { return m_email; }
     QString courseId() const { return m_courseId; }
     bool showWatermark() const { return !m_email.isEmpty() || !m_courseId.isEmpty(); }
+    Clock *clock() const { return &m_clock; }
     double position() const { return m_position; }
     double duration() const;
     bool isPlaying() const;
@@ -97,6 +100,7 @@ private:
     QPointer<PlayerEngine> m_engine;
     QString m_email;
     QString m_courseId;
+    Clock &m_clock;
     ExitHandler m_onExit;
     double m_position;
     double m_speed;

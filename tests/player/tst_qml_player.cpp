@@ -7,6 +7,7 @@
 #include "player/DesktopVideoPlayer.h"
 #include "player/FullscreenPlayer.h"
 #include "player/MpvVideoItem.h"
+#include "player/VideoWatermarkController.h"
 #include "shell/QmlNavigator.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
@@ -272,7 +273,7 @@ private Q_SLOTS:
         QVERIFY(inside(video, "fullscreenVideoSlot"));
         QCOMPARE(s.videoItems(), 1);
         QCOMPARE(accessibleName(s.inPage("closeFullscreenButton")), QStringLiteral("ออกจากเต็มจอ"));
-        QCOMPARE(s.inPage("watermarkText")->property("text").toString(), kEmail + QStringLiteral("  C1"));
+        QCOMPARE(s.inPage("movingWatermarkText")->property("text").toString(), kEmail + QStringLiteral(" | C1"));
         QQuickItem *pageFullscreenButton = s.inPage("fullscreenButton");
         QVERIFY(!pageFullscreenButton || !pageFullscreenButton->isVisible());
 
@@ -320,6 +321,49 @@ private Q_SLOTS:
         QCOMPARE(accessibleName(s.find("volumeSlider")), QStringLiteral("ระดับเสียง 90%"));
         QCOMPARE(s.text("timeText"), QStringLiteral("02:10 / 10:00"));
         QTRY_COMPARE(s.focusName(), QStringLiteral("inlinePlayer"));
+    }
+
+    // The fixed label over the video area; the moving one over the inline picture every 15 s and
+    // over the full-screen page every 8 s. Neither takes a click from the picture.
+    void watermarks()
+    {
+        PlayerShell s;
+        s.playing();
+        QQuickItem *fixed = s.find("multiLayerWatermark");
+        QVERIFY(fixed && fixed->isVisible() && inside(fixed, "videoPlayerBox"));
+        QCOMPARE(s.text("watermarkText"), kEmail);
+
+        QQuickItem *overlay = s.find("videoWatermarkOverlay");
+        QVERIFY(inside(overlay, "watermarkSlot"));
+        QCOMPARE(overlay->property("interval").toInt(), 15000);
+        QCOMPARE(overlay->property("baseOpacity").toDouble(), 0.55);
+        QCOMPARE(s.text("movingWatermarkText"), kEmail + QStringLiteral(" | C1"));
+        auto *cycle = overlay->property("controller").value<VideoWatermarkController *>();
+        QVERIFY(cycle);
+        QTRY_VERIFY(cycle->place() > 0); // the first place, once drawn
+        // Place 11, a quarter down on the left: clear of the speed choice and the bar. Set at once:
+        // 15 s on the shell's clock would also let the welcome screen under the lesson move on.
+        cycle->setRandom([](int) { return 6; });
+        cycle->show(s.window->width(), s.window->height());
+        QCOMPARE(cycle->place(), 11);
+        QQuickItem *label = s.find("movingWatermark");
+        QTRY_COMPARE(label->opacity(), 1.0);
+        s.save(QStringLiteral("player-inline-watermark"));
+
+        s.find("exitButton")->forceActiveFocus();
+        const QPointF centre = label->mapToScene(QPointF(label->width() / 2, label->height() / 2));
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, centre.toPoint());
+        QTRY_COMPARE(s.focusName(), QStringLiteral("inlinePlayer"));
+
+        QTest::keyClick(s.window, Qt::Key_F);
+        QTRY_VERIFY(s.shown("fullscreenPage"));
+        QQuickItem *pageOverlay = s.inPage("videoWatermarkOverlay");
+        QVERIFY(pageOverlay);
+        QCOMPARE(pageOverlay->property("interval").toInt(), 8000);
+        QCOMPARE(pageOverlay->property("baseOpacity").toDouble(), 0.5);
+        QCOMPARE(pageOverlay->size(), s.find("fullscreenPage")->size());
+        QTRY_COMPARE(s.inPage("movingWatermark")->opacity(), 1.0);
+        s.save(QStringLiteral("player-fullscreen-watermark"));
     }
 
     void fullscreenClosesWithItsScreen_data()

@@ -103,8 +103,9 @@ std::vector<CourseDef> buildCourses()
                 { chapter("M5-L2-C1", "ตอนที่ 1 ลิมิต", kStreamB, 45),
                     chapter("M5-L2-C2", "ตอนที่ 2 อนุพันธ์", kStreamA, "60") }) }));
 
-    // Little quota left, so that watching shows the spent-quota path within a minute.
-    all.push_back(course("BIO-M6-SUM", "ชีววิทยา ม.6 สรุปเข้ม", "#558b2f", 20 * kHour, 45, 60, 30,
+    // Little quota left, so that watching shows the spent-quota path within a minute: less than
+    // the shortest chapter, so the video cannot end before the quota does.
+    all.push_back(course("BIO-M6-SUM", "ชีววิทยา ม.6 สรุปเข้ม", "#558b2f", 20 * kHour, 30, 60, 30,
         twoLessons("BIO6", "M6", "มัธยมศึกษาปีที่ 6", "#558b2f", "#f1f8e9", "เซลล์และการแบ่งเซลล์", "พันธุศาสตร์")));
 
     all.push_back(course("CHEM-M4-INT", "เคมี ม.4 Chemistry Intensive", "#ff8f00", 25 * kHour, 20 * kHour, 200, 20,

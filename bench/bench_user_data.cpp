@@ -1,6 +1,9 @@
 // From the login reply's text to the course list's models: parse, UserData, its course
 // entries, one CourseModel per course. A large account (200 courses × 25 lessons × 8 chapters,
-// about 5 MB) should get through in 50 ms or less.
+// about 7.9 MB) should get through in 0.4 × the time Python's json.loads takes to read the same
+// text (bench/login_reply.sh runs both side by side).
+//
+//   bench_user_data --dump_reply=FILE    writes the reply's text to FILE and exits
 
 #include "core/Json.h"
 #include "core/Log.h"
@@ -9,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <vector>
@@ -219,4 +223,24 @@ BENCHMARK(BM_CourseModels)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    constexpr const char *kDump = "--dump_reply=";
+    for (int i = 1; i < argc; ++i) {
+        if (std::strncmp(argv[i], kDump, std::strlen(kDump)) != 0)
+            continue;
+        const char *path = argv[i] + std::strlen(kDump);
+        std::FILE *file = std::fopen(path, "wb");
+        const QByteArray &text = loginReplyText();
+        const bool written = file && std::fwrite(text.constData(), 1, size_t(text.size()), file) == size_t(text.size());
+        if (file && std::fclose(file) != 0)
+            return 1;
+        return written ? 0 : 1;
+    }
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -4,6 +4,8 @@
 # same text. Both are CPU time of one read, the value freed outside the timing, measured in
 # alternating rounds of one run so that the machine's load falls on both alike; the medians
 # and their ratio are printed. Goal: ratio ≤ 0.4.
+# Then the longest stall of the UI thread during whole logins of that account against the tests'
+# TLS peer (login-stall, one process per login). Goal: ≤ 16 ms.
 #
 #   bench/login_reply.sh [BUILD_DIR] [ROUNDS]      (default: build, 7 rounds)
 set -euo pipefail
@@ -12,7 +14,7 @@ build=${1:-$root/build}
 rounds=${2:-7}
 
 cmake -S "$root" -B "$build" -G Ninja -DVARNELO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel 2 --target bench_user_data >/dev/null
+cmake --build "$build" --parallel 2 --target bench_user_data login-stall >/dev/null
 bench=$build/bench/bench_user_data
 
 work=$(mktemp -d)
@@ -57,3 +59,8 @@ awk -v s="$size" 'BEGIN { printf "login reply: %.2f MB\n", s / 1048576 }'
 echo "python3 json.loads:            median ${py} ms CPU  (rounds: ${py_times[*]})"
 echo "reply -> UserData -> courses:  median ${us} ms CPU  (rounds: ${our_times[*]})"
 awk -v a="$us" -v b="$py" 'BEGIN { printf "ratio: %.2f x python (goal <= 0.40)\n", a / b }'
+
+for i in 1 2 3; do
+  echo -n "login $i: "
+  "$build/bench/login-stall" 2>"$work/console.log"
+done

@@ -1,11 +1,93 @@
 #include "core/Json.h"
 
 #include <cmath>
+#include <simdjson.h>
 
 namespace varnelo::json {
 
+namespace {
+
+namespace dom = simdjson::dom;
+
+// The tree of a document simdjson has read and checked. Its values are those nlohmann would
+// read from the same text: a repeated key keeps its first place and takes the last value, and
+// an integer without a minus sign is unsigned (so "-0" reads as an unsigned 0, which compares
+// and prints the same).
+void build(dom::element element, Json &out)
+{
+    switch (element.type()) {
+    case dom::element_type::OBJECT: {
+        const dom::object object = element.get_object().value_unsafe();
+        out = Json::object();
+        auto &members = out.get_ref<Json::object_t &>();
+        // Exact for all but objects of 16 million keys, where it is a lower bound.
+        members.reserve(object.size());
+        for (const dom::key_value_pair field : object) {
+            Json *slot = nullptr;
+            for (auto &member : members) {
+                if (member.first == field.key) {
+                    slot = &member.second;
+                    break;
+                }
+            }
+            if (!slot)
+                slot = &members.emplace_back(std::string(field.key), nullptr).second;
+            build(field.value, *slot);
+        }
+        return;
+    }
+    case dom::element_type::ARRAY: {
+        const dom::array array = element.get_array().value_unsafe();
+        out = Json::array();
+        auto &items = out.get_ref<Json::array_t &>();
+        items.reserve(array.size());
+        for (const dom::element item : array)
+            build(item, items.emplace_back());
+        return;
+    }
+    case dom::element_type::STRING:
+        out = std::string(element.get_string().value_unsafe());
+        return;
+    case dom::element_type::INT64: {
+        const int64_t n = element.get_int64().value_unsafe();
+        if (n >= 0)
+            out = static_cast<uint64_t>(n);
+        else
+            out = n;
+        return;
+    }
+    case dom::element_type::UINT64:
+        out = element.get_uint64().value_unsafe();
+        return;
+    case dom::element_type::DOUBLE:
+        out = element.get_double().value_unsafe();
+        return;
+    case dom::element_type::BOOL:
+        out = element.get_bool().value_unsafe();
+        return;
+    case dom::element_type::NULL_VALUE:
+        out = nullptr;
+        return;
+    }
+}
+
+} // namespace
+
 std::optional<Json> parse(const QByteArray &text)
 {
+    // simdjson checks the text and finds its structure many times faster than nlohmann reads
+    // it; building the tree from its document is what remains. It needs a few readable bytes
+    // past the end: most byte arrays have them spare, the others are copied.
+    const bool padded = text.capacity() - text.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
+    dom::parser parser;
+    dom::element root;
+    if (parser.parse(text.constData(), size_t(text.size()), !padded).get(root) == simdjson::SUCCESS) {
+        Json value;
+        build(root, value);
+        return value;
+    }
+    // A few texts nlohmann reads are refused above (a byte order mark, integers past 64 bits,
+    // nesting deeper than 1024): whatever simdjson refuses, nlohmann has the last word on.
     Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

@@ -4,6 +4,22 @@
 
 using namespace varnelo;
 
+namespace {
+// The kind of every value in the tree, in order: equal values of different kinds (an unsigned
+// and a signed 1, a real 1.0) print alike but are read differently.
+QString kinds(const Json &value)
+{
+    QString out = QString::number(int(value.type()));
+    if (value.is_structured()) {
+        out += QLatin1Char('(');
+        for (const Json &item : value)
+            out += kinds(item) + QLatin1Char(' ');
+        out += QLatin1Char(')');
+    }
+    return out;
+}
+} // namespace
+
 class TestJson : public QObject
 {
     Q_OBJECT
@@ -68,6 +84,57 @@ private Q_SLOTS:
         QCOMPARE(json::textOf(*parsed, "k"), textOf);
         QCOMPARE(json::optString(*parsed, "k").value_or(QStringLiteral("<none>")), optString);
         QCOMPARE(json::stringOf(*parsed, "k"), optString == QStringLiteral("<none>") ? QString() : optString);
+    }
+
+    // The one reader gives exactly what nlohmann reads from the same text, and refuses what it
+    // refuses; with spare bytes after the text (filled with junk) as without.
+    void readsAsNlohmannDoes_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::newRow("object") << QByteArray("{\"b\":{\"x\":[1,\"two\",null,true,false]},\"a\":{},\"c\":[],\"d\":\"\"}");
+        QTest::newRow("repeated key") << QByteArray("{\"a\":1,\"b\":2,\"a\":{\"c\":3}}");
+        QTest::newRow("integer kinds")
+            << QByteArray("[0,1,-1,9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808]");
+        QTest::newRow("integers past 64 bits") << QByteArray("[18446744073709551616,-9223372036854775809]");
+        QTest::newRow("reals") << QByteArray("[1.0,1e2,-0.0,2.5E+3,1.5e-400,0.1,-754.9]");
+        QTest::newRow("escapes") << QByteArray("[\"a\\u00e9\\ud83d\\ude00\\n\\t\\/\\\"\\\\\",\"\\u0000\"]");
+        QTest::newRow("thai text") << QByteArray("{\"ชื่อ\":\"คณิตศาสตร์ ม.4\"}");
+        QTest::newRow("white space around") << QByteArray(" \n{ \"a\" : [ 1 , 2 ] }\r\n\t");
+        QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}");
+        QTest::newRow("deep nesting") << QByteArray(1500, '[') + QByteArray(1500, ']');
+        QTest::newRow("text alone") << QByteArray("\"x\"");
+        QTest::newRow("number alone") << QByteArray("42");
+        QTest::newRow("null alone") << QByteArray("null");
+        QTest::newRow("empty") << QByteArray("");
+        QTest::newRow("blank") << QByteArray(" \n");
+        QTest::newRow("trailing comma") << QByteArray("{\"a\":1,}");
+        QTest::newRow("trailing comma in list") << QByteArray("[1,]");
+        QTest::newRow("two values") << QByteArray("1 2");
+        QTest::newRow("trailing junk") << QByteArray("{} x");
+        QTest::newRow("raw tab in text") << QByteArray("\"a\tb\"");
+        QTest::newRow("lone surrogate") << QByteArray("\"\\ud800\"");
+        QTest::newRow("invalid utf-8") << QByteArray("\"\xff\"");
+        QTest::newRow("leading zero") << QByteArray("01");
+        QTest::newRow("bare point") << QByteArray("1.");
+        QTest::newRow("real out of range") << QByteArray("1e400");
+        QTest::newRow("cut short") << QByteArray("{\"a\":[1,2");
+        QTest::newRow("missing colon") << QByteArray("{\"a\" 1}");
+        QTest::newRow("misspelt null") << QByteArray("nul");
+    }
+    void readsAsNlohmannDoes()
+    {
+        QFETCH(QByteArray, text);
+        const Json reference = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
+        QByteArray spare = text + QByteArray(100, '{');
+        spare.truncate(text.size());
+        for (const QByteArray &input : {text, spare}) {
+            const std::optional<Json> ours = json::parse(input);
+            QCOMPARE(ours.has_value(), !reference.is_discarded());
+            if (ours) {
+                QCOMPARE(json::dump(*ours), json::dump(reference));
+                QCOMPARE(kinds(*ours), kinds(reference));
+            }
+        }
     }
 
     void parsingNeverThrows()

@@ -152,6 +152,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("user");
         QTest::newRow("demo") << "demo";
         QTest::newRow("second account") << "demo2";
+        QTest::newRow("1,000 courses") << "demo1000";
+        QTest::newRow("big login reply") << "demobig";
     }
     void loginSucceeds()
     {
@@ -191,6 +193,56 @@ private Q_SLOTS:
         QVERIFY(!findCourse(data, Kind::Expired).isEmpty());
         QVERIFY(!findCourse(data, Kind::Spent).isEmpty());
         QVERIFY(!findCourse(data, Kind::Buffet).isEmpty());
+    }
+
+    // The accounts that let a user feel the course list's and the login's figures.
+    void largeAccountsHaveTheirShape_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<int>("courses");
+        QTest::addColumn<int>("lessons"); // of every course; 0: any number
+        QTest::addColumn<int>("chapters"); // of every lesson; 0: any number
+        QTest::addColumn<int>("minReplyMB");
+        QTest::newRow("1,000 courses") << "demo1000" << 1000 << 0 << 0 << 1;
+        QTest::newRow("200 courses × 25 lessons × 8 chapters") << "demobig" << 200 << 25 << 8 << 7;
+    }
+    void largeAccountsHaveTheirShape()
+    {
+        QFETCH(QString, user);
+        QFETCH(int, courses);
+        QFETCH(int, lessons);
+        QFETCH(int, chapters);
+        QFETCH(int, minReplyMB);
+        const Reply r = loginReply(user);
+        QCOMPARE(r.status, 200);
+        QVERIFY2(r.body.size() >= minReplyMB * 1024 * 1024, qPrintable(QString::number(r.body.size())));
+        const Json &data = r.json["Data"];
+        QCOMPARE(int(data["relation_to_course"].size()), courses);
+        QCOMPARE(int(data["list_course_lesson_chapter"].size()), courses);
+        int index = 0;
+        for (const Json &id : data["relation_to_course"]) {
+            const Json &course = data["list_course_lesson_chapter"][id.get<std::string>()];
+            QCOMPARE(course["course_index"].get<int>(), ++index);
+            if (lessons)
+                QCOMPARE(int(course["list_lesson_chapter"].size()), lessons);
+            for (const auto &[lessonId, lesson] : course["list_lesson_chapter"].items())
+                if (chapters)
+                    QCOMPARE(int(lesson["list_chapter"].size()), chapters);
+        }
+        // A student sees a recent course and can watch it, and finds every kind of course.
+        const Session s { text(data, "student_id"), text(data, "login_token"), data };
+        const QString active = findCourse(data, Kind::Active);
+        QVERIFY(!active.isEmpty());
+        const auto [lessonId, chapterId] = firstChapter(data["list_course_lesson_chapter"][active.toStdString()]);
+        QVERIFY(!chapterId.isEmpty());
+        const Reply recent = post(lastPlayUrl(), eventForm(s, json::text(data["relation_to_course"][0]), QStringLiteral("LAST_PLAY")));
+        QCOMPARE(recent.status, 200);
+        QVERIFY2(recent.json["Data"].is_object() && recent.json["Data"].contains("chapter_id"), recent.body.constData());
+        if (user == QLatin1String("demo1000")) {
+            QVERIFY(!findCourse(data, Kind::Expired).isEmpty());
+            QVERIFY(!findCourse(data, Kind::Spent).isEmpty());
+            QVERIFY(!findCourse(data, Kind::Buffet).isEmpty());
+        }
     }
 
     void loginRefused_data()

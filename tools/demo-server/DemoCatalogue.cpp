@@ -74,8 +74,13 @@ CourseDef course(std::string id, std::string name, std::string color, int length
 }
 
 constexpr int kHour = 3600;
+constexpr int kManyCourses = 1000;
+constexpr int kBigCourses = 200;
+constexpr int kBigLessons = 25;
+constexpr int kBigChapters = 8;
 
-std::vector<CourseDef> buildCourses()
+// The hand-made courses of the demo account: every kind of course and every odd shape.
+std::vector<CourseDef> buildDemoCourses()
 {
     // course(id, name, colour, quota s, quota left s, expires in days, created days ago, lessons)
     std::vector<CourseDef> all;
@@ -175,6 +180,121 @@ std::vector<CourseDef> buildCourses()
     return all;
 }
 
+std::string numbered(const char *prefix, int n, int digits)
+{
+    std::string number = std::to_string(n);
+    if (int(number.size()) < digits)
+        number.insert(0, size_t(digits) - number.size(), '0');
+    return prefix + number;
+}
+
+// A long course list to search and filter in: every subject of the filter chips in every kind
+// of section, a few expired, spent or unlimited among them; two short lessons each.
+std::vector<CourseDef> buildManyCourses()
+{
+    struct Subject
+    {
+        const char *name;
+        const char *code;
+        const char *color;
+        const char *light;
+    };
+    static const Subject subjects[] = {
+        { "ฟิสิกส์", "PHY", "#7b1fa2", "#f3e5f5" },
+        { "คณิตศาสตร์", "MATH", "#c62828", "#ffebee" },
+        { "ชีววิทยา", "BIO", "#558b2f", "#f1f8e9" },
+        { "เคมี", "CHEM", "#ff8f00", "#fff8e1" },
+        { "ภาษาอังกฤษ", "ENG", "#1565c0", "#e3f2fd" },
+        { "ภาษาไทย", "THAI", "#4527a0", "#ede7f6" },
+        { "สังคมศึกษา", "SOC", "#616161", "#f5f5f5" },
+        { "TGAT ความถนัดทั่วไป", "TGAT", "#283593", "#e8eaf6" },
+        { "TPAT 1 ความถนัดแพทย์", "TPAT1", "#d84315", "#fbe9e7" },
+        { "TPAT 3 ความถนัดวิศวกรรม", "TPAT3", "#00838f", "#e0f7fa" },
+        { "TPAT 4 ความถนัดสถาปัตยกรรม", "TPAT4", "#ad1457", "#fce4ec" },
+        { "TPAT 5 ความถนัดครู", "TPAT5", "#4e342e", "#efebe9" },
+        { "NETSAT ภาษาและการคิด", "NETSAT", "#2e7d32", "#e8f5e9" },
+        { "สอวน. ค่ายโอลิมปิก", "OLY", "#1976d2", "#e3f2fd" },
+        { "ทบทวนบทเรียน", "REV", "#00695c", "#e0f2f1" },
+    };
+    // One per section of the course list, and one that names none.
+    static const char *const kinds[] = { "ปูพื้นฐาน", "สรุปเข้ม", "ตะลุยโจทย์", "Mock Test", "คอร์สเสริม" };
+    static const char *const levels[] = { "ม.4", "ม.5", "ม.6" };
+
+    std::vector<CourseDef> all;
+    all.reserve(kManyCourses);
+    for (int n = 0; n < kManyCourses; ++n) {
+        const Subject &subject = subjects[n % std::size(subjects)];
+        const char *kind = kinds[(n / int(std::size(subjects))) % std::size(kinds)];
+        const std::string id = numbered("MANY-", n + 1, 4);
+        const std::string name = std::string(subject.name) + " " + levels[n % 3] + " " + kind + " ชุดที่ "
+            + std::to_string(n / int(std::size(subjects)) + 1);
+        const int quota = (10 + n % 30) * kHour;
+        int left = quota - (n * 977) % quota;
+        int expiresInDays = 30 + (n * 37) % 300;
+        if (n % 50 == 49)
+            expiresInDays = -(1 + n % 20); // expired
+        else if (n % 40 == 39)
+            left = 0; // quota spent
+        CourseDef c = course(id, name, subject.color, quota, left, expiresInDays, 5 + n % 200,
+            twoLessons(id, "M" + std::to_string(4 + n % 3), std::string("มัธยมศึกษาปีที่ ") + std::to_string(4 + n % 3),
+                subject.color, subject.light, "แนวคิดหลัก", "โจทย์ฝึกหัด"));
+        if (n % 100 == 7) {
+            c.name = std::string("บุฟเฟ่ต์ ") + subject.name + " ทุกบท ชุดที่ " + std::to_string(n / 100 + 1);
+            c.unlimited = true;
+            c.playLengthSeconds = c.playLeftSeconds = 9999 * kHour;
+        }
+        all.push_back(std::move(c));
+    }
+    return all;
+}
+
+// A login reply of several megabytes: 200 courses of 25 lessons of 8 chapters, every lesson
+// with its two documents.
+std::vector<CourseDef> buildBigCourses()
+{
+    static const std::string streams[] = { kStreamA, kStreamB, kStreamC };
+    static const int lengths[] = { 60, 45, 90 };
+    std::vector<CourseDef> all;
+    all.reserve(kBigCourses);
+    for (int n = 0; n < kBigCourses; ++n) {
+        const std::string id = numbered("BIG-", n + 1, 3);
+        std::vector<LessonDef> lessons;
+        lessons.reserve(kBigLessons);
+        for (int l = 0; l < kBigLessons; ++l) {
+            const std::string lessonId = id + numbered("-L", l + 1, 2);
+            std::vector<ChapterDef> chapters;
+            chapters.reserve(kBigChapters);
+            for (int c = 0; c < kBigChapters; ++c) {
+                const int s = (n + l + c) % 3;
+                chapters.push_back(
+                    chapter(lessonId + "-C" + std::to_string(c + 1), "ตอน " + std::to_string(c + 1), streams[s], lengths[s]));
+            }
+            lessons.push_back(withDocuments(lesson(lessonId, "บทที่ " + std::to_string(l + 1) + " สมการ", "M4",
+                                                "มัธยมศึกษาปีที่ 4", "#1e88e5", "#e3f2fd", std::move(chapters)),
+                "math5-l1-print", "math5-l1-tablet"));
+        }
+        all.push_back(course(id, "คณิตศาสตร์ ม.4 ชุดที่ " + std::to_string(n + 1), "#1e88e5", 100 * kHour,
+            100 * kHour - n * 1000, 30 + n, 60, std::move(lessons)));
+    }
+    return all;
+}
+
+std::vector<CourseDef> buildCourses()
+{
+    std::vector<CourseDef> all = buildDemoCourses();
+    for (std::vector<CourseDef> more : { buildManyCourses(), buildBigCourses() })
+        all.insert(all.end(), std::make_move_iterator(more.begin()), std::make_move_iterator(more.end()));
+    return all;
+}
+
+std::vector<std::string> idsOf(const std::vector<CourseDef> &courses)
+{
+    std::vector<std::string> ids;
+    for (const CourseDef &c : courses)
+        ids.push_back(c.id);
+    return ids;
+}
+
 std::vector<AccountDef> buildAccounts()
 {
     AccountDef demo;
@@ -187,8 +307,7 @@ std::vector<AccountDef> buildAccounts()
     // Password "demo1234" (a published demo account), stored only as a salted hash.
     demo.passwordSaltHex = "b49e43f7e85ed5282046d404a847fd2f";
     demo.passwordHashHex = "5bebb65da560b6c58ca51de3d46618fcc4644a2f6b5fc885fc610b7821a54efb";
-    for (const CourseDef &c : courses())
-        demo.courseIds.push_back(c.id);
+    demo.courseIds = idsOf(buildDemoCourses());
     demo.lastPlays = {
         { "PHY-M4-BASIC", "L0102", "C0105", 50, 12, 12.5, false }, // two reports 15 s apart fit before the end
         { "ENG-GRAMMAR", "U1", "U1-C2", 6 * 24 + 3, 25, 40, true },
@@ -207,7 +326,37 @@ std::vector<AccountDef> buildAccounts()
     second.passwordSaltHex = "6314c5e591489ed0b0e3ec82530c3d01";
     second.passwordHashHex = "8fa7e1093c051fec922094630114a2366be7c755eae3698313538ee6d3458924";
     second.courseIds = { "ENG-GRAMMAR", "PHY-M4-BASIC", "BUFFET-SH" };
-    return { demo, second };
+
+    AccountDef many;
+    many.username = "demo1000";
+    many.studentId = "std-1000000003";
+    many.firstName = "นักเรียน";
+    many.lastName = "หนึ่งพันคอร์ส";
+    many.email = "demo1000@varnelo.example";
+    many.mobile = "080-000-0003";
+    // Password "demo1234".
+    many.passwordSaltHex = "dfb37bd232db9f13270cdacc94614fc0";
+    many.passwordHashHex = "092f0f99b843183be40f6ddbe0031bef839857bcf4ae2ace5b237adccd90bde1";
+    many.courseIds = idsOf(buildManyCourses());
+    many.lastPlays = {
+        { "MANY-0001", "MANY-0001-L1", "MANY-0001-L1-C2", 2, 10, 20, false },
+        { "MANY-0017", "MANY-0017-L2", "MANY-0017-L2-C1", 26, 15, 35, false },
+        { "MANY-0502", "MANY-0502-L1", "MANY-0502-L1-C1", 72, 5, 8, false },
+    };
+
+    AccountDef big;
+    big.username = "demobig";
+    big.studentId = "std-1000000004";
+    big.firstName = "นักเรียน";
+    big.lastName = "บัญชีใหญ่";
+    big.email = "demobig@varnelo.example";
+    big.mobile = "080-000-0004";
+    // Password "demo1234".
+    big.passwordSaltHex = "db37278cb4e1c00c9aae628a6d7c5644";
+    big.passwordHashHex = "be29ca86ea3c737ea9f5efd460262c86294fe1fc4ed49d78037605d3692b69f1";
+    big.courseIds = idsOf(buildBigCourses());
+    big.lastPlays = { { "BIG-001", "BIG-001-L03", "BIG-001-L03-C2", 5, 20, 30, false } };
+    return { demo, second, many, big };
 }
 
 } // namespace
@@ -261,13 +410,17 @@ std::vector<std::string> streamNames()
 
 std::vector<DocumentRef> documents()
 {
+    // Many lessons share a document: each is listed once.
+    std::set<std::pair<std::string, DocumentType>> seen;
     std::vector<DocumentRef> out;
+    auto add = [&](const std::string &code, DocumentType type) {
+        if (!code.empty() && seen.insert({ code, type }).second)
+            out.push_back({ code, type });
+    };
     for (const CourseDef &c : courses())
         for (const LessonDef &l : c.lessons) {
-            if (!l.printCode.empty())
-                out.push_back({ l.printCode, DocumentType::Print });
-            if (!l.tabletCode.empty())
-                out.push_back({ l.tabletCode, DocumentType::Tablet });
+            add(l.printCode, DocumentType::Print);
+            add(l.tabletCode, DocumentType::Tablet);
         }
     return out;
 }

@@ -42,8 +42,9 @@ namespace {
 const char *const kUsage = "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR\n"
                            "       varnelo-demo-server --print-app-version TEXT\n"
                            "\n"
-                           "Serves the demo accounts demo/demo1234 and demo2/demo1234 on 127.0.0.1 at the ports of\n"
-                           "the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n";
+                           "Serves the demo accounts demo, demo2, demo1000 (1,000 courses) and demobig (200 courses\n"
+                           "of 25 lessons of 8 chapters), each with the password demo1234, on 127.0.0.1 at the ports\n"
+                           "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n";
 
 int fail(const QString &message)
 {

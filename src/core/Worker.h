@@ -1,7 +1,8 @@
 #pragma once
 // A pure, CPU-heavy step (reading a big login reply) run on the worker pool, its value handed
 // back to the awaiting coroutine on its own thread, so the event loop turns meanwhile. The step
-// must touch no Qt object of the caller's; its value is moved back, never copied.
+// must touch no Qt object of the caller's. Its value is copied out of the future: hand back
+// something cheap to copy, such as a shared pointer to what it made.
 
 #include <QCoro/QCoroFuture>
 #include <QCoro/QCoroTask>
@@ -14,10 +15,9 @@ namespace varnelo {
 template<typename Work>
 QCoro::Task<std::invoke_result_t<Work>> onWorker(Work work)
 {
+    // Named, not a temporary of the co_await: g++ 12 may destroy such a temporary twice.
     QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(std::move(work));
-    // Waiting on the untyped future rethrows a failure of the step and copies no value.
-    co_await qCoro(QFuture<void>(future)).waitForFinished();
-    co_return future.takeResult();
+    co_return co_await future;
 }
 
 } // namespace varnelo

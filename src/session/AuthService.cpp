@@ -177,8 +177,9 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
         }
 
         if (reply) {
-            const std::shared_ptr<ReadLoginReply> read =
-                co_await onWorker([response = std::move(*reply)] { return readLoginReply(response); });
+            // Named, not a temporary of the co_await: g++ 12 may destroy such a temporary twice.
+            auto readReply = [response = std::move(*reply)] { return readLoginReply(response); };
+            const std::shared_ptr<ReadLoginReply> read = co_await onWorker(std::move(readReply));
             const ServerReply &serverReply = read->reply;
             const QString &bodyText = serverReply.text();
             Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(serverReply.status()));

@@ -17,7 +17,7 @@ class TestWorker : public QObject
     Q_OBJECT
 private Q_SLOTS:
     // The step runs on another thread while the caller's event loop goes on turning; its
-    // value, even one that cannot be copied, comes back to the caller's thread.
+    // value comes back to the caller's thread.
     void runsOffTheCallersThread()
     {
         QThread *const caller = QThread::currentThread();
@@ -25,14 +25,14 @@ private Q_SLOTS:
         QTimer::singleShot(0, this, [&] { loopTurned = true; });
         std::atomic<QThread *> ranOn{nullptr};
         QThread *resumedOn = nullptr;
-        auto run = [&]() -> QCoro::Task<std::unique_ptr<bool>> {
+        auto run = [&]() -> QCoro::Task<std::shared_ptr<bool>> {
             auto value = co_await onWorker([&] {
                 ranOn = QThread::currentThread();
                 // Holds on until the caller's loop has turned: on the caller's thread it never would.
                 const QDeadlineTimer limit(5000);
                 while (!loopTurned && !limit.hasExpired())
                     QThread::msleep(1);
-                return std::make_unique<bool>(loopTurned.load());
+                return std::make_shared<bool>(loopTurned.load());
             });
             resumedOn = QThread::currentThread();
             co_return value;

@@ -39,10 +39,10 @@ Result loginReplyToCourseModels(const QByteArray &text)
 {
     Result result;
     result.user = UserData::fromApiResponse(std::move(*json::parse(text)));
-    Json entries = result.user.courses();
+    const std::vector<CourseEntry> entries = result.user.courses();
     result.models.reserve(entries.size());
-    for (Json &entry : entries)
-        result.models.push_back(CourseModel::fromUserData(std::move(entry)));
+    for (const CourseEntry &entry : entries)
+        result.models.push_back(CourseModel::fromUserData(entry));
     return result;
 }
 
@@ -110,14 +110,12 @@ BENCHMARK(BM_Courses)->Unit(benchmark::kMillisecond);
 void BM_CourseModels(benchmark::State &state)
 {
     setUp(state);
-    const Json entries = UserData::fromApiResponse(*json::parse(loginReplyText())).courses();
+    const UserData user = UserData::fromApiResponse(*json::parse(loginReplyText()));
+    const std::vector<CourseEntry> entries = user.courses();
     timeStage(state, [&] {
-        state.PauseTiming();
-        Json copy = entries;
-        state.ResumeTiming();
         std::vector<CourseModel> models;
-        for (Json &entry : copy)
-            models.push_back(CourseModel::fromUserData(std::move(entry)));
+        for (const CourseEntry &entry : entries)
+            models.push_back(CourseModel::fromUserData(entry));
         return models;
     });
 }

@@ -29,13 +29,13 @@ bool s_responseHandlerInitialized = false;
 QString seconds(qint64 ms) { return QString::number(ms / 1000.0, 'f', 1); }
 
 // An entry is expired when the server marks it expired or out of viewing time.
-bool isExpiredEntry(const Json &entry)
+bool isExpiredEntry(const CourseEntry &entry)
 {
-    const Json *raw = json::find(entry, "raw_data");
-    if (!raw || !raw->is_object())
+    if (!entry.rawData || !(*entry.rawData)->is_object())
         return false;
-    const Json *expired = json::find(*raw, "expiration_already");
-    const Json *timesUp = json::find(*raw, "timesup_already");
+    const Json &raw = *entry.rawData;
+    const Json *expired = json::find(raw, "expiration_already");
+    const Json *timesUp = json::find(raw, "timesup_already");
     return (expired && json::flag(*expired)) || (timesUp && json::flag(*timesUp));
 }
 
@@ -114,7 +114,7 @@ QCoro::Task<> CourseListLogic::loadCourseData()
     requestRedraw();
 
     try {
-        const Json courses = m_state.userData()->courses();
+        const std::vector<CourseEntry> courses = m_state.userData()->courses();
         Log::line(QStringLiteral("[DEBUG] Courses in UserData: %1").arg(courses.size()));
         if (!courses.empty()) {
             m_state.setLoading(true, QStringLiteral("กำลังประมวลผล %1 คอร์ส...").arg(courses.size()));
@@ -132,23 +132,22 @@ QCoro::Task<> CourseListLogic::loadCourseData()
     }
 }
 
-void CourseListLogic::processCourseList(const Json &courses)
+void CourseListLogic::processCourseList(const std::vector<CourseEntry> &courses)
 {
     struct Recent
     {
-        const Json *entry;
+        const CourseEntry *entry;
         std::optional<QDateTime> lastPlay;
     };
-    std::vector<const Json *> active;
-    std::vector<const Json *> expired;
+    std::vector<const CourseEntry *> active;
+    std::vector<const CourseEntry *> expired;
     std::vector<Recent> recent;
 
     const Json recentRecords = m_lastPlayCache ? m_lastPlayCache->getRecentCoursesFromCache() : Json::array();
     Log::line(QStringLiteral("[DEBUG] Got %1 recent courses from LastPlayCache").arg(recentRecords.size()));
 
-    for (const Json &entry : courses) {
-        const Json *idValue = json::find(entry, "id");
-        const Json id = idValue ? *idValue : Json(nullptr);
+    for (const CourseEntry &entry : courses) {
+        const Json id = entry.id.toStdString();
         for (const Json &record : recentRecords) {
             const Json *courseId = json::find(record, "course_id");
             if ((courseId ? *courseId : Json(nullptr)) != id)
@@ -179,7 +178,7 @@ void CourseListLogic::processCourseList(const Json &courses)
             list.append(CourseModel::fromUserData(*entryOf(item)));
         return list;
     };
-    auto plain = [](const Json *entry) { return entry; };
+    auto plain = [](const CourseEntry *entry) { return entry; };
     QList<CourseModel> activeModels = models(active, plain);
     QList<CourseModel> expiredModels = models(expired, plain);
     QList<CourseModel> recentModels = models(recent, [](const Recent &r) { return r.entry; });
@@ -202,7 +201,7 @@ void CourseListLogic::refreshRecentCourses()
         const auto &user = m_appManager.userData();
         if (!user)
             return;
-        const Json courses = user->courses();
+        const std::vector<CourseEntry> courses = user->courses();
         if (!courses.empty())
             processCourseList(courses);
     } catch (const std::exception &e) {

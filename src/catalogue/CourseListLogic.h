@@ -5,6 +5,7 @@
 // cache. It never draws: after each change it asks the screen to redraw.
 
 #include "core/Json.h"
+#include "models/UserData.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
@@ -65,7 +66,7 @@ public:
     QCoro::Task<> loadCourseData();
     // Runs to its end without suspending, so the three lists always change together.
     // Throws when a course entry cannot be made into a course.
-    void processCourseList(const Json &courses);
+    void processCourseList(const std::vector<CourseEntry> &courses);
     // processCourseList over the current user's courses; a failure is only logged.
     void refreshRecentCourses();
     QCoro::Task<> initializeLastPlayCache();

@@ -3,6 +3,23 @@
 #include <cmath>
 #include <simdjson.h>
 
+namespace varnelo {
+
+SharedJson::SharedJson()
+{
+    static const auto empty = std::make_shared<const Json>(Json::object());
+    m_value = empty;
+}
+
+SharedJson::SharedJson(Json value)
+    : m_value(std::make_shared<const Json>(std::move(value)))
+{
+}
+
+SharedJson SharedJson::part(const Json &inside) const { return SharedJson(std::shared_ptr<const Json>(m_value, &inside)); }
+
+} // namespace varnelo
+
 namespace varnelo::json {
 
 namespace {

@@ -4,12 +4,40 @@
 
 #include <QByteArray>
 #include <QString>
+#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 
 namespace varnelo {
 
 using Json = nlohmann::ordered_json;
+
+// A value nobody changes once it is built, held by several owners at once: a copy costs a
+// reference count instead of a tree, and a part of it shares the whole's lifetime. A login
+// reply's course data is megabytes, and the record, the course list and the caches all hold it.
+class SharedJson
+{
+public:
+    // An empty object.
+    SharedJson();
+    // Takes the value over.
+    SharedJson(Json value);
+
+    const Json &operator*() const { return *m_value; }
+    const Json *operator->() const { return m_value.get(); }
+    operator const Json &() const { return *m_value; }
+
+    // A value inside this one, kept alive with it; inside must be a reference into *this.
+    SharedJson part(const Json &inside) const;
+
+private:
+    explicit SharedJson(std::shared_ptr<const Json> value)
+        : m_value(std::move(value))
+    {
+    }
+
+    std::shared_ptr<const Json> m_value;
+};
 
 namespace json {
 

@@ -2,6 +2,11 @@
 // The diagnostic log: one line per step, written to the debug console (stderr) exactly as
 // given. There is no log file and no level. Secrets never reach a line: callers pass
 // passwords as "***" and tokens through the masking helpers below.
+//
+// The console costs the calling thread no write and no flush: lines are gathered in memory and
+// handed to a writer thread when the event loop is next idle (at once where there is no event
+// loop), and whatever is left is written at exit and when the process is killed by a crash
+// signal. Sinks receive every line at once, on the calling thread.
 
 #include "core/Json.h"
 
@@ -24,6 +29,8 @@ public:
     static void removeSink(int id);
     // Silences the console (sinks still receive lines); for benchmarks only.
     static void setConsoleEnabled(bool enabled);
+    // Writes every line logged so far to the console and returns when they are written.
+    static void flushConsole();
 
     // A token written as its length only.
     static QString maskToken(const QString &token);
@@ -33,6 +40,8 @@ public:
     static Json maskJson(const Json &value);
     // A reply or request body with tokens and passwords masked; JSON bodies are re-written.
     static QString maskBody(const QByteArray &body);
+    // The same for a body already read: parsed is json::parse(body).
+    static QString maskBody(const QByteArray &body, const std::optional<Json> &parsed);
 };
 
 } // namespace varnelo

@@ -1,6 +1,7 @@
 #include "models/CourseModel.h"
 
 #include "core/Clock.h"
+#include "models/UserData.h"
 
 #include <algorithm>
 #include <initializer_list>
@@ -25,15 +26,14 @@ const Json *firstPresent(const Json &object, std::initializer_list<const char *>
     throw std::invalid_argument("CourseModel.fromUserData: " + what);
 }
 
-// Text of an entry key, or nullopt when absent; any other kind is a type failure.
-std::optional<QString> textKey(const Json &object, const char *key)
+// Text of an entry value, or nullopt when absent or null; any other kind is a type failure.
+std::optional<QString> textValue(const Json *value, const char *key)
 {
-    const Json *v = json::present(object, key);
-    if (!v)
+    if (!json::present(value))
         return std::nullopt;
-    if (!v->is_string())
+    if (!value->is_string())
         typeFailure(std::string("\"") + key + "\" is not text");
-    return QString::fromStdString(v->get_ref<const std::string &>());
+    return QString::fromStdString(value->get_ref<const std::string &>());
 }
 
 std::optional<QString> dateKey(const Json &raw, std::initializer_list<const char *> keys)
@@ -63,25 +63,38 @@ QString progressText(const Json *playLength, const Json *playLeft)
     return QString::number(used, 'f', 1);
 }
 
-// Everything but the two big values, lessons and rawData; the caller copies or moves those.
-// Returns where they sit in the entry (nullptr: use the default empty object).
-struct BigValues
+// The values of an entry, in the map form or as a course of UserData::courses.
+struct EntryValues
 {
-    const Json *lessons = nullptr;
-    const Json *rawData = nullptr;
+    std::optional<QString> id;
+    const Json *name = nullptr;
+    const Json *color = nullptr;
+    const Json *lessons = nullptr; // nullptr: none
+    const Json *rawData = nullptr; // nullptr: none, or not an object
 };
 
-BigValues fill(CourseModel &course, const Json &entry)
+EntryValues valuesOf(const Json &entry)
+{
+    EntryValues values;
+    values.id = textValue(json::find(entry, "id"), "id");
+    values.name = json::present(entry, "name");
+    values.color = json::present(entry, "color");
+    values.lessons = json::present(entry, "lessons");
+    if (const Json *raw = json::find(entry, "raw_data"); raw && raw->is_object())
+        values.rawData = raw;
+    return values;
+}
+
+// Everything but the two big values, lessons and rawData, which the caller copies, moves or
+// shares; they are checked here.
+void fill(CourseModel &course, const EntryValues &entry)
 {
     static const Json kNoRaw = Json::object();
-    BigValues big;
 
-    course.id = textKey(entry, "id").value_or(QString());
-    if (const Json *raw = json::find(entry, "raw_data"); raw && raw->is_object())
-        big.rawData = raw;
-    const Json &raw = big.rawData ? *big.rawData : kNoRaw;
+    course.id = entry.id.value_or(QString());
+    const Json &raw = entry.rawData ? *entry.rawData : kNoRaw;
 
-    const Json *lessons = json::present(entry, "lessons");
+    const Json *lessons = entry.lessons;
     const size_t lessonCount = lessons && (lessons->is_array() || lessons->is_object()) ? lessons->size() : 0;
     course.description = QStringLiteral("คอร์สเรียนออนไลน์ - %1 บทเรียน").arg(lessonCount);
 
@@ -89,13 +102,10 @@ BigValues fill(CourseModel &course, const Json &entry)
     const Json *playLeft = firstPresent(raw, { "course_play_left", "remaining_duration", "time_left" });
     course.progressPercentage = progressText(playLength, playLeft);
 
-    course.name = textKey(entry, "name").value_or(course.id);
-    course.color = textKey(entry, "color").value_or(QString::fromLatin1(CourseModel::kDefaultColor));
-    if (lessons) {
-        if (!lessons->is_object())
-            typeFailure("\"lessons\" is not an object");
-        big.lessons = lessons;
-    }
+    course.name = textValue(entry.name, "name").value_or(course.id);
+    course.color = textValue(entry.color, "color").value_or(QString::fromLatin1(CourseModel::kDefaultColor));
+    if (lessons && !lessons->is_object())
+        typeFailure("\"lessons\" is not an object");
 
     course.playLength = wholeNumber(playLength);
     course.playLeft = wholeNumber(playLeft);
@@ -109,7 +119,6 @@ BigValues fill(CourseModel &course, const Json &entry)
     const Json *timesUp = firstPresent(raw, { "timesup_already", "is_timesup", "time_up" });
     course.expirationAlready = expired && json::flag(*expired);
     course.timesupAlready = timesUp && json::flag(*timesUp);
-    return big;
 }
 
 Json optionalText(const std::optional<QString> &value)
@@ -122,23 +131,42 @@ Json optionalText(const std::optional<QString> &value)
 CourseModel CourseModel::fromUserData(const Json &entry)
 {
     CourseModel course;
-    const BigValues big = fill(course, entry);
-    if (big.lessons)
-        course.lessons = *big.lessons;
-    if (big.rawData)
-        course.rawData = *big.rawData;
+    const EntryValues values = valuesOf(entry);
+    fill(course, values);
+    if (values.lessons)
+        course.lessons = *values.lessons;
+    if (values.rawData)
+        course.rawData = *values.rawData;
     return course;
 }
 
 CourseModel CourseModel::fromUserData(Json &&entry)
 {
     CourseModel course;
-    const BigValues big = fill(course, entry);
+    const EntryValues values = valuesOf(entry);
+    fill(course, values);
     // fill only reads; the entry is ours to empty now.
-    if (big.lessons)
-        course.lessons = std::move(*const_cast<Json *>(big.lessons));
-    if (big.rawData)
-        course.rawData = std::move(*const_cast<Json *>(big.rawData));
+    if (values.lessons)
+        course.lessons = std::move(*const_cast<Json *>(values.lessons));
+    if (values.rawData)
+        course.rawData = std::move(*const_cast<Json *>(values.rawData));
+    return course;
+}
+
+CourseModel CourseModel::fromUserData(const CourseEntry &entry)
+{
+    CourseModel course;
+    EntryValues values;
+    values.id = entry.id;
+    values.name = &entry.name;
+    values.color = &entry.color;
+    values.lessons = &*entry.lessons;
+    if (entry.rawData && (*entry.rawData)->is_object())
+        values.rawData = &**entry.rawData;
+    fill(course, values);
+    course.lessons = entry.lessons;
+    if (values.rawData)
+        course.rawData = *entry.rawData;
     return course;
 }
 
@@ -149,8 +177,8 @@ Json CourseModel::toMap(const Clock &clock) const
     map["name"] = name.isEmpty() ? std::string("คอร์สไม่มีชื่อ") : name.toStdString();
     map["description"] = description.toStdString();
     map["color"] = color.toStdString();
-    map["lessons"] = lessons;
-    map["raw_data"] = rawData;
+    map["lessons"] = *lessons;
+    map["raw_data"] = *rawData;
     map["play_length"] = playLength;
     map["play_left"] = playLeft;
     map["expiration_datetime"] = optionalText(expirationDatetime);

@@ -1,5 +1,6 @@
 #pragma once
-// One course as the course list shows it, built from an entry of UserData::courses().
+// One course as the course list shows it, built from an entry of UserData::courses() or its
+// map form.
 
 #include "core/Json.h"
 
@@ -9,6 +10,7 @@
 namespace varnelo {
 
 class Clock;
+struct CourseEntry;
 
 struct CourseModel
 {
@@ -19,8 +21,8 @@ struct CourseModel
     QString name;
     QString description;
     QString color;
-    Json lessons = Json::object();
-    Json rawData = Json::object();
+    SharedJson lessons;
+    SharedJson rawData;
     qint64 playLength = 0;
     qint64 playLeft = 0;
     qint64 courseVdoLength = 0;
@@ -35,6 +37,8 @@ struct CourseModel
     static CourseModel fromUserData(const Json &entry);
     // The same, taking the entry's lessons and raw data over instead of copying them.
     static CourseModel fromUserData(Json &&entry);
+    // The same from a course of UserData::courses, sharing its lessons and data.
+    static CourseModel fromUserData(const CourseEntry &entry);
     // "id" falls back to "unknown_" + the clock's milliseconds since 1970 when empty.
     Json toMap(const Clock &clock) const;
 };

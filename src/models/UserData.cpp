@@ -38,10 +38,10 @@ Json courseFromStatusRecord(const std::string &id, const Json &item)
     return course;
 }
 
-// Everything but rawResponse, so the caller decides whether the reply is copied or moved.
-UserData build(const Json &reply)
+UserData build(SharedJson raw)
 {
     UserData user;
+    const Json &reply = *raw;
     static const Json kEmpty = Json::object();
     const Json *source = &kEmpty;
     const Json *data = json::present(reply, "Data");
@@ -52,6 +52,7 @@ UserData build(const Json &reply)
             throw std::invalid_argument(
                 "UserData.fromApiResponse: the first item of the \"Data\" list is not an object");
         source = &first;
+        Json courses = Json::object();
         for (const Json &item : *data) {
             const Json *courseId = json::present(item, "course_id");
             if (!courseId)
@@ -59,8 +60,9 @@ UserData build(const Json &reply)
             const QString id = json::text(*courseId);
             const std::string key = id.toStdString();
             user.courseCodes.append(id);
-            user.courseData[key] = courseFromStatusRecord(key, item);
+            courses[key] = courseFromStatusRecord(key, item);
         }
+        user.courseData = std::move(courses);
     } else if (data && data->is_object()) {
         source = data;
         if (const Json *relation = json::present(*data, "relation_to_course")) {
@@ -76,9 +78,9 @@ UserData build(const Json &reply)
             if (!courses->is_object())
                 throw std::invalid_argument(
                     "UserData.fromApiResponse: \"list_course_lesson_chapter\" is not an object");
-            user.courseData = *courses;
+            user.courseData = raw.part(*courses);
         }
-        if (user.courseData.empty() && !user.courseCodes.isEmpty()) {
+        if (user.courseData->empty() && !user.courseCodes.isEmpty()) {
             Log::line(QStringLiteral(
                           "[WARNING] UserData.fromApiResponse - No lesson data found in server response for courses: [")
                 + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
@@ -103,6 +105,7 @@ UserData build(const Json &reply)
     user.syncSettings["sync_seconds_for_standby"] = valueOr(reply, "sync_seconds_for_standby", 180);
     user.syncSettings["sync_seconds_for_video"] = valueOr(reply, "sync_seconds_for_video", 15);
     user.syncSettings["speed_rate_steps"] = valueOr(reply, "speed_rate_steps", Json::object());
+    user.rawResponse = std::move(raw);
     return user;
 }
 
@@ -116,53 +119,54 @@ Json stringList(const QStringList &list)
 
 } // namespace
 
-UserData UserData::fromApiResponse(const Json &reply)
-{
-    UserData user = build(reply);
-    user.rawResponse = reply;
-    return user;
-}
+UserData UserData::fromApiResponse(const Json &reply) { return build(SharedJson(reply)); }
 
-UserData UserData::fromApiResponse(Json &&reply)
-{
-    UserData user = build(reply);
-    user.rawResponse = std::move(reply);
-    return user;
-}
+UserData UserData::fromApiResponse(Json &&reply) { return build(SharedJson(std::move(reply))); }
 
 QString UserData::fullName() const
 {
     return (firstName + QLatin1Char(' ') + lastName).trimmed();
 }
 
-Json UserData::courses() const
+std::vector<CourseEntry> UserData::courses() const
 {
-    Json list = Json::array();
-    list.get_ref<Json::array_t &>().reserve(size_t(courseCodes.size()));
+    std::vector<CourseEntry> list;
+    list.reserve(size_t(courseCodes.size()));
     for (const QString &id : courseCodes) {
         const std::string key = id.toStdString();
-        const Json *course = json::present(courseData, key.c_str());
-        Json entry = Json::object();
-        entry["id"] = key;
+        const Json *course = json::present(*courseData, key.c_str());
+        CourseEntry &entry = list.emplace_back();
+        entry.id = id;
         if (!course) {
             Log::line(QStringLiteral("[DEBUG] UserData.courses - No data found for course: ") + id);
-            entry["name"] = key;
-            entry["color"] = CourseModel::kDefaultColor;
-            entry["lessons"] = Json::object();
-        } else {
-            if (!course->is_object())
-                throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
-            const Json *name = json::present(*course, "course_name");
-            if (!name)
-                name = json::present(*course, "course_id");
-            entry["name"] = name ? *name : Json(key);
-            entry["color"] = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
-            entry["lessons"] = valueOr(*course, "list_lesson_chapter", Json::object());
-            entry["raw_data"] = *course;
+            entry.name = key;
+            entry.color = CourseModel::kDefaultColor;
+            continue;
         }
-        list.push_back(std::move(entry));
+        if (!course->is_object())
+            throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
+        const Json *name = json::present(*course, "course_name");
+        if (!name)
+            name = json::present(*course, "course_id");
+        entry.name = name ? *name : Json(key);
+        entry.color = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
+        if (const Json *lessons = json::present(*course, "list_lesson_chapter"))
+            entry.lessons = courseData.part(*lessons);
+        entry.rawData = courseData.part(*course);
     }
     return list;
+}
+
+Json CourseEntry::toMap() const
+{
+    Json map = Json::object();
+    map["id"] = id.toStdString();
+    map["name"] = name;
+    map["color"] = color;
+    map["lessons"] = *lessons;
+    if (rawData)
+        map["raw_data"] = **rawData;
+    return map;
 }
 
 Json UserData::toMap() const
@@ -177,7 +181,7 @@ Json UserData::toMap() const
     map["mobile_no"] = mobileNo.toStdString();
     map["app_version"] = appVersion.toStdString();
     map["course_codes"] = stringList(courseCodes);
-    map["course_data"] = courseData;
+    map["course_data"] = *courseData;
     map["sync_settings"] = syncSettings;
     map["full_name"] = fullName().toStdString();
     return map;

@@ -5,8 +5,25 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 namespace varnelo {
+
+// One course of the record, as UserData::courses lists it. The course's lessons and data are
+// shared with the record, not copied.
+struct CourseEntry
+{
+    QString id;
+    Json name;          // "course_name", else "course_id", else the id
+    Json color;         // "course_color_code", else the default colour
+    SharedJson lessons; // "list_lesson_chapter", else an empty object
+    // The course object; none when the record has no data for the course.
+    std::optional<SharedJson> rawData;
+
+    // The map form: "id", "name", "color", "lessons" and, with data, "raw_data".
+    Json toMap() const;
+};
 
 struct UserData
 {
@@ -19,9 +36,11 @@ struct UserData
     QString mobileNo;
     QString appVersion = QStringLiteral("1.7.0");
     QStringList courseCodes;
-    Json courseData = Json::object();   // course id -> course object
+    // The reply is held once: the course data of a login reply is a part of rawResponse, and
+    // copies of the record share both.
+    SharedJson courseData;              // course id -> course object
     Json syncSettings = Json::object(); // "sync_seconds_for_standby", "sync_seconds_for_video", "speed_rate_steps"
-    Json rawResponse = Json::object();
+    SharedJson rawResponse;
 
     // Throws std::invalid_argument (a type failure) for a "Data" list whose first item is
     // no object, or a "list_course_lesson_chapter" that is no object.
@@ -30,10 +49,9 @@ struct UserData
     static UserData fromApiResponse(Json &&reply);
 
     QString fullName() const;
-    // One entry per course id, in order: "id", "name", "color", "lessons" and, when the
-    // course data has the course, "raw_data". Built anew on every call. Throws
+    // One entry per course id, in order, built anew on every call. Throws
     // std::invalid_argument when a course's entry is present but no object.
-    Json courses() const;
+    std::vector<CourseEntry> courses() const;
     Json toMap() const;
 };
 

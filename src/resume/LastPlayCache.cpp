@@ -164,10 +164,10 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
             noUserData();
             co_return;
         }
-        // It may also go away while requests are in flight: work on a copy.
-        const Json courses = m_appManager.userData()->courses();
+        // It may also go away while requests are in flight: the entries share its data.
+        const std::vector<CourseEntry> courses = m_appManager.userData()->courses();
         std::vector<QCoro::Task<>> pending;
-        for (const Json &course : courses) {
+        for (const CourseEntry &course : courses) {
             if (int(pending.size()) == kMaxInFlight) {
                 for (auto &task : pending)
                     co_await std::move(task);
@@ -199,15 +199,15 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
         m_isUpdating = false;
 }
 
-QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(Json course, QString loginToken, QString studentId,
-                                                             quint64 generation)
+QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, QString loginToken,
+                                                             QString studentId, quint64 generation)
 {
     QPointer<LastPlayCache> self(this);
-    const QString courseId = json::textOf(course, "id");
+    const QString courseId = course.id;
     try {
         qint64 courseIndex = 1;
-        if (const Json *raw = json::find(course, "raw_data"); raw && raw->is_object()) {
-            if (const Json *index = json::present(*raw, "course_index"))
+        if (course.rawData && (*course.rawData)->is_object()) {
+            if (const Json *index = json::present(**course.rawData, "course_index"))
                 courseIndex = json::parseInteger(json::text(*index)).value_or(1);
         }
         const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);

@@ -3,6 +3,7 @@
 // for every course of the logged-in student every 3 minutes, at most 3 requests at a time.
 
 #include "core/Json.h"
+#include "models/UserData.h"
 
 #include <QCoro/QCoroTask>
 #include <QDateTime>
@@ -57,7 +58,7 @@ public:
     int size() const { return int(m_lastPlayCache.size()); }
 
 private:
-    QCoro::Task<> updateSingleCourseInBackground(Json course, QString loginToken, QString studentId,
+    QCoro::Task<> updateSingleCourseInBackground(CourseEntry course, QString loginToken, QString studentId,
                                                  quint64 generation);
 
     LastPlayAPI &m_api;

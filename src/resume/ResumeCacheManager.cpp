@@ -157,13 +157,13 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
             co_await loadCacheFromStorage();
         if (!current() || !m_appManager.userData())
             co_return;
-        // Copies: the record can be dropped by a logout while requests are in flight.
-        const Json courseData = m_appManager.userData()->courseData;
+        // Held here: the record can be dropped by a logout while requests are in flight.
+        const SharedJson courseData = m_appManager.userData()->courseData;
         const QString loginToken = m_appManager.userData()->loginToken;
         const QString studentId = m_appManager.userData()->studentId;
 
         Json fresh = Json::object();
-        for (auto course = courseData.begin(); course != courseData.end(); ++course) {
+        for (auto course = courseData->begin(); course != courseData->end(); ++course) {
             const Json &data = course.value();
             if (!data.is_object())
                 continue;

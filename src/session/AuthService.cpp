@@ -5,6 +5,7 @@
 #include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/Worker.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -74,6 +75,26 @@ Json parseErrorMap(const QString &rawBody)
     map["error"] = "Failed to parse server response";
     map["raw_body"] = json::str(rawBody);
     return map;
+}
+
+// A login reply as the UI thread needs it: decoded, read as JSON once, and its log line made
+// from that reading with tokens masked.
+struct ReadLoginReply
+{
+    ServerReply reply;
+    HttpHeaders headers;
+    std::optional<Json> decoded;
+    QString bodyLine;
+};
+
+// Megabytes for a big account, and many frames' worth of work: runs on a worker.
+std::shared_ptr<ReadLoginReply> readLoginReply(const HttpResponse &response)
+{
+    auto read = std::make_shared<ReadLoginReply>(ReadLoginReply{ServerReply(response), response.headers, std::nullopt, {}});
+    const QByteArray utf8 = read->reply.text().toUtf8();
+    read->decoded = json::parse(utf8);
+    read->bodyLine = QStringLiteral("[DEBUG] Login response body: ") + Log::maskBody(utf8, read->decoded);
+    return read;
 }
 
 Json failureMap(const QString &text, const QString &typeName)
@@ -156,16 +177,19 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
         }
 
         if (reply) {
-            const ServerReply serverReply(*reply);
+            // Named, not a temporary of the co_await: g++ 12 may destroy such a temporary twice.
+            auto readReply = [response = std::move(*reply)] { return readLoginReply(response); };
+            const std::shared_ptr<ReadLoginReply> read = co_await onWorker(std::move(readReply));
+            const ServerReply &serverReply = read->reply;
             const QString &bodyText = serverReply.text();
             Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(serverReply.status()));
-            Log::line(QStringLiteral("[DEBUG] Login response headers: ") + headersText(reply->headers));
-            Log::line(QStringLiteral("[DEBUG] Login response body: ") + Log::maskBody(bodyText.toUtf8()));
+            Log::line(QStringLiteral("[DEBUG] Login response headers: ") + headersText(read->headers));
+            Log::line(read->bodyLine);
             if (serverReply.status() != 200) {
                 Log::line(QStringLiteral("[DEBUG] login failed with status code: %1").arg(serverReply.status()));
                 co_return httpErrorMap(serverReply);
             }
-            std::optional<Json> decoded = serverReply.json();
+            std::optional<Json> decoded = std::move(read->decoded);
             if (decoded && decoded->is_null()) {
                 Log::line(QStringLiteral("[DEBUG] Login response is null"));
                 co_return std::nullopt;
@@ -252,12 +276,11 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
             co_return std::move(outcome);
         }
 
-        std::optional<Json> data;
-        if (const Json *d = json::find(result, "Data"); d && !d->is_null()) {
-            if (!d->is_object())
-                throw ClientError(QStringLiteral("Login reply \"Data\" is not an object"));
-            data = *d;
-        }
+        const Json *data = json::find(result, "Data");
+        if (data && data->is_null())
+            data = nullptr;
+        if (data && !data->is_object())
+            throw ClientError(QStringLiteral("Login reply \"Data\" is not an object"));
         const std::optional<QString> studentId = data ? json::optText(*data, "student_id") : std::nullopt;
         const std::optional<QString> loginToken = data ? json::optText(*data, "login_token") : std::nullopt;
         Log::line(QStringLiteral("[DEBUG] Student ID: ") + studentId.value_or(QStringLiteral("null")));
@@ -274,13 +297,13 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
             for (auto it = data->begin(); it != data->end(); ++it)
                 names.append(json::qstr(it.key()));
             Log::line(QStringLiteral("[DEBUG] Data fields: ") + names.join(QStringLiteral(", ")));
-            const Json masked = Log::maskJson(*data);
-            for (auto it = masked.begin(); it != masked.end(); ++it) {
+            // Only the fields logged are masked: the course data beside them is megabytes.
+            for (auto it = data->begin(); it != data->end(); ++it) {
                 const QString name = json::qstr(it.key()).toLower();
                 if (name.contains(QStringLiteral("student")) || name.contains(QStringLiteral("id"))
                     || name.contains(QStringLiteral("username")))
                     Log::line(QStringLiteral("[DEBUG]   ") + json::qstr(it.key()) + QStringLiteral(": ")
-                              + json::text(it.value()));
+                              + json::text(Log::maskJson(Json::object({{it.key(), it.value()}})).front()));
             }
         }
 

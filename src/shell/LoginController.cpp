@@ -289,12 +289,12 @@ void LoginController::scheduleUserDataBuild(Json result)
     Navigator *navigator = m_screen.navigator;
     QMetaObject::invokeMethod(
         appManager,
-        [appManager, resumeCache, navigator, result = std::move(result)] {
+        [appManager, resumeCache, navigator, result = std::move(result)]() mutable {
             try {
                 Log::line(QStringLiteral("[DEBUG] 📦 Parsing API response..."));
-                UserData record = UserData::fromApiResponse(result);
+                UserData record = UserData::fromApiResponse(std::move(result));
                 Log::line(QStringLiteral("[DEBUG] ✅ UserData created - ") + QString::number(record.courseCodes.size())
-                          + QStringLiteral(" courses, ") + QString::number(record.courseData.size())
+                          + QStringLiteral(" courses, ") + QString::number(record.courseData->size())
                           + QStringLiteral(" course data items"));
                 Log::line(QStringLiteral("[DEBUG] 💾 Saving to AppManager..."));
                 appManager->setUserData(std::move(record));

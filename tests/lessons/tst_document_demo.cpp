@@ -56,7 +56,7 @@ private Q_SLOTS:
         const auto login = await(f.auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
         QVERIFY(login && AuthService::isLoginSuccess(login->reply));
         const UserData user = UserData::fromApiResponse(login->reply);
-        const Json &lesson = user.courseData["PHY-M4-BASIC"]["list_lesson_chapter"]["L0102"];
+        const Json &lesson = user.courseData->at("PHY-M4-BASIC")["list_lesson_chapter"]["L0102"];
         const QString code = json::textOf(lesson, print ? "lesson_print_file_code" : "lesson_tablet_file_code");
         QVERIFY(!code.isEmpty());
         // A token the server does not know refuses the link, so the direct file is used.

@@ -70,10 +70,10 @@ CourseModel fromRaw(const QString &rawKeys)
 void TestCourseModel::fromLoginReply()
 {
     const Json reply = loginReply();
-    const Json entry = UserData::fromApiResponse(reply).courses()[0];
+    const std::vector<CourseEntry> entries = UserData::fromApiResponse(reply).courses();
     const Json &raw = reply["Data"]["list_course_lesson_chapter"]["C2001"];
 
-    const CourseModel course = CourseModel::fromUserData(entry);
+    const CourseModel course = CourseModel::fromUserData(entries[0]);
     QCOMPARE(course.id, QStringLiteral("C2001"));
     QCOMPARE(course.name, QStringLiteral("คณิตศาสตร์ ม.4"));
     QCOMPARE(course.description, QStringLiteral("คอร์สเรียนออนไลน์ - 2 บทเรียน"));
@@ -100,7 +100,9 @@ void TestCourseModel::fromLoginReply()
                    R"("expiration_already":false,"timesup_already":false,"progress_percentage":"75.0",)"
                    R"("course_vdo_length":5400})");
 
-    // Taking the entry over gives the same course.
+    // The entry's map form, copied or taken over, gives the same course.
+    const Json entry = entries[0].toMap();
+    QCOMPARE_JSON(CourseModel::fromUserData(entry).toMap(clock), course.toMap(clock));
     QCOMPARE_JSON(CourseModel::fromUserData(Json(entry)).toMap(clock), course.toMap(clock));
 }
 
@@ -147,7 +149,7 @@ void TestCourseModel::entryFallbacks()
     QCOMPARE(course.id, id);
     QCOMPARE(course.name, name);
     QCOMPARE(course.color, color);
-    QCOMPARE(course.lessons.size(), size_t(lessonCount));
+    QCOMPARE(course.lessons->size(), size_t(lessonCount));
     QCOMPARE(course.description, QStringLiteral("คอร์สเรียนออนไลน์ - %1 บทเรียน").arg(lessonCount));
     QCOMPARE_JSON(course.rawData, Json::object());
 }

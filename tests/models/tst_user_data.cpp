@@ -1,3 +1,4 @@
+#include "models/CourseModel.h"
 #include "models/UserData.h"
 #include "support/LogCapture.h"
 
@@ -17,6 +18,7 @@ class TestUserData : public QObject
     Q_OBJECT
 private Q_SLOTS:
     void readsLoginReply();
+    void holdsTheReplyOnce();
     void identityValuesBecomeText_data();
     void identityValuesBecomeText();
     void defaults_data();
@@ -127,6 +129,26 @@ void TestUserData::readsLoginReply()
     QCOMPARE_JSON(moved.rawResponse, reply);
 }
 
+// A big account's reply is megabytes: the course data, the course entries, the course models
+// and copies of the record all point into the one reply the record holds.
+void TestUserData::holdsTheReplyOnce()
+{
+    const UserData user = UserData::fromApiResponse(loginReply());
+    const Json &courses = user.rawResponse->at("Data").at("list_course_lesson_chapter");
+    QCOMPARE(&*user.courseData, &courses);
+    const UserData copy = user;
+    QCOMPARE(&*copy.courseData, &courses);
+    QCOMPARE(&*copy.rawResponse, &*user.rawResponse);
+
+    const std::vector<CourseEntry> entries = user.courses();
+    QVERIFY(entries[0].rawData);
+    QCOMPARE(&**entries[0].rawData, &courses.at("C2001"));
+    QCOMPARE(&*entries[0].lessons, &courses.at("C2001").at("list_lesson_chapter"));
+    const CourseModel model = CourseModel::fromUserData(entries[0]);
+    QCOMPARE(&*model.lessons, &*entries[0].lessons);
+    QCOMPARE(&*model.rawData, &**entries[0].rawData);
+}
+
 void TestUserData::identityValuesBecomeText_data()
 {
     QTest::addColumn<QString>("value");
@@ -232,7 +254,7 @@ void TestUserData::warnsWhenLessonDataIsMissing()
         // No sample data is made up: the courses are listed without lessons.
         QCOMPARE_JSON(user.courseData, Json::object());
         QCOMPARE(user.courses().size(), size_t(2));
-        QCOMPARE_JSON(user.courses()[0]["lessons"], Json::object());
+        QCOMPARE_JSON(user.courses()[0].lessons, Json::object());
     }
 }
 
@@ -257,7 +279,7 @@ void TestUserData::readsSyncReplyList()
     QCOMPARE_JSON(user.syncSettings["sync_seconds_for_standby"], Json(180));
     QCOMPARE_JSON(user.syncSettings["sync_seconds_for_video"], Json(30));
 
-    const Json &first = user.courseData["C2001"];
+    const Json &first = user.courseData->at("C2001");
     QCOMPARE(keysOf(first), QStringList({"course_id", "course_name", "course_color_code", "course_index",
                                          "course_play_length", "course_play_left", "expiration_datetime",
                                          "expiration_day_left", "expiration_already", "timesup_already",
@@ -273,17 +295,17 @@ void TestUserData::readsSyncReplyList()
     QCOMPARE_JSON(first["raw_course_data"], reply["Data"][0]);
 
     // A bare record takes the defaults.
-    QCOMPARE(json::dump(user.courseData["2002"]),
+    QCOMPARE(json::dump(user.courseData->at("2002")),
              QStringLiteral(R"({"course_id":"2002","course_name":"2002","course_color_code":"#e47502",)"
                             R"("course_index":null,"course_play_length":0,"course_play_left":0,)"
                             R"("expiration_datetime":null,"expiration_day_left":0,"expiration_already":0,)"
                             R"("timesup_already":0,"first_play_datetime":null,"CheckOutStatusCode":"",)"
                             R"("list_lesson_chapter":{},"raw_course_data":{"course_id":2002}})"));
 
-    const Json courses = user.courses();
+    const std::vector<CourseEntry> courses = user.courses();
     QCOMPARE(courses.size(), size_t(2));
-    QCOMPARE_JSON(courses[0]["name"], Json("C2001"));
-    QCOMPARE_JSON(courses[1]["id"], Json("2002"));
+    QCOMPARE_JSON(courses[0].name, Json("C2001"));
+    QCOMPARE(courses[1].id, QStringLiteral("2002"));
 }
 
 void TestUserData::oddDataGivesNoCourses_data()
@@ -304,7 +326,7 @@ void TestUserData::oddDataGivesNoCourses()
     QVERIFY(user.courseCodes.isEmpty());
     QCOMPARE_JSON(user.courseData, Json::object());
     QCOMPARE(user.studentId, QString());
-    QCOMPARE_JSON(user.courses(), Json::array());
+    QVERIFY(user.courses().empty());
 }
 
 void TestUserData::typeFailures_data()
@@ -337,16 +359,16 @@ void TestUserData::courseEntries()
     const UserData user = UserData::fromApiResponse(reply);
     const Json &data = reply["Data"]["list_course_lesson_chapter"];
     LogCapture log;
-    const Json courses = user.courses();
+    const std::vector<CourseEntry> courses = user.courses();
 
     QCOMPARE(courses.size(), size_t(4));
-    QCOMPARE_JSON(courses[0], Json({{"id", "C3"}, {"name", "C3"}, {"color", "#e47502"}, {"lessons", Json::object()},
+    QCOMPARE_JSON(courses[0].toMap(), Json({{"id", "C3"}, {"name", "C3"}, {"color", "#e47502"}, {"lessons", Json::object()},
                                {"raw_data", data["C3"]}}));
-    QCOMPARE_JSON(courses[1], Json({{"id", "C1"}, {"name", "เคมี"}, {"color", "#43a047"},
+    QCOMPARE_JSON(courses[1].toMap(), Json({{"id", "C1"}, {"name", "เคมี"}, {"color", "#43a047"},
                                {"lessons", data["C1"]["list_lesson_chapter"]}, {"raw_data", data["C1"]}}));
     // An id without data: listed by its id, without lessons and without raw data.
-    QCOMPARE_JSON(courses[2], Json({{"id", "C4"}, {"name", "C4"}, {"color", "#e47502"}, {"lessons", Json::object()}}));
-    QCOMPARE_JSON(courses[3]["name"], Json("C2-real"));
+    QCOMPARE_JSON(courses[2].toMap(), Json({{"id", "C4"}, {"name", "C4"}, {"color", "#e47502"}, {"lessons", Json::object()}}));
+    QCOMPARE_JSON(courses[3].name, Json("C2-real"));
     QCOMPARE(log.lines(), QStringList{"[DEBUG] UserData.courses - No data found for course: C4"});
 }
 

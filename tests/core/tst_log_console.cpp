@@ -88,13 +88,16 @@ class TestLogConsole : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
-    // Logging costs the UI thread no write: the lines reach the console, whole and in order,
-    // once the event loop is idle.
+    // Logging costs the UI thread no write: a short line waits for the idle event loop, a big
+    // one goes to the writer at once with what came before it, and the console gets them
+    // whole and in order.
     void writesWhenTheLoopIsIdle()
     {
         ConsoleFile console;
-        logLines();
+        Log::line(QStringLiteral("first"));
         QCOMPARE(console.bytes(), QByteArray());
+        Log::line(bigLine());
+        Log::line(QStringLiteral("last"));
         QTRY_COMPARE(console.bytes(), expectedConsole());
     }
 

@@ -14,8 +14,13 @@ Item {
     property real windowHeight: 800
 
     Image {
+        objectName: "sectionsBackground"
         anchors.fill: parent
-        source: "qrc:/assets/Group 3999.png"
+        // Decoded at the window's size, as the login screen loads it ahead; a resize decodes
+        // it again off the UI thread.
+        source: view.windowWidth > 0 && view.windowHeight > 0 ? "qrc:/assets/Group 3999.png" : ""
+        sourceSize: Style.coverSize(view.windowWidth, view.windowHeight)
+        asynchronous: true
         fillMode: Image.PreserveAspectCrop
         opacity: 0.1
         Accessible.ignored: true

@@ -298,6 +298,29 @@ private Q_SLOTS:
         s.save(QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height()));
     }
 
+    // The faint picture behind the sections is decoded at the window's size, as the login
+    // screen loads it ahead, not at its file's 1920 x 1200.
+    void backgroundIsDecodedAtTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop 1280x800") << QSize(1280, 800);
+        QTest::newRow("sidebar 1000x550") << QSize(1000, 550);
+        QTest::newRow("square 600x600") << QSize(600, 600);
+    }
+    void backgroundIsDecodedAtTheWindowSize()
+    {
+        QFETCH(QSize, size);
+        Screen_ s(size);
+        s.startUp();
+        QQuickItem *background = s.find("sectionsBackground");
+        QVERIFY(background);
+        QVERIFY(waitUntil([&] { return background->property("status").toInt() == 1; })); // Image.Ready
+        const QSize decoded(qRound(background->implicitWidth()), qRound(background->implicitHeight()));
+        QVERIFY2(decoded.width() >= size.width() && decoded.height() >= size.height()
+                     && (decoded.width() < size.width() + 64 || decoded.height() < size.height() + 64),
+                 qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+    }
+
     void sectionsGroupActiveCoursesByKind()
     {
         Screen_ s;

@@ -15,10 +15,30 @@
 #include <QQuickWindow>
 #include <clocale>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace varnelo;
 
 namespace {
+
+// Memory that a window of ours keeps without showing anything for it.
+void keepIdleMemoryLow()
+{
+#ifdef __GLIBC__
+    // Large blocks (a picture decoded at full size before it is scaled, a login reply) are
+    // given back to the system when freed. Left to itself, glibc raises this threshold after
+    // the first such block is freed and keeps the later ones in a heap it seldom returns.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
+#endif
+    // Qt sizes the atlas of small textures to the window (2048 x 1024, 8 MB, which a software
+    // renderer keeps in our memory) at the first small picture; ours fit a far smaller one.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+}
 
 // For bench/startup.sh: report the first frame on stdout, and quit after it when asked.
 void reportFirstFrame(QQuickWindow *window, const QElapsedTimer &sinceMain)
@@ -75,6 +95,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    keepIdleMemoryLow();
 
     // The video engine draws through OpenGL: the scene graph must use it from the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

@@ -668,6 +668,19 @@ private Q_SLOTS:
         s.save(QStringLiteral("row-after-filter"));
     }
 
+    // Only what is shown exists: the main area's other views, and the pop-ups until they are
+    // first opened.
+    void viewsNotShownAreNotMade()
+    {
+        Screen_ s;
+        s.startUp();
+        QVERIFY(s.shows("sectionsView"));
+        for (const char *name : {"loadingView", "errorView", "emptyView", "userMenu", "logoutDialog", "logoutProgress"})
+            QVERIFY2(!s.window->findChild<QObject *>(QString::fromLatin1(name)), name);
+        press(s.find("profileButton"));
+        QVERIFY(s.opened("userMenu"));
+    }
+
     void logoutThroughTheMenuReturnsToWelcome()
     {
         Screen_ s;

@@ -312,10 +312,11 @@ private Q_SLOTS:
         s.navigator.push(Screen::Welcome);
         s.navigator.push(Screen::CourseList);
         QVERIFY(s.settled());
-        // The course list's own logout confirmation, opened by the screen itself.
+        // The course list's own logout confirmation, opened by the screen itself (which makes
+        // it when it is first asked for).
+        QVERIFY(QMetaObject::invokeMethod(s.find("courseListScreen"), "confirmLogout"));
         QObject *confirmation = s.window->findChild<QObject *>(QStringLiteral("logoutDialog"));
         QVERIFY(confirmation);
-        QMetaObject::invokeMethod(confirmation, "open");
         auto first = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("one"),
                                                                 {QStringLiteral("ตกลง")}, false}));
         auto second = start(s.navigator.showDialog(DialogRequest{QStringLiteral("📅"), QStringLiteral("two"),

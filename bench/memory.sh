@@ -4,7 +4,9 @@
 # logged in on the demo server (through its login screen, with the keyboard) and left idle on
 # the course list. Once both have settled it prints, for each, the resident memory and the
 # private anonymous memory (heap and other anonymous mappings, from /proc/PID/smaps_rollup),
-# and the ratios.
+# and the ratios. For scale it also shows the bare window drawing one card with a line of text:
+# the bare window only clears itself, and the first shader the software renderer builds costs
+# more than ten megabytes.
 #
 #   bench/memory.sh [BUILD_DIR] [USER]      (default: build, the demo account "demo")
 #
@@ -91,12 +93,17 @@ settle() {
   done
 }
 
-# The bare window first; the application's window opens over it.
+# The bare windows first; the application's window opens over them.
 bare_out=$(mktemp)
 "$build/bench/bare-quick-window" --stay > "$bare_out" 2>&1 &
 bare=$!
 pids+=("$bare")
 wait_for "^first-frame" "$bare_out" 30
+drawn_out=$(mktemp)
+"$build/bench/bare-quick-window" --stay --draw > "$drawn_out" 2>&1 &
+drawn=$!
+pids+=("$drawn")
+wait_for "^first-frame" "$drawn_out" 30
 
 "$build/src/app/varnelo-online" > "$log" 2>&1 &
 app=$!
@@ -106,15 +113,17 @@ sleep 6 # the welcome screen gives way to the login screen after 3.5 s
 xdotool windowfocus --sync "$window"
 xdotool type --delay 30 "$user"; xdotool key Tab; xdotool type --delay 30 "$password"; xdotool key Tab Tab Return
 wait_for "\[CourseListScreen\] ✅ Background bootstrap completed" "$log" 120
-settle "$app" "$bare"
+settle "$app" "$bare" "$drawn"
 
 if [ -n "${VARNELO_MEMORY_SMAPS:-}" ]; then
   mkdir -p "$VARNELO_MEMORY_SMAPS"
   cp "/proc/$bare/smaps" "$VARNELO_MEMORY_SMAPS/bare.smaps"
+  cp "/proc/$drawn/smaps" "$VARNELO_MEMORY_SMAPS/drawn.smaps"
   cp "/proc/$app/smaps" "$VARNELO_MEMORY_SMAPS/app.smaps"
   cp "$log" "$VARNELO_MEMORY_SMAPS/app.log"
 fi
 bare_rss=$(rss_kb "$bare"); bare_anon=$(anon_kb "$bare")
+drawn_rss=$(rss_kb "$drawn"); drawn_anon=$(anon_kb "$drawn")
 app_rss=$(rss_kb "$app"); app_anon=$(anon_kb "$app")
 courses=$(grep -o '"relation_to_course":\[[^]]*\]' "$log" | head -1 | tr ',' '\n' | grep -c '"' || true)
 echo "idle course list of \"$user\" (${courses} courses), window ${size}"
@@ -122,3 +131,5 @@ echo "bare Qt Quick window: RSS $(mb "$bare_rss") MB, private anonymous $(mb "$b
 echo "the application:      RSS $(mb "$app_rss") MB, private anonymous $(mb "$app_anon") MB"
 awk -v a="$app_rss" -v b="$bare_rss" -v aa="$app_anon" -v ba="$bare_anon" \
   'BEGIN { printf "ratio: RSS %.2f x the bare window (private anonymous %.1f x)\n", a / b, aa / ba }'
+awk -v d="$drawn_rss" -v b="$bare_rss" -v da="$drawn_anon" \
+  'BEGIN { printf "for scale, the bare window drawing one card with a line of text: RSS %.0f MB (%.2f x the bare window), private anonymous %.0f MB\n", d / 1024, d / b, da / 1024 }'

@@ -7,6 +7,7 @@ import Varnelo.Shell
 
 FocusScope {
     id: screen
+    objectName: "courseListScreen"
     required property CourseListScreenController controller
     readonly property CourseListState st: controller.state
     readonly property string mainView: controller.mainView
@@ -31,7 +32,16 @@ FocusScope {
     Component.onCompleted: logLayout()
 
     function search(text) { controller.search(text) }
-    function openUserMenu() { if (hasUser) userMenu.open() }
+    function openUserMenu() {
+        if (!hasUser)
+            return
+        userMenu.active = true
+        userMenu.item.open()
+    }
+    function confirmLogout() {
+        confirm.active = true
+        confirm.item.open()
+    }
 
     Rectangle { anchors.fill: parent; color: Style.listBackground }
 
@@ -85,46 +95,70 @@ FocusScope {
         anchors.bottom: parent.bottom
         clip: true
 
-        LoadingView {
-            visible: screen.mainView === "loading"
+        // Only the view shown exists.
+        Loader {
+            active: screen.mainView === "loading"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
-            message: screen.st.loadingMessage
+            sourceComponent: Component {
+                LoadingView { message: screen.st.loadingMessage }
+            }
         }
-        ErrorView {
-            visible: screen.mainView === "error"
+        Loader {
+            active: screen.mainView === "error"
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 420)
-            message: screen.st.errorMessage
-            onRetry: screen.controller.retry()
+            sourceComponent: Component {
+                ErrorView {
+                    message: screen.st.errorMessage
+                    onRetry: screen.controller.retry()
+                }
+            }
         }
-        EmptyView {
-            visible: screen.mainView === "empty"
+        Loader {
+            active: screen.mainView === "empty"
             anchors.centerIn: parent
             width: Math.min(parent.width - 64, 420)
-            studentId: screen.hasUser ? screen.st.studentId : "ไม่ระบุ"
+            sourceComponent: Component {
+                EmptyView { studentId: screen.hasUser ? screen.st.studentId : "ไม่ระบุ" }
+            }
         }
-        SectionsView {
-            visible: screen.mainView === "sections"
+        Loader {
+            active: screen.mainView === "sections"
             anchors.fill: parent
-            controller: screen.controller
-            windowWidth: screen.w
-            windowHeight: screen.h
+            sourceComponent: Component {
+                SectionsView {
+                    controller: screen.controller
+                    windowWidth: screen.w
+                    windowHeight: screen.h
+                }
+            }
         }
     }
 
-    // ---- user menu, confirmation, progress ----
-    UserMenu {
+    // ---- user menu, confirmation, progress: made when first opened ----
+    Loader {
         id: userMenu
-        listState: screen.st
-        panelWidth: screen.width * 0.4
-        onLogoutChosen: confirm.open()
+        active: false
+        sourceComponent: Component {
+            UserMenu {
+                listState: screen.st
+                panelWidth: screen.width * 0.4
+                onLogoutChosen: screen.confirmLogout()
+            }
+        }
     }
-    LogoutDialog {
+    Loader {
         id: confirm
-        onConfirmed: screen.controller.logout()
+        active: false
+        sourceComponent: Component {
+            LogoutDialog { onConfirmed: screen.controller.logout() }
+        }
     }
-    LogoutProgress {
-        visible: screen.controller.logoutInProgress
+    Loader {
+        active: screen.controller.logoutInProgress
+        sourceComponent: Component {
+            LogoutProgress { visible: true }
+        }
     }
 }

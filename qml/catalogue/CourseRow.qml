@@ -1,7 +1,8 @@
 // A course section: its header and one horizontally scrolling row of cards, with the
 // floating scroll buttons on larger windows. The row is replaced (fades in, sliding up)
 // whenever its key — title, filter and card count — changes. A delegate of the sections
-// model: the section's values are its roles.
+// model: the section's values are its roles. Like the row makes only the cards in view, the
+// page makes a row's cards only once the row comes near the part of the page in view.
 import QtQuick
 import Varnelo
 import Varnelo.Shell
@@ -15,6 +16,10 @@ Column {
     required property KeyedListModel cards
     property real windowWidth: 1280
     property real windowHeight: 800
+    // Whether the row is near the part of the page in view: only then (and while one of its
+    // cards has the keyboard's focus) are its cards made. Away, the row keeps its place.
+    property bool near: true
+    readonly property bool loaded: near || list.activeFocus
     // cardKey: the card's own key, which also names its course.
     signal cardTapped(string cardKey, bool fromButton)
 
@@ -54,9 +59,12 @@ Column {
         height: section.rowHeight
         property string key: section.rowKey
         property real slide: 0
+        // Where the row stood when its cards went away; they come back there.
+        property real keptOffset: 0
         // A new row starts at its beginning: the leading space before the first card, no
         // scroll animation left over from the old row.
         onKeyChanged: {
+            keptOffset = 0
             scrollAnim.stop()
             list.contentX = list.originX - list.leftMargin
             appear.restart()
@@ -80,7 +88,9 @@ Column {
             rightMargin: section.edge
             boundsBehavior: Flickable.StopAtBounds
             // A redraw updates the cards in place, keeping the scroll and focus.
-            model: section.cards
+            model: section.loaded ? section.cards : null
+            onModelChanged: if (model) contentX = originX - leftMargin + rowBox.keptOffset
+            onOffsetChanged: if (section.loaded) rowBox.keptOffset = offset
             readonly property real maxX: Math.max(0, contentWidth + leftMargin + rightMargin - width)
             readonly property real offset: contentX - originX + leftMargin
             readonly property bool canScrollLeft: offset > 0.5

@@ -13,9 +13,21 @@ Item {
     property real windowWidth: 1280
     property real windowHeight: 800
 
+    // Whether a row whose top is at y on the page is in view or within 200 of it: the page
+    // brings a card that takes the keyboard's focus into view, so the rows next to it, where
+    // the focus goes next, are always made.
+    function near(y, height) {
+        return y < scroller.contentY + scroller.height + 200 && y + height + 200 > scroller.contentY
+    }
+
     Image {
+        objectName: "sectionsBackground"
         anchors.fill: parent
-        source: "qrc:/assets/Group 3999.png"
+        // Decoded at the window's size, as the login screen loads it ahead; a resize decodes
+        // it again off the UI thread.
+        source: view.windowWidth > 0 && view.windowHeight > 0 ? "qrc:/assets/Group 3999.png" : ""
+        sourceSize: Style.coverSize(view.windowWidth, view.windowHeight)
+        asynchronous: true
         fillMode: Image.PreserveAspectCrop
         opacity: 0.1
         Accessible.ignored: true
@@ -56,6 +68,7 @@ Item {
                 model: view.controller.recentSection
                 delegate: CourseRow {
                     objectName: "recentSection"
+                    near: Positioner.index >= 0 && view.near(y, height)
                     width: content.width
                     windowWidth: view.windowWidth
                     windowHeight: view.windowHeight
@@ -65,6 +78,7 @@ Item {
 
             // Active courses, grouped by kind.
             Column {
+                id: activeColumn
                 objectName: "activeSections"
                 width: parent.width
                 visible: view.controller.showActive
@@ -80,6 +94,7 @@ Item {
                     model: view.controller.activeSections
                     delegate: CourseRow {
                         x: 16
+                        near: Positioner.index >= 0 && view.near(activeColumn.y + y, height)
                         width: content.width - 16
                         windowWidth: view.windowWidth
                         windowHeight: view.windowHeight
@@ -93,6 +108,7 @@ Item {
                 model: view.controller.expiredSection
                 delegate: CourseRow {
                     objectName: "expiredSection"
+                    near: Positioner.index >= 0 && view.near(y, height)
                     width: content.width
                     windowWidth: view.windowWidth
                     windowHeight: view.windowHeight

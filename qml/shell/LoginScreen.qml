@@ -8,20 +8,24 @@ import Varnelo
 FocusScope {
     id: screen
     required property LoginController controller
-    // This screen's own pictures, and the course list's logo.
-    readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online-01 (1).png",
-                                               "qrc:/assets/Group 3999.png",
-                                               "qrc:/assets/Group 3996.png",
-                                               "qrc:/assets/Group 3998.png",
-                                               "qrc:/assets/Frame 74.png"]
+    // This screen's own pictures, and the course list's logo and background.
+    readonly property var picturesToPrecache: [
+        { source: "qrc:/assets/logo varnelo online-01 (1).png", fillMode: Image.PreserveAspectFit },
+        { source: "qrc:/assets/Group 3999.png", fillMode: Image.PreserveAspectCrop, cover: true },
+        { source: "qrc:/assets/Group 3996.png" },
+        { source: "qrc:/assets/Group 3998.png" },
+        { source: "qrc:/assets/Frame 74.png", fillMode: Image.PreserveAspectFit }]
 
     Rectangle {
         anchors.fill: parent
         color: Style.background
     }
     Image {
+        objectName: "loginBackground"
         anchors.fill: parent
-        source: "qrc:/assets/Group 3999.png"
+        // Decoded at the window's size, once the screen has one.
+        source: width > 0 && height > 0 ? "qrc:/assets/Group 3999.png" : ""
+        sourceSize: Style.coverSize(width, height)
         fillMode: Image.PreserveAspectCrop
         asynchronous: false
     }

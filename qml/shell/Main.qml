@@ -46,32 +46,11 @@ ApplicationWindow {
             videoOverlayItem.closeAll()
             stack.pop(null)
         }
-        // Pictures held here stay in the image cache for the screens that show them later.
-        function onPrecacheRequested(urls) {
-            for (var i = 0; i < urls.length; ++i) {
-                var url = urls[i]
-                var known = false
-                for (var j = 0; j < precached.children.length; ++j)
-                    if (precached.children[j].source.toString() === url)
-                        known = true
-                if (!known)
-                    precacheImage.createObject(precached, { source: url })
-            }
-        }
     }
 
     Component {
         id: hostComponent
         ScreenHost {}
-    }
-    Component {
-        id: precacheImage
-        Image { asynchronous: true; visible: false }
-    }
-    Item {
-        id: precached
-        objectName: "precachedPictures"
-        visible: false
     }
 
     // While a full-screen video is shown, and until the window has its own size back, the

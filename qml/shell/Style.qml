@@ -6,6 +6,13 @@ QtObject {
     // Thai needs a family that has its glyphs; this one ships with the Thai font package.
     readonly property string fontFamily: "Loma"
 
+    // A picture that covers the window is decoded at the window's size, rounded up to a step
+    // so that resizing the window seldom decodes it again. A screen that loads it ahead asks
+    // the same, so both use one entry of the image cache.
+    function coverSize(width, height) {
+        return Qt.size(Math.ceil(width / 64) * 64, Math.ceil(height / 64) * 64)
+    }
+
     // ---- pages ----
     readonly property color window: "black"
     readonly property color background: "#FDF8F6"

@@ -5,10 +5,11 @@ import Varnelo
 Item {
     id: screen
     required property WelcomeController controller
-    // For the login screen that comes next.
-    readonly property var picturesToPrecache: ["qrc:/assets/logo varnelo online.jpg",
-                                               "qrc:/assets/logo varnelo online-01 (1).png",
-                                               "qrc:/assets/Frame 74.png"]
+    // Its own picture, the login screen's logo and the course list's.
+    readonly property var picturesToPrecache: [
+        { source: "qrc:/assets/logo varnelo online.jpg", fillMode: Image.PreserveAspectCrop, cover: true },
+        { source: "qrc:/assets/logo varnelo online-01 (1).png", fillMode: Image.PreserveAspectFit },
+        { source: "qrc:/assets/Frame 74.png", fillMode: Image.PreserveAspectFit }]
 
     Rectangle {
         anchors.fill: parent
@@ -24,7 +25,9 @@ Item {
     Image {
         objectName: "welcomeLogo"
         anchors.fill: parent
-        source: "qrc:/assets/logo varnelo online.jpg"
+        // Decoded at the window's size, once the screen has one.
+        source: width > 0 && height > 0 ? "qrc:/assets/logo varnelo online.jpg" : ""
+        sourceSize: Style.coverSize(width, height)
         fillMode: Image.PreserveAspectCrop
         opacity: screen.controller.fadeStarted ? 1 : 0
         Behavior on opacity {

@@ -15,10 +15,39 @@
 #include <QQuickWindow>
 #include <clocale>
 #include <cstdio>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace varnelo;
 
 namespace {
+
+// Memory that a window of ours keeps without showing anything for it: before the first window.
+void keepIdleMemoryLow()
+{
+    // Qt sizes the atlas of small textures to the window (2048 x 1024, 8 MB, which a software
+    // renderer keeps in our memory) at the first small picture; ours fit a far smaller one.
+    if (!qEnvironmentVariableIsSet("QSG_ATLAS_WIDTH") && !qEnvironmentVariableIsSet("QSG_ATLAS_HEIGHT")) {
+        qputenv("QSG_ATLAS_WIDTH", "512");
+        qputenv("QSG_ATLAS_HEIGHT", "512");
+    }
+}
+
+// Once the first frame is out (before it, fresh pages for every large block would slow the
+// start): large blocks (a picture decoded at full size before it is scaled, a login reply)
+// are given back to the system when freed. Left to itself, glibc raises this threshold after
+// the first such block is freed and keeps the later ones in a heap it seldom returns.
+void returnLargeBlocksAfterFirstFrame(QQuickWindow *window)
+{
+#ifdef __GLIBC__
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [] { mallopt(M_MMAP_THRESHOLD, 128 * 1024); },
+        Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
+#else
+    Q_UNUSED(window);
+#endif
+}
 
 // For bench/startup.sh: report the first frame on stdout, and quit after it when asked.
 void reportFirstFrame(QQuickWindow *window, const QElapsedTimer &sinceMain)
@@ -58,6 +87,7 @@ QCoro::Task<> startUp(AppContext &context, Ui &ui, const QElapsedTimer &sinceMai
         co_return;
     }
     reportFirstFrame(window, sinceMain);
+    returnLargeBlocksAfterFirstFrame(window);
     context.lifecycle.followWindow(window);
     // Keeps the display awake for the life of the window, not only of the first screen.
     context.keepAwakeController.holdForWindow();
@@ -75,6 +105,7 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    keepIdleMemoryLow();
 
     // The video engine draws through OpenGL: the scene graph must use it from the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);

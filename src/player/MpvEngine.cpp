@@ -2,6 +2,7 @@
 
 #include "core/BuildSettings.h"
 #include "core/Log.h"
+#include "player/MpvLibrary.h"
 
 #include <QMetaObject>
 #include <QPointer>
@@ -9,7 +10,6 @@
 #include <algorithm>
 #include <clocale>
 #include <cmath>
-#include <mpv/client.h>
 
 namespace varnelo {
 
@@ -64,17 +64,19 @@ QByteArray number(double value)
 } // namespace
 
 MpvCore::MpvCore()
+    : m_library(MpvLibrary::get())
 {
     // mpv reads and writes numbers with the C runtime and refuses to start under a locale
     // whose decimal point is not '.'.
     std::setlocale(LC_NUMERIC, "C");
-    m_handle = mpv_create();
+    if (m_library)
+        m_handle = m_library->create();
 }
 
 MpvCore::~MpvCore()
 {
     if (m_handle)
-        mpv_terminate_destroy(m_handle);
+        m_library->terminateDestroy(m_handle);
 }
 
 void MpvCore::setSurface(bool attached)
@@ -89,6 +91,7 @@ void MpvCore::setSurface(bool attached)
 MpvEngine::MpvEngine(const Options &options, QObject *parent)
     : PlayerEngine(parent)
     , m_core(std::make_shared<MpvCore>())
+    , m_mpv(m_core->library())
     , m_picture(options.picture)
 {
     {
@@ -132,36 +135,36 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     if (!options.sound)
         settings.append({ "ao", "null", true });
     for (const Setting &s : settings) {
-        const int rc = mpv_set_option_string(h, s.name.constData(), s.value.constData());
+        const int rc = m_mpv->setOptionString(h, s.name.constData(), s.value.constData());
         if (rc >= 0)
             continue;
-        const QString problem
-            = QStringLiteral("the video engine refused %1=%2: %3")
-                  .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value), QString::fromUtf8(mpv_error_string(rc)));
+        const QString problem = QStringLiteral("the video engine refused %1=%2: %3")
+                                    .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value),
+                                        QString::fromUtf8(m_mpv->errorString(rc)));
         Log::line(QStringLiteral("[mpv] ") + problem);
         if (s.required) {
             m_setupError = problem;
             return;
         }
     }
-    if (const int rc = mpv_initialize(h); rc < 0) {
-        m_setupError = QStringLiteral("the video engine could not start: ") + QString::fromUtf8(mpv_error_string(rc));
+    if (const int rc = m_mpv->initialize(h); rc < 0) {
+        m_setupError = QStringLiteral("the video engine could not start: ") + QString::fromUtf8(m_mpv->errorString(rc));
         Log::line(QStringLiteral("[mpv] ") + m_setupError);
         return;
     }
-    mpv_request_log_messages(h, "warn");
-    mpv_observe_property(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Duration, "duration", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Pause, "pause", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
-    mpv_observe_property(h, Volume, "volume", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, Speed, "speed", MPV_FORMAT_DOUBLE);
-    mpv_observe_property(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->requestLogMessages(h, "warn");
+    m_mpv->observeProperty(h, TimePos, "time-pos", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(h, Duration, "duration", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(h, Pause, "pause", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(h, IdleActive, "idle-active", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(h, Volume, "volume", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(h, Speed, "speed", MPV_FORMAT_DOUBLE);
+    m_mpv->observeProperty(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
 
     // Called on mpv's threads, under a lock that mpv_set_wakeup_callback also takes: after the
     // destructor clears it, no call reaches this object, and a call already queued goes with
     // the object.
-    mpv_set_wakeup_callback(
+    m_mpv->setWakeupCallback(
         h,
         [](void *self) {
             auto *engine = static_cast<MpvEngine *>(self);
@@ -178,13 +181,13 @@ MpvEngine::~MpvEngine()
         m_core->m_engine = nullptr;
     }
     if (mpv_handle *h = m_core->handle()) {
-        mpv_set_wakeup_callback(h, nullptr, nullptr);
+        m_mpv->setWakeupCallback(h, nullptr, nullptr);
         // Nobody reads the core's events any more.
-        mpv_request_log_messages(h, "no");
+        m_mpv->requestLogMessages(h, "no");
         // A video item may still hold the core until its renderer lets go: nothing decodes
         // meanwhile.
         const char *stop[] = { "stop", nullptr };
-        mpv_command_async(h, 0, stop);
+        m_mpv->commandAsync(h, 0, stop);
     }
 }
 
@@ -283,9 +286,9 @@ void MpvEngine::load(double startSeconds)
     command.u.list = &args;
 
     mpv_node result {};
-    if (const int rc = mpv_command_node(m_core->handle(), &command, &result); rc < 0) {
+    if (const int rc = m_mpv->commandNode(m_core->handle(), &command, &result); rc < 0) {
         m_entryId = -1;
-        setError(QString::fromUtf8(mpv_error_string(rc)));
+        setError(QString::fromUtf8(m_mpv->errorString(rc)));
         return;
     }
     if (result.format == MPV_FORMAT_NODE_MAP) {
@@ -295,7 +298,7 @@ void MpvEngine::load(double startSeconds)
                 m_entryId = result.u.list->values[i].u.int64;
         }
     }
-    mpv_free_node_contents(&result);
+    m_mpv->freeNodeContents(&result);
 }
 
 void MpvEngine::play()
@@ -317,7 +320,7 @@ void MpvEngine::setPause(bool pause)
 {
     if (mpv_handle *h = m_core->handle(); h && m_setupError.isEmpty()) {
         int flag = pause ? 1 : 0;
-        mpv_set_property_async(h, 0, "pause", MPV_FORMAT_FLAG, &flag);
+        m_mpv->setPropertyAsync(h, 0, "pause", MPV_FORMAT_FLAG, &flag);
     }
 }
 
@@ -329,7 +332,7 @@ void MpvEngine::seek(double seconds)
     // Asynchronous: a dragged slider sends many, and mpv drops the ones overtaken by later ones.
     const QByteArray target = number(std::max(0.0, seconds));
     const char *command[] = { "seek", target.constData(), "absolute", nullptr };
-    mpv_command_async(h, 0, command);
+    m_mpv->commandAsync(h, 0, command);
 }
 
 void MpvEngine::setSpeed(double rate)
@@ -338,7 +341,7 @@ void MpvEngine::setSpeed(double rate)
     if (!h || !m_setupError.isEmpty() || !std::isfinite(rate) || rate <= 0)
         return;
     double value = std::clamp(rate, 0.01, 100.0);
-    mpv_set_property_async(h, 0, "speed", MPV_FORMAT_DOUBLE, &value);
+    m_mpv->setPropertyAsync(h, 0, "speed", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvEngine::setVolume(double volume)
@@ -347,7 +350,7 @@ void MpvEngine::setVolume(double volume)
     if (!h || !m_setupError.isEmpty() || !std::isfinite(volume))
         return;
     double value = std::clamp(volume, 0.0, 100.0);
-    mpv_set_property_async(h, 0, "volume", MPV_FORMAT_DOUBLE, &value);
+    m_mpv->setPropertyAsync(h, 0, "volume", MPV_FORMAT_DOUBLE, &value);
 }
 
 void MpvEngine::surfaceChanged()
@@ -363,9 +366,9 @@ void MpvEngine::surfaceChanged()
     // mpv drops the video track when the item's render context goes (the item left its window
     // for a moment); selecting the track again upsets the stream's demuxer, so the address is
     // opened anew where it stands. The reports go on as if nothing happened.
-    char *vid = mpv_get_property_string(m_core->handle(), "vid");
+    char *vid = m_mpv->getPropertyString(m_core->handle(), "vid");
     const bool videoDropped = vid && qstrcmp(vid, "no") == 0;
-    mpv_free(vid);
+    m_mpv->free(vid);
     if (videoDropped)
         load(m_position);
 }
@@ -378,7 +381,7 @@ void MpvEngine::drainEvents()
     // A receiver of a report may destroy the engine.
     QPointer<MpvEngine> alive(this);
     while (alive) {
-        mpv_event *event = mpv_wait_event(h, 0);
+        mpv_event *event = m_mpv->waitEvent(h, 0);
         if (event->event_id == MPV_EVENT_NONE)
             break;
         handleEvent(*event);
@@ -463,7 +466,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
         if (end->playlist_entry_id != m_entryId)
             break;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            setError(QString::fromUtf8(mpv_error_string(end->error)));
+            setError(QString::fromUtf8(m_mpv->errorString(end->error)));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_ended) {
             m_ended = true;
             Q_EMIT endedChanged(true);

@@ -18,6 +18,7 @@ struct mpv_event;
 
 namespace varnelo {
 
+struct MpvLibrary;
 struct BuildSettings;
 class MpvEngine;
 
@@ -31,7 +32,10 @@ public:
     MpvCore(const MpvCore &) = delete;
     MpvCore &operator=(const MpvCore &) = delete;
 
+    // Null when the video engine's library could not be loaded.
     mpv_handle *handle() const { return m_handle; }
+    // The library's functions; not null while handle() is not.
+    const MpvLibrary *library() const { return m_library; }
 
     // From the render thread: a render context of this core was made or freed. The engine
     // hears of it on its own thread.
@@ -40,6 +44,7 @@ public:
 
 private:
     friend class MpvEngine;
+    const MpvLibrary *m_library = nullptr;
     mpv_handle *m_handle = nullptr;
     std::atomic_bool m_surface = false;
     std::mutex m_mutex;
@@ -97,6 +102,7 @@ private:
     void setPause(bool pause);
 
     std::shared_ptr<MpvCore> m_core;
+    const MpvLibrary *m_mpv = nullptr; // m_core's
     bool m_picture = true;
     // Set when the core could not be set up as required; every open then reports it.
     QString m_setupError;

@@ -2,11 +2,11 @@
 
 #include "core/Log.h"
 #include "player/MpvEngine.h"
+#include "player/MpvLibrary.h"
 
 #include <QOpenGLContext>
 #include <QOpenGLFramebufferObject>
 #include <QOpenGLFunctions>
-#include <mpv/render_gl.h>
 #include <mutex>
 
 namespace varnelo {
@@ -71,7 +71,7 @@ public:
         int flipY = 0;
         mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &fbo }, { MPV_RENDER_PARAM_FLIP_Y, &flipY },
             { MPV_RENDER_PARAM_INVALID, nullptr } };
-        mpv_render_context_render(m_context, params);
+        m_core->library()->renderContextRender(m_context, params);
     }
 
 private:
@@ -81,13 +81,13 @@ private:
         char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
         mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, apiType },
             { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl }, { MPV_RENDER_PARAM_INVALID, nullptr } };
-        if (const int rc = mpv_render_context_create(&m_context, m_core->handle(), params); rc < 0) {
+        if (const int rc = m_core->library()->renderContextCreate(&m_context, m_core->handle(), params); rc < 0) {
             // Another item already shows this engine, or OpenGL is not usable: stay black.
-            Log::line(QStringLiteral("[mpv] no picture: ") + QString::fromUtf8(mpv_error_string(rc)));
+            Log::line(QStringLiteral("[mpv] no picture: ") + QString::fromUtf8(m_core->library()->errorString(rc)));
             m_context = nullptr;
             return;
         }
-        mpv_render_context_set_update_callback(
+        m_core->library()->renderContextSetUpdateCallback(
             m_context, [](void *relay) { static_cast<MpvFrameRelay *>(relay)->frameReady(); }, m_relay.get());
         m_core->setSurface(true);
     }
@@ -97,7 +97,7 @@ private:
     void release()
     {
         if (m_context) {
-            mpv_render_context_free(m_context);
+            m_core->library()->renderContextFree(m_context);
             m_context = nullptr;
             m_core->setSurface(false);
         }

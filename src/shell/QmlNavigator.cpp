@@ -169,13 +169,18 @@ void QmlNavigator::screenRemoved(quint64 screen)
     Q_EMIT topScreenChanged();
 }
 
-void QmlNavigator::precacheAfterNextFrame(const QStringList &urls)
+void QmlNavigator::precacheAfterNextFrame(QQuickItem *host, const QVariantList &pictures)
 {
-    if (!m_window)
+    if (!m_window || !host)
         return;
-    // frameSwapped comes from the render thread; the queued call runs on ours.
+    // frameSwapped comes from the render thread; the queued call runs on ours. A screen that
+    // has gone by then loads nothing.
     connect(
-        m_window, &QQuickWindow::frameSwapped, this, [this, urls] { Q_EMIT precacheRequested(urls); },
+        m_window, &QQuickWindow::frameSwapped, this,
+        [this, host = QPointer<QQuickItem>(host), pictures] {
+            if (host)
+                Q_EMIT precacheRequested(host, pictures);
+        },
         Qt::ConnectionType(Qt::QueuedConnection | Qt::SingleShotConnection));
     m_window->update();
 }

@@ -84,8 +84,10 @@ public:
     Q_INVOKABLE void screenCreated(quint64 screen, QQuickItem *host);
     Q_INVOKABLE void screenRemoved(quint64 screen);
     Q_INVOKABLE bool back() { return pop(); }
-    // Loads pictures into the image cache once the next frame is on screen.
-    Q_INVOKABLE void precacheAfterNextFrame(const QStringList &urls);
+    // Loads pictures into the image cache once the next frame is on screen. The host of the
+    // screen that asks holds them, so they leave the cache with it. Each picture is a map:
+    // "source", "fillMode" and "cover" (true: decoded at the window's size).
+    Q_INVOKABLE void precacheAfterNextFrame(QQuickItem *host, const QVariantList &pictures);
     Q_INVOKABLE void snackBarActionPressed();
     Q_INVOKABLE void dialogClosed(int button);
 
@@ -101,8 +103,8 @@ Q_SIGNALS:
     void clearAndPushRequested(const QUrl &screenUrl, const QVariantMap &properties, quint64 screen);
     void popRequested();
     void popToFirstRequested();
-    // Pictures to load into the image cache, for the screens that show them later.
-    void precacheRequested(const QStringList &urls);
+    // Pictures for host to load into the image cache, for the screens that show them later.
+    void precacheRequested(QQuickItem *host, const QVariantList &pictures);
 
 private:
     struct Entry

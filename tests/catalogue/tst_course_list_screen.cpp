@@ -298,6 +298,72 @@ private Q_SLOTS:
         s.save(QStringLiteral("layout-%1x%2").arg(size.width()).arg(size.height()));
     }
 
+    // The faint picture behind the sections is decoded at the window's size, as the login
+    // screen loads it ahead, not at its file's 1920 x 1200.
+    void backgroundIsDecodedAtTheWindowSize_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("desktop 1280x800") << QSize(1280, 800);
+        QTest::newRow("sidebar 1000x550") << QSize(1000, 550);
+        QTest::newRow("square 600x600") << QSize(600, 600);
+    }
+    void backgroundIsDecodedAtTheWindowSize()
+    {
+        QFETCH(QSize, size);
+        Screen_ s(size);
+        s.startUp();
+        QQuickItem *background = s.find("sectionsBackground");
+        QVERIFY(background);
+        QVERIFY(waitUntil([&] { return background->property("status").toInt() == 1; })); // Image.Ready
+        const QSize decoded(qRound(background->implicitWidth()), qRound(background->implicitHeight()));
+        QVERIFY2(decoded.width() >= size.width() && decoded.height() >= size.height()
+                     && (decoded.width() < size.width() + 64 || decoded.height() < size.height() + 64),
+                 qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+    }
+
+    // A row makes its cards only while it is in view or near it, and comes back where it
+    // stood: a long course list holds the cards of a few rows, not of all of them.
+    void onlyRowsNearTheViewMakeTheirCards()
+    {
+        Screen_ s({1280, 800}, true, 5);
+        s.startUp();
+        QQuickItem *scroller = s.find("sectionsScroller");
+        QQuickItem *expired = s.find("expiredSection");
+        QVERIFY(scroller && expired);
+        auto cardsOf = [&](QQuickItem *section) {
+            QList<QQuickItem *> names;
+            Screen_::findAll(section, QStringLiteral("cardName"), names);
+            return names.size();
+        };
+        auto wideRow = [&]() -> QQuickItem * {
+            for (QQuickItem *r : s.visible("courseRow"))
+                if (r->property("maxX").toDouble() > 0)
+                    return r;
+            return nullptr;
+        };
+        QCOMPARE(cardsOf(expired), 0);
+        QCOMPARE(s.cardName(QStringLiteral("เคมี อินทรีย์")), nullptr);
+        QQuickItem *row = wideRow(); // the six basic physics courses, near the top
+        QVERIFY(row);
+        press(s.visible("scrollRightButton").value(0));
+        QVERIFY(s.rowsStill());
+        const double offset = row->property("offset").toDouble();
+        QVERIFY(offset > 0);
+
+        // To the bottom of the page: the expired row makes its card, the top rows drop theirs.
+        scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - scroller->height());
+        QVERIFY(s.drawn());
+        QVERIFY(cardsOf(expired) > 0);
+        QVERIFY(s.cardName(QStringLiteral("เคมี อินทรีย์")));
+        QCOMPARE(row->property("count").toInt(), 0);
+
+        scroller->setProperty("contentY", 0);
+        QVERIFY(s.drawn());
+        QVERIFY(row->property("count").toInt() > 0);
+        QCOMPARE(row->property("offset").toDouble(), offset);
+        QCOMPARE(cardsOf(expired), 0);
+    }
+
     void sectionsGroupActiveCoursesByKind()
     {
         Screen_ s;
@@ -361,7 +427,8 @@ private Q_SLOTS:
     // stays keeps its delegate, also when the rows before it go.
     void keystrokeKeepsTheDelegatesOfCardsThatStay()
     {
-        Screen_ s;
+        // Tall enough for every row to be in view: rows far from it make no cards.
+        Screen_ s({1280, 3200});
         s.startUp();
         QPointer<QQuickItem> mock = s.cardName(QStringLiteral("Mock Test ชีวะ"));
         QPointer<QQuickItem> physics = s.cardName(QStringLiteral("ฟิสิกส์ ปูพื้นฐาน"));
@@ -504,6 +571,24 @@ private Q_SLOTS:
         QVERIFY(s.f.log.hasPrefix(QStringLiteral("[CourseCard] 🚀 Course button tapped: ")));
     }
 
+    // Tab goes from row to row down the whole page, though the rows below the view have no
+    // cards until the page comes near them.
+    void tabVisitsTheCardsOfEveryRowInOrder()
+    {
+        Screen_ s;
+        s.startUp();
+        s.find("searchField")->forceActiveFocus();
+        QStringList visited;
+        for (int i = 0; i < 40 && visited.size() < 5; ++i) {
+            QTest::keyClick(s.window, Qt::Key_Tab);
+            if (s.focusName() == QLatin1String("cardButton"))
+                visited << accessibleName(s.window->activeFocusItem()).section(QLatin1Char(':'), 0, 0);
+        }
+        QCOMPARE(visited, (QStringList{QStringLiteral("ฟิสิกส์ ปูพื้นฐาน"), QStringLiteral("เคมี สรุปเข้ม"),
+                                       QStringLiteral("คณิต ตะลุยโจทย์"), QStringLiteral("Mock Test ชีวะ"),
+                                       QStringLiteral("ภาษาไทย บุฟเฟ่ต์")}));
+    }
+
     void errorViewRetriesTheLoad()
     {
         Screen_ s({1280, 800}, false);
@@ -581,6 +666,19 @@ private Q_SLOTS:
         QVERIFY(s.rowsStill());
         QVERIFY(atStart());
         s.save(QStringLiteral("row-after-filter"));
+    }
+
+    // Only what is shown exists: the main area's other views, and the pop-ups until they are
+    // first opened.
+    void viewsNotShownAreNotMade()
+    {
+        Screen_ s;
+        s.startUp();
+        QVERIFY(s.shows("sectionsView"));
+        for (const char *name : {"loadingView", "errorView", "emptyView", "userMenu", "logoutDialog", "logoutProgress"})
+            QVERIFY2(!s.window->findChild<QObject *>(QString::fromLatin1(name)), name);
+        press(s.find("profileButton"));
+        QVERIFY(s.opened("userMenu"));
     }
 
     void logoutThroughTheMenuReturnsToWelcome()

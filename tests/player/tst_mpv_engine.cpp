@@ -38,6 +38,15 @@ struct Reports
     bool everLoaded = false;
 };
 
+// Whether a library whose file name starts with name is mapped into this process.
+bool libraryLoaded(const QByteArray &name)
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return false;
+    return maps.readAll().contains("/" + name);
+}
+
 } // namespace
 
 class TestMpvEngine : public QObject
@@ -84,6 +93,17 @@ private Q_SLOTS:
     void cleanupTestCase()
     {
         m_server.stop();
+    }
+
+    // Runs first. The engine's library, with the many libraries it brings, joins the process
+    // with the first engine, not at start-up: a student who never plays a video never holds it.
+    void libraryIsLoadedWithTheFirstEngine()
+    {
+        if (!QFile::exists(QStringLiteral("/proc/self/maps")))
+            QSKIP("no process map to read here");
+        QVERIFY(!libraryLoaded("libmpv.so"));
+        auto e = engine();
+        QVERIFY(libraryLoaded("libmpv.so"));
     }
 
     void playsAndReportsPosition()

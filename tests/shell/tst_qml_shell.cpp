@@ -108,6 +108,26 @@ struct Shell
     QQuickWindow *window = nullptr;
 };
 
+QList<QQuickItem *> findAll(QQuickItem *item, const QString &name)
+{
+    QList<QQuickItem *> found;
+    if (item->objectName() == name)
+        found << item;
+    for (QQuickItem *child : item->childItems())
+        found << findAll(child, name);
+    return found;
+}
+
+// The pictures the screens on the stack hold in the image cache for the screens after them.
+QStringList heldPictures(const Shell &s)
+{
+    QStringList urls;
+    for (QQuickItem *holder : findAll(s.window->contentItem(), QStringLiteral("precachedPictures")))
+        for (QQuickItem *image : holder->childItems())
+            urls << image->property("source").toUrl().toString();
+    return urls;
+}
+
 QString accessibleName(QQuickItem *item)
 {
     QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item);
@@ -185,27 +205,70 @@ private Q_SLOTS:
     }
 
     // Once a screen is drawn, the pictures of the screens after it go into the image cache,
-    // each once.
-    void picturesOfTheNextScreensArePrecached()
+    // each once. The screen that asked holds them, so they leave the cache with it.
+    void precachedPicturesGoWithTheirScreen()
     {
         Shell s;
-        auto held = [&] {
-            QStringList urls;
-            for (QQuickItem *image : s.find("precachedPictures")->childItems())
-                urls << image->property("source").toUrl().toString();
-            return urls;
-        };
-        const QStringList welcome{QStringLiteral("qrc:/assets/logo varnelo online.jpg"),
-                                  QStringLiteral("qrc:/assets/logo varnelo online-01 (1).png"),
-                                  QStringLiteral("qrc:/assets/Frame 74.png")};
-        s.navigator.push(Screen::Welcome);
-        QVERIFY(waitUntil([&] { return held() == welcome; }));
-        s.navigator.push(Screen::Login);
+        const QString jpg = QStringLiteral("qrc:/assets/logo varnelo online.jpg");
+        const QString cardLogo = QStringLiteral("qrc:/assets/logo varnelo online-01 (1).png");
+        const QString frame = QStringLiteral("qrc:/assets/Frame 74.png");
+        const ScreenId welcome = s.navigator.push(Screen::Welcome);
+        QVERIFY(waitUntil([&] { return heldPictures(s) == QStringList{jpg, cardLogo, frame}; }));
+        // As the welcome screen replaces itself with the login screen.
+        s.navigator.replace(welcome, Screen::Login);
+        QVERIFY(s.settled());
         QVERIFY(waitUntil([&] {
-            return held() == welcome + QStringList{QStringLiteral("qrc:/assets/Group 3999.png"),
-                                                   QStringLiteral("qrc:/assets/Group 3996.png"),
-                                                   QStringLiteral("qrc:/assets/Group 3998.png")};
+            return heldPictures(s)
+                == QStringList{cardLogo, QStringLiteral("qrc:/assets/Group 3999.png"),
+                               QStringLiteral("qrc:/assets/Group 3996.png"),
+                               QStringLiteral("qrc:/assets/Group 3998.png"), frame};
         }));
+        s.navigator.clearAndPush(Screen::Privacy);
+        QVERIFY(s.settled());
+        QVERIFY(waitUntil([&] { return heldPictures(s).isEmpty(); }));
+    }
+
+    // A picture that covers the window is decoded at the window's size, not at the size of
+    // its file (up to 1920 x 1200); the copy loaded ahead is decoded the same way, so both are
+    // one entry of the image cache.
+    void coveringPicturesAreDecodedAtTheWindowSize_data()
+    {
+        QTest::addColumn<int>("screen");
+        QTest::addColumn<QString>("picture");
+        QTest::addColumn<QSize>("window");
+        QTest::newRow("welcome, 1280 x 800") << int(Screen::Welcome) << "welcomeLogo" << QSize(1280, 800);
+        QTest::newRow("welcome, 600 x 600") << int(Screen::Welcome) << "welcomeLogo" << QSize(600, 600);
+        QTest::newRow("login, 1280 x 800") << int(Screen::Login) << "loginBackground" << QSize(1280, 800);
+        QTest::newRow("login, 600 x 600") << int(Screen::Login) << "loginBackground" << QSize(600, 600);
+    }
+    void coveringPicturesAreDecodedAtTheWindowSize()
+    {
+        QFETCH(int, screen);
+        QFETCH(QString, picture);
+        QFETCH(QSize, window);
+        Shell s(window);
+        s.navigator.push(Screen(screen));
+        QVERIFY(s.settled());
+        QQuickItem *shown = Shell::findIn(s.window->contentItem(), picture);
+        QVERIFY(shown);
+        QVERIFY(waitUntil([&] { return shown->property("status").toInt() == 1; })); // Image.Ready
+        const QSize decoded(qRound(shown->implicitWidth()), qRound(shown->implicitHeight()));
+        const QSize area = shown->size().toSize();
+        QCOMPARE(area, window);
+        QVERIFY2(decoded.width() >= area.width() && decoded.height() >= area.height()
+                     && (decoded.width() < area.width() + 64 || decoded.height() < area.height() + 64),
+                 qPrintable(QStringLiteral("%1 x %2").arg(decoded.width()).arg(decoded.height())));
+
+        const QString source = shown->property("source").toUrl().toString();
+        QVERIFY(waitUntil([&] { return heldPictures(s).contains(source); }));
+        QQuickItem *ahead = nullptr;
+        for (QQuickItem *holder : findAll(s.window->contentItem(), QStringLiteral("precachedPictures")))
+            for (QQuickItem *image : holder->childItems())
+                if (image->property("source").toUrl().toString() == source)
+                    ahead = image;
+        QVERIFY(ahead);
+        QCOMPARE(ahead->property("fillMode"), shown->property("fillMode"));
+        QCOMPARE(ahead->property("sourceSize"), shown->property("sourceSize"));
     }
 
     void snackBarsTakeTurnsOnTheClock()
@@ -249,10 +312,11 @@ private Q_SLOTS:
         s.navigator.push(Screen::Welcome);
         s.navigator.push(Screen::CourseList);
         QVERIFY(s.settled());
-        // The course list's own logout confirmation, opened by the screen itself.
+        // The course list's own logout confirmation, opened by the screen itself (which makes
+        // it when it is first asked for).
+        QVERIFY(QMetaObject::invokeMethod(s.find("courseListScreen"), "confirmLogout"));
         QObject *confirmation = s.window->findChild<QObject *>(QStringLiteral("logoutDialog"));
         QVERIFY(confirmation);
-        QMetaObject::invokeMethod(confirmation, "open");
         auto first = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("one"),
                                                                 {QStringLiteral("ตกลง")}, false}));
         auto second = start(s.navigator.showDialog(DialogRequest{QStringLiteral("📅"), QStringLiteral("two"),

@@ -25,7 +25,9 @@ Item {
     Image {
         objectName: "welcomeLogo"
         anchors.fill: parent
-        // Decoded at the window's size, once the screen has one.
+        // Decoded at the window's size, once the screen has one, and off the UI thread: it is
+        // transparent until the fade starts, so the first frame need not wait for it.
+        asynchronous: true
         source: width > 0 && height > 0 ? "qrc:/assets/logo varnelo online.jpg" : ""
         sourceSize: Style.coverSize(width, height)
         fillMode: Image.PreserveAspectCrop

@@ -58,7 +58,7 @@ struct AppContext
     // Core and platform.
     const BuildSettings &settings = BuildSettings::compiledIn();
     SystemClock clock;
-    HttpClient http{clock, settings.extraCaCertificates()};
+    HttpClient http{clock, HttpClient::CaSource([this] { return settings.extraCaCertificates(); })};
     ApiConfig apiConfig{settings};
     QtPlatformInfo platformInfo;
     DeviceInfoProvider deviceInfo{platformInfo};

@@ -66,6 +66,21 @@ HttpClient::HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates,
     m_nam.setAutoDeleteReplies(false);
 }
 
+HttpClient::HttpClient(Clock &clock, CaSource extraCaCertificates, QObject *parent)
+    : QObject(parent)
+    , m_clock(clock)
+    , m_caSource(std::move(extraCaCertificates))
+{
+    m_nam.setAutoDeleteReplies(false);
+}
+
+const QList<QSslCertificate> &HttpClient::extraCaCertificates() const
+{
+    if (m_caSource)
+        m_extraCas = std::exchange(m_caSource, nullptr)();
+    return m_extraCas;
+}
+
 QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs)
 {
     return send(Method::Post, std::move(url), std::move(headers), std::move(body), timeoutMs);
@@ -87,8 +102,8 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
     tls.setPeerVerifyMode(QSslSocket::VerifyPeer);
-    if (!m_extraCas.isEmpty())
-        tls.addCaCertificates(m_extraCas);
+    if (const QList<QSslCertificate> &cas = extraCaCertificates(); !cas.isEmpty())
+        tls.addCaCertificates(cas);
     request.setSslConfiguration(tls);
     // A redirect is never followed: a 307 would send the login form, password included, to
     // whatever place the reply names. The 3xx comes back as a status like any other.

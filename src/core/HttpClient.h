@@ -12,6 +12,7 @@
 #include <QPair>
 #include <QSslCertificate>
 #include <QUrl>
+#include <functional>
 #include <optional>
 
 namespace varnelo {
@@ -58,6 +59,10 @@ class HttpClient : public QObject
     Q_OBJECT
 public:
     HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates, QObject *parent = nullptr);
+    // The certificates are read when the first request needs them: reading them loads the TLS
+    // library, which the application's first frame need not wait for.
+    using CaSource = std::function<QList<QSslCertificate>()>;
+    HttpClient(Clock &clock, CaSource extraCaCertificates, QObject *parent = nullptr);
 
     // timeoutMs <= 0: no deadline of our own.
     QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs = 0);
@@ -65,14 +70,15 @@ public:
     QCoro::Task<HttpResponse> head(QUrl url, HttpHeaders headers = {}, qint64 timeoutMs = 0);
 
     Clock &clock() const { return m_clock; }
-    const QList<QSslCertificate> &extraCaCertificates() const { return m_extraCas; }
+    const QList<QSslCertificate> &extraCaCertificates() const;
 
 private:
     enum class Method { Get, Post, Head };
     QCoro::Task<HttpResponse> send(Method method, QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs);
 
     Clock &m_clock;
-    QList<QSslCertificate> m_extraCas;
+    mutable CaSource m_caSource;
+    mutable QList<QSslCertificate> m_extraCas;
     QNetworkAccessManager m_nam;
 };
 

@@ -42,22 +42,34 @@ QString connectionKindsText(const QList<ConnectionKind> &kinds)
 QtConnectivity::QtConnectivity(QObject *parent)
     : Connectivity(parent)
 {
-    // One instance per process; loading fails quietly where no backend exists.
+}
+
+// Loaded when first asked: the backend brings a plugin and the system's I/O libraries, which
+// the first frame need not wait for. One instance per process; loading fails quietly where no
+// backend exists.
+QNetworkInformation *QtConnectivity::info() const
+{
+    if (m_loaded)
+        return m_info;
+    m_loaded = true;
     if (!QNetworkInformation::instance())
         QNetworkInformation::loadDefaultBackend();
     m_info = QNetworkInformation::instance();
     if (!m_info)
-        return;
-    const auto report = [this] { Q_EMIT changed(current()); };
-    connect(m_info, &QNetworkInformation::reachabilityChanged, this, report);
-    connect(m_info, &QNetworkInformation::transportMediumChanged, this, report);
+        return nullptr;
+    auto *self = const_cast<QtConnectivity *>(this);
+    const auto report = [self] { Q_EMIT self->changed(self->current()); };
+    connect(m_info, &QNetworkInformation::reachabilityChanged, self, report);
+    connect(m_info, &QNetworkInformation::transportMediumChanged, self, report);
+    return m_info;
 }
 
 QList<ConnectionKind> QtConnectivity::current() const
 {
-    if (!m_info)
+    QNetworkInformation *const info = this->info();
+    if (!info)
         return {ConnectionKind::Unknown};
-    switch (m_info->reachability()) {
+    switch (info->reachability()) {
     case QNetworkInformation::Reachability::Disconnected:
         return {ConnectionKind::None};
     case QNetworkInformation::Reachability::Unknown:
@@ -67,7 +79,7 @@ QList<ConnectionKind> QtConnectivity::current() const
     case QNetworkInformation::Reachability::Online:
         break;
     }
-    switch (m_info->transportMedium()) {
+    switch (info->transportMedium()) {
     case QNetworkInformation::TransportMedium::Ethernet:
         return {ConnectionKind::Ethernet};
     case QNetworkInformation::TransportMedium::WiFi:

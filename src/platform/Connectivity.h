@@ -40,7 +40,10 @@ public:
     QList<ConnectionKind> current() const override;
 
 private:
-    QNetworkInformation *m_info = nullptr;
+    QNetworkInformation *info() const;
+
+    mutable bool m_loaded = false;
+    mutable QNetworkInformation *m_info = nullptr;
 };
 
 // All addresses of a host through the system's resolver, with no time-out of our own.

@@ -146,7 +146,7 @@ private Q_SLOTS:
     {
         VirtualClock clock;
         TestServer server;
-        HttpClient http(clock, {}); // the test CA is not trusted here
+        HttpClient http(clock, QList<QSslCertificate>{}); // the test CA is not trusted here
         HttpResponse r = await(http.get(QUrl(server.origin() + "/"), {}));
         QVERIFY(r.failure);
         QCOMPARE(r.failure->kind, HttpFailure::Kind::Tls);

@@ -9,6 +9,8 @@ KeyedListModel::KeyedListModel(QByteArray keyRole, QByteArrayList roles, QObject
     , m_keyRole(QString::fromUtf8(keyRole))
     , m_roles(std::move(roles))
 {
+    for (const QByteArray &role : m_roles)
+        m_roleKeys.append(QString::fromUtf8(role));
 }
 
 int KeyedListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : count(); }
@@ -18,7 +20,7 @@ QVariant KeyedListModel::data(const QModelIndex &index, int role) const
     const int r = role - Qt::UserRole;
     if (!checkIndex(index, CheckIndexOption::IndexIsValid) || r < 0 || r >= m_roles.size())
         return {};
-    return m_rows.at(index.row()).value(QString::fromUtf8(m_roles.at(r)));
+    return m_rows.at(index.row()).value(m_roleKeys.at(r));
 }
 
 QHash<int, QByteArray> KeyedListModel::roleNames() const
@@ -34,9 +36,10 @@ QString KeyedListModel::keyOf(const QVariantMap &row) const { return row.value(m
 void KeyedListModel::setRow(int index, const QVariantMap &row)
 {
     QList<int> changed;
-    for (int i = 0; i < m_roles.size(); ++i) {
-        const QString role = QString::fromUtf8(m_roles.at(i));
-        if (m_rows.at(index).value(role) != row.value(role))
+    const QVariantMap &old = m_rows.at(index);
+    for (int i = 0; i < m_roleKeys.size(); ++i) {
+        const QString &role = m_roleKeys.at(i);
+        if (old.value(role) != row.value(role))
             changed.append(Qt::UserRole + i);
     }
     m_rows[index] = row;
@@ -56,31 +59,48 @@ void KeyedListModel::update(const QList<QVariantMap> &rows)
     }
     const int before = count();
 
-    for (int i = count() - 1; i >= 0; --i) {
-        if (!keys.contains(keyOf(m_rows.at(i)))) {
-            beginRemoveRows({}, i, i);
-            m_rows.removeAt(i);
-            endRemoveRows();
-        }
-    }
-    // Every row left is wanted: place each at its index, in order.
-    for (int i = 0; i < wanted.size(); ++i) {
-        const QString key = keyOf(wanted.at(i));
-        int at = i;
-        while (at < count() && keyOf(m_rows.at(at)) != key)
-            ++at;
-        if (at == count()) {
-            beginInsertRows({}, i, i);
-            m_rows.insert(i, wanted.at(i));
-            endInsertRows();
+    // Rows that are gone leave in runs, one notice per run: a search can drop a thousand.
+    for (int last = count() - 1; last >= 0;) {
+        if (keys.contains(keyOf(m_rows.at(last)))) {
+            --last;
             continue;
         }
+        int first = last;
+        while (first > 0 && !keys.contains(keyOf(m_rows.at(first - 1))))
+            --first;
+        beginRemoveRows({}, first, last);
+        m_rows.remove(first, last - first + 1);
+        endRemoveRows();
+        last = first - 1;
+    }
+    // Every row left is wanted: place each at its index, in order. New rows come in runs, one
+    // notice per run, as the gone ones left.
+    QSet<QString> present;
+    for (const QVariantMap &row : std::as_const(m_rows))
+        present.insert(keyOf(row));
+    for (int i = 0; i < wanted.size();) {
+        const QString key = keyOf(wanted.at(i));
+        if (!present.contains(key)) {
+            int end = i + 1;
+            while (end < wanted.size() && !present.contains(keyOf(wanted.at(end))))
+                ++end;
+            beginInsertRows({}, i, end - 1);
+            for (int j = i; j < end; ++j)
+                m_rows.insert(j, wanted.at(j));
+            endInsertRows();
+            i = end;
+            continue;
+        }
+        int at = i;
+        while (keyOf(m_rows.at(at)) != key)
+            ++at;
         if (at != i) {
             beginMoveRows({}, at, at, {}, i);
             m_rows.move(at, i);
             endMoveRows();
         }
         setRow(i, wanted.at(i));
+        ++i;
     }
     if (count() != before)
         Q_EMIT countChanged();

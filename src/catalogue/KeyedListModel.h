@@ -7,6 +7,7 @@
 #include <QAbstractListModel>
 #include <QByteArrayList>
 #include <QList>
+#include <QStringList>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 
@@ -41,6 +42,8 @@ private:
 
     QString m_keyRole;
     QByteArrayList m_roles;
+    // The role names as the rows' map keys, made once: a search updates a thousand rows.
+    QStringList m_roleKeys;
     QList<QVariantMap> m_rows;
 };
 

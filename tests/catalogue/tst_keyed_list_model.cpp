@@ -43,14 +43,17 @@ private Q_SLOTS:
         QTest::addColumn<QString>("after");
         QTest::addColumn<QString>("shown");      // the model afterwards
         QTest::addColumn<QStringList>("changed"); // keys whose values changed in place
-        QTest::newRow("same") << "a:1 b:2 c:3" << "a:1 b:2 c:3" << "a:1 b:2 c:3" << QStringList{};
-        QTest::newRow("value changes") << "a:1 b:2" << "a:1 b:5" << "a:1 b:5" << QStringList{"b"};
-        QTest::newRow("rows before go") << "a:1 b:2 c:3" << "c:3" << "c:3" << QStringList{};
-        QTest::newRow("rows come between") << "a:1 c:3" << "x:0 a:1 b:2 c:4" << "x:0 a:1 b:2 c:4" << QStringList{"c"};
-        QTest::newRow("reversed") << "a:1 b:2 c:3" << "c:3 b:2 a:9" << "c:3 b:2 a:9" << QStringList{"a"};
-        QTest::newRow("all new") << "a:1 b:2" << "c:3 d:4" << "c:3 d:4" << QStringList{};
-        QTest::newRow("emptied") << "a:1" << "" << "" << QStringList{};
-        QTest::newRow("a key twice keeps the first") << "" << "a:1 b:2 a:3" << "a:1 b:2" << QStringList{};
+        QTest::addColumn<int>("notices");         // insert and remove notices: one per run of rows
+        QTest::newRow("same") << "a:1 b:2 c:3" << "a:1 b:2 c:3" << "a:1 b:2 c:3" << QStringList{} << 0;
+        QTest::newRow("value changes") << "a:1 b:2" << "a:1 b:5" << "a:1 b:5" << QStringList{"b"} << 0;
+        QTest::newRow("rows before go") << "a:1 b:2 c:3" << "c:3" << "c:3" << QStringList{} << 1;
+        QTest::newRow("rows come between") << "a:1 c:3" << "x:0 a:1 b:2 c:4" << "x:0 a:1 b:2 c:4" << QStringList{"c"} << 2;
+        QTest::newRow("reversed") << "a:1 b:2 c:3" << "c:3 b:2 a:9" << "c:3 b:2 a:9" << QStringList{"a"} << 0;
+        QTest::newRow("all new") << "a:1 b:2" << "c:3 d:4" << "c:3 d:4" << QStringList{} << 2;
+        QTest::newRow("emptied") << "a:1" << "" << "" << QStringList{} << 1;
+        QTest::newRow("a key twice keeps the first") << "" << "a:1 b:2 a:3" << "a:1 b:2" << QStringList{} << 1;
+        QTest::newRow("runs come and go") << "a:1 b:2 c:3 d:4 e:5 f:6" << "x:0 y:0 c:3 f:6 z:0"
+                                          << "x:0 y:0 c:3 f:6 z:0" << QStringList{} << 4;
     }
     void newListIsBroughtInPlace()
     {
@@ -58,6 +61,7 @@ private Q_SLOTS:
         QFETCH(QString, after);
         QFETCH(QString, shown);
         QFETCH(QStringList, changed);
+        QFETCH(int, notices);
         KeyedListModel model("key", {"key", "value"});
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.update(rows(before));
@@ -66,11 +70,14 @@ private Q_SLOTS:
             held.append({model.data(model.index(i), Qt::UserRole).toString(), QPersistentModelIndex(model.index(i))});
         QSignalSpy dataChanged(&model, &QAbstractItemModel::dataChanged);
         QSignalSpy reset(&model, &QAbstractItemModel::modelReset);
+        QSignalSpy inserted(&model, &QAbstractItemModel::rowsInserted);
+        QSignalSpy removed(&model, &QAbstractItemModel::rowsRemoved);
 
         model.update(rows(after));
         QCOMPARE(textOf(model), shown);
         QCOMPARE(model.count(), model.rowCount());
         QCOMPARE(reset.count(), 0);
+        QCOMPARE(inserted.count() + removed.count(), notices);
         // A row that stays is the same row: its index followed it to its new place.
         for (const auto &[key, index] : held) {
             QCOMPARE(index.isValid(), shown.contains(key + QLatin1Char(':')));

@@ -7,6 +7,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QPointer>
+#include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStringDecoder>
 #include <memory>
@@ -113,6 +114,8 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
 
     QElapsedTimer stopwatch;
     stopwatch.start();
+    ++m_inFlight;
+    const auto done = qScopeGuard([this] { --m_inFlight; });
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) { r->deleteLater(); });
     switch (method) {
     case Method::Get:

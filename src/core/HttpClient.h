@@ -71,6 +71,8 @@ public:
 
     Clock &clock() const { return m_clock; }
     const QList<QSslCertificate> &extraCaCertificates() const;
+    // Requests sent and not yet answered or failed.
+    int requestsInFlight() const { return m_inFlight; }
 
 private:
     enum class Method { Get, Post, Head };
@@ -80,6 +82,7 @@ private:
     mutable CaSource m_caSource;
     mutable QList<QSslCertificate> m_extraCas;
     QNetworkAccessManager m_nam;
+    int m_inFlight = 0;
 };
 
 } // namespace varnelo

@@ -1,11 +1,17 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "platform/SecureStore.h"
+#include "session/AuthService.h"
+#include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
 #include "support/MemorySecureStore.h"
+#include "support/ProtocolFixture.h"
+#include "support/SecretScan.h"
 
+#include <QPointer>
+#include <QTemporaryDir>
 #include <QTest>
 #include <qt6keychain/keychain.h>
 
@@ -22,6 +28,16 @@ const char *const kNeedsKeyring = "needs a session bus with an unlocked keyring:
 bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 // The text a failing coroutine throws, or empty text when it succeeds.
+QCoro::Task<QString> failureOf(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        co_return failureText(e);
+    }
+    co_return QString();
+}
+
 QString thrownText(QCoro::Task<> task)
 {
     QString text;
@@ -39,7 +55,21 @@ QString thrownText(QCoro::Task<> task)
 class TestSecureStorage : public QObject
 {
     Q_OBJECT
+    // A home of the test's own: a secret that reaches any file (settings, caches, a plain-text
+    // fallback of the keychain) is found there.
+    QTemporaryDir m_home;
+
+    QStringList homeFilesHolding(const QStringList &secrets) const { return filesHoldingSecrets(m_home.path(), secrets); }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (m_home.path() + "/cache").toUtf8());
+    }
+
     // ---- the real keychain (Secret Service inside the test's private session bus) ----
 
     void keychainKeepsTheSessionAcrossStoreInstances()
@@ -135,6 +165,50 @@ private Q_SLOTS:
         clock.advance(1);
         QVERIFY(save.done());
         QCOMPARE(saveFailure, QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+    }
+
+    // A write the caller was told had failed must not stay in the keychain when it lands late
+    // (a keyring that was locked and is unlocked after the time-out).
+    void keychainWriteLandingAfterItsTimeOutIsRemoved()
+    {
+        if (!sessionBusPresent())
+            QSKIP(kNeedsKeyring);
+        VirtualClock clock;
+        KeychainSecureStore plain(clock, SecureStorageService::storeKeys(), kTestService);
+        await(plain.removeAll());
+
+        bool holding = true;
+        QList<QPointer<QKeychain::Job>> held, started;
+        KeychainSecureStore slow(clock, SecureStorageService::storeKeys(), kTestService, [&](QKeychain::Job *job) {
+            if (holding) {
+                held.append(job);
+                return;
+            }
+            started.append(job);
+            job->start();
+        });
+        SecureStorageService service(slow, clock);
+        LogCapture log;
+        auto save = start(failureOf(service.saveSession("std-4004", "|late-token|")));
+        // The removal before the write, then the write itself, never answer in time.
+        for (int job = 1; job <= 2; ++job) {
+            QVERIFY(waitUntil([&] { return held.size() == job; }));
+            clock.advance(KeychainSecureStore::kTimeoutMs);
+        }
+        QVERIFY(waitUntil([&] { return save.done(); }));
+        QCOMPARE(save.value(), QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+
+        // Now the keychain answers: both held jobs land, and the late value is taken out again.
+        holding = false;
+        for (const auto &job : held)
+            job->start();
+        QVERIFY(waitUntil([&] { return std::all_of(held.begin(), held.end(), [](const auto &j) { return j.isNull(); }); }));
+        // A removal, if any, was started as the write finished; wait for it too.
+        QVERIFY(waitUntil([&] { return std::all_of(started.begin(), started.end(), [](const auto &j) { return j.isNull(); }); }));
+        for (const QString &key : SecureStorageService::storeKeys())
+            QCOMPARE(await(plain.read(key)), std::nullopt);
+        QVERIFY(log.has("[DEBUG] ⚠️ Secure store wrote student_id after its time-out; removing it"));
+        QCOMPARE(homeFilesHolding({"|late-token|"}), QStringList());
     }
 
     // ---- the service's own rules, on the in-memory store ----

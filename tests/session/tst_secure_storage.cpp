@@ -211,6 +211,72 @@ private Q_SLOTS:
         QCOMPARE(homeFilesHolding({"|late-token|"}), QStringList());
     }
 
+    // ---- login with a keychain that fails ----
+    // The failures are made at the job seam: the tests' session bus always has a working,
+    // unlocked keyring, and a real locked one waits for a prompt that a test cannot answer.
+
+    void loginReportsTheFailedSave_data()
+    {
+        QTest::addColumn<int>("keychainError"); // QKeychain::Error; NoError: the job never answers
+        QTest::addColumn<QString>("storeText");
+        QTest::newRow("no secret service") << int(QKeychain::NoBackendAvailable) << "No keychain service available";
+        QTest::newRow("locked keyring refuses")
+            << int(QKeychain::AccessDenied) << "Cannot create an item in a locked collection";
+        QTest::newRow("locked keyring waits for a prompt")
+            << int(QKeychain::NoError) << "secure store did not answer within 5000 ms";
+    }
+    void loginReportsTheFailedSave()
+    {
+        QFETCH(int, keychainError);
+        QFETCH(QString, storeText);
+        const QString password = QStringLiteral("pa ss&=word");
+        const QString token = QStringLiteral("|Tk93jdQ0zLm|");
+        ProtocolFixture f;
+        f.server.replyWith(TestReply::json({{"AppMessage", "Login Success"},
+                                            {"Data", {{"student_id", "std-5005"}, {"login_token", json::str(token)}}}}));
+        QObject heldJobs;
+        int held = 0;
+        KeychainSecureStore store(f.clock, SecureStorageService::storeKeys(), kTestService, [&](QKeychain::Job *job) {
+            if (keychainError == QKeychain::NoError) {
+                job->setParent(&heldJobs);
+                ++held;
+            } else {
+                job->emitFinishedWithError(QKeychain::Error(keychainError), storeText);
+            }
+        });
+        SecureStorageService storage(store, f.clock);
+        NetworkDebugger debugger(f.http, f.settings, f.apiConfig, f.clock);
+        AuthService auth(f.http, f.apiConfig, f.deviceInfo, storage, debugger, f.clock);
+
+        auto login = start(auth.loginWithSingleSession("alice", password));
+        // Each held job (the removal before the write, then the write) runs into its time-out.
+        int timedOut = 0;
+        QVERIFY(waitUntil([&] {
+            if (held > timedOut) {
+                ++timedOut;
+                f.clock.advance(KeychainSecureStore::kTimeoutMs);
+            }
+            return login.done();
+        }));
+        const std::optional<LoginResult> &result = login.value();
+        QVERIFY(result);
+        const QString error = QStringLiteral("Login failed: Exception: Failed to save session: ") + storeText;
+        QCOMPARE(QString::fromStdString(result->reply.dump()),
+                 QString::fromStdString(Json{{"error", json::str(error)}}.dump()));
+        QVERIFY(!result->session);
+        QVERIFY(f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
+
+        const QStringList secrets{password, token, token.mid(1, token.size() - 2), f.settings.loginPathToken};
+        QCOMPARE(f.log.lineWithSecret(secrets), QString());
+        QCOMPARE(secretsIn(f.log.lines().join('\n').toUtf8(), secrets), QStringList());
+        QCOMPARE(homeFilesHolding(secrets), QStringList());
+        if (sessionBusPresent()) {
+            KeychainSecureStore plain(f.clock, SecureStorageService::storeKeys(), kTestService);
+            for (const QString &key : SecureStorageService::storeKeys())
+                QCOMPARE(await(plain.read(key)), std::nullopt);
+        }
+    }
+
     // ---- the service's own rules, on the in-memory store ----
 
     void failuresCarryTheirTexts_data()

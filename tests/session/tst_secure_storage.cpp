@@ -11,6 +11,9 @@
 #include "support/SecretScan.h"
 
 #include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <qt6keychain/keychain.h>
@@ -60,6 +63,48 @@ class TestSecureStorage : public QObject
     QTemporaryDir m_home;
 
     QStringList homeFilesHolding(const QStringList &secrets) const { return filesHoldingSecrets(m_home.path(), secrets); }
+
+    // Runs one test function of this program again in a child process whose session bus has
+    // no secret service (nor any service to start on demand), and passes when it passes there.
+    static void runOnABusWithoutSecretService(const QString &testFunction)
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                    "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+                                    "</policy></busconfig>\n")
+                         .arg(dir.path())
+                         .toUtf8());
+        config.close();
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
+        QVERIFY2(bus.waitForReadyRead(10000), bus.readAllStandardError().constData());
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        const auto stopBus = qScopeGuard([&bus] {
+            bus.terminate();
+            bus.waitForFinished(3000);
+        });
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        env.insert(QStringLiteral("VARNELO_TEST_BARE_BUS"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {testFunction});
+        const bool finished = child.waitForFinished(60000);
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestSecureStorage::" + testFunction.section(':', 0, 0).toUtf8()),
+                 output.constData());
+    }
 
 private Q_SLOTS:
     void initTestCase()
@@ -212,50 +257,57 @@ private Q_SLOTS:
     }
 
     // ---- login with a keychain that fails ----
-    // The failures are made at the job seam: the tests' session bus always has a working,
-    // unlocked keyring, and a real locked one waits for a prompt that a test cannot answer.
+    // A session bus with no secret service at all is real: a bus of the test's own, with a
+    // child process of this test on it (a process keeps its first bus). Refusals are made at
+    // the job seam: the tests' keyring is unlocked, and a locked one waits for a prompt that
+    // nobody answers, which is the held job.
 
     void loginReportsTheFailedSave_data()
     {
-        QTest::addColumn<int>("keychainError"); // QKeychain::Error; NoError: the job never answers
+        QTest::addColumn<QString>("fault"); // "bare bus", "refuses" or "holds"
+        QTest::addColumn<int>("keychainError");
         QTest::addColumn<QString>("storeText");
-        QTest::newRow("no secret service") << int(QKeychain::NoBackendAvailable) << "No keychain service available";
+        QTest::newRow("no secret service on the bus")
+            << "bare bus" << 0 << "secure store did not answer within 5000 ms";
+        QTest::newRow("no keychain backend")
+            << "refuses" << int(QKeychain::NoBackendAvailable) << "No keychain service available";
         QTest::newRow("locked keyring refuses")
-            << int(QKeychain::AccessDenied) << "Cannot create an item in a locked collection";
+            << "refuses" << int(QKeychain::AccessDenied) << "Cannot create an item in a locked collection";
         QTest::newRow("locked keyring waits for a prompt")
-            << int(QKeychain::NoError) << "secure store did not answer within 5000 ms";
+            << "holds" << 0 << "secure store did not answer within 5000 ms";
     }
     void loginReportsTheFailedSave()
     {
+        QFETCH(QString, fault);
         QFETCH(int, keychainError);
         QFETCH(QString, storeText);
+        const bool onBareBus = qEnvironmentVariableIsSet("VARNELO_TEST_BARE_BUS");
+        if (fault == "bare bus" && !onBareBus) {
+            runOnABusWithoutSecretService(QStringLiteral("loginReportsTheFailedSave:") + QTest::currentDataTag());
+            return;
+        }
+
         const QString password = QStringLiteral("pa ss&=word");
         const QString token = QStringLiteral("|Tk93jdQ0zLm|");
         ProtocolFixture f;
         f.server.replyWith(TestReply::json({{"AppMessage", "Login Success"},
                                             {"Data", {{"student_id", "std-5005"}, {"login_token", json::str(token)}}}}));
         QObject heldJobs;
-        int held = 0;
-        KeychainSecureStore store(f.clock, SecureStorageService::storeKeys(), kTestService, [&](QKeychain::Job *job) {
-            if (keychainError == QKeychain::NoError) {
-                job->setParent(&heldJobs);
-                ++held;
-            } else {
-                job->emitFinishedWithError(QKeychain::Error(keychainError), storeText);
-            }
-        });
+        KeychainSecureStore::JobStarter starter; // the real one on the bare bus
+        if (fault == "holds")
+            starter = [&heldJobs](QKeychain::Job *job) { job->setParent(&heldJobs); };
+        else if (fault == "refuses")
+            starter = [&](QKeychain::Job *job) { job->emitFinishedWithError(QKeychain::Error(keychainError), storeText); };
+        KeychainSecureStore store(f.clock, SecureStorageService::storeKeys(), kTestService, starter);
         SecureStorageService storage(store, f.clock);
         NetworkDebugger debugger(f.http, f.settings, f.apiConfig, f.clock);
         AuthService auth(f.http, f.apiConfig, f.deviceInfo, storage, debugger, f.clock);
 
         auto login = start(auth.loginWithSingleSession("alice", password));
-        // Each held job (the removal before the write, then the write) runs into its time-out.
-        int timedOut = 0;
+        // Once the reply is in, every keychain job that has not answered runs into its time-out.
         QVERIFY(waitUntil([&] {
-            if (held > timedOut) {
-                ++timedOut;
+            if (f.log.hasPrefix(QStringLiteral("[DEBUG] Data fields: ")))
                 f.clock.advance(KeychainSecureStore::kTimeoutMs);
-            }
             return login.done();
         }));
         const std::optional<LoginResult> &result = login.value();
@@ -270,7 +322,7 @@ private Q_SLOTS:
         QCOMPARE(f.log.lineWithSecret(secrets), QString());
         QCOMPARE(secretsIn(f.log.lines().join('\n').toUtf8(), secrets), QStringList());
         QCOMPARE(homeFilesHolding(secrets), QStringList());
-        if (sessionBusPresent()) {
+        if (sessionBusPresent() && !onBareBus) {
             KeychainSecureStore plain(f.clock, SecureStorageService::storeKeys(), kTestService);
             for (const QString &key : SecureStorageService::storeKeys())
                 QCOMPARE(await(plain.read(key)), std::nullopt);

@@ -29,7 +29,8 @@ KeychainSecureStore::KeychainSecureStore(Clock &clock, QStringList appKeys, QStr
 {
 }
 
-QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(QKeychain::Job *job)
+QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(QKeychain::Job *job,
+                                                                   std::function<void()> lateSuccess)
 {
     // Never secrets in a file: no plain-text fallback when the keychain is missing.
     job->setInsecureFallback(false);
@@ -39,9 +40,12 @@ QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(QKeychain::Jo
 
     Gate gate;
     auto outcome = std::make_shared<Outcome>();
-    QObject::connect(job, &QKeychain::Job::finished, job, [gate, outcome](QKeychain::Job *finished) {
-        if (gate.isOpen())
+    QObject::connect(job, &QKeychain::Job::finished, job, [gate, outcome, lateSuccess](QKeychain::Job *finished) {
+        if (gate.isOpen()) {
+            if (outcome->timedOut && finished->error() == QKeychain::NoError && lateSuccess)
+                lateSuccess();
             return;
+        }
         outcome->error = finished->error();
         outcome->errorText = finished->errorString();
         if (auto *reader = qobject_cast<QKeychain::ReadPasswordJob *>(finished))
@@ -91,7 +95,25 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     auto *job = new QKeychain::WritePasswordJob(m_service);
     job->setKey(key);
     job->setTextData(value);
-    const Outcome outcome = co_await run(job);
+    const quint64 generation = ++(*m_writes)[key];
+    // The caller was told this write failed, so a value that lands afterwards must not stay
+    // behind in the store. Copies only: the store may be gone by then.
+    auto removeLateValue = [writes = m_writes, generation, key, service = m_service, starter = m_starter] {
+        if (writes->value(key) != generation)
+            return;
+        Log::line(QStringLiteral("[DEBUG] ⚠️ Secure store wrote %1 after its time-out; removing it").arg(key));
+        auto *remover = new QKeychain::DeletePasswordJob(service);
+        remover->setKey(key);
+        remover->setInsecureFallback(false);
+        remover->setAutoDelete(true);
+        QObject::connect(remover, &QKeychain::Job::finished, remover, [key](QKeychain::Job *finished) {
+            if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
+                Log::line(QStringLiteral("[DEBUG] ❌ Secure store could not remove late %1: %2")
+                              .arg(key, finished->errorString()));
+        });
+        starter(remover);
+    };
+    const Outcome outcome = co_await run(job, std::move(removeLateValue));
     if (outcome.timedOut)
         throw SecureStoreError(QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
     if (outcome.error != QKeychain::NoError)

@@ -4,9 +4,11 @@
 // store of their own.
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <optional>
 #include <stdexcept>
 
@@ -69,12 +71,16 @@ public:
 
 private:
     struct Outcome;
-    QCoro::Task<Outcome> run(QKeychain::Job *job);
+    // lateSuccess runs when the job succeeds only after its time-out has been reported.
+    QCoro::Task<Outcome> run(QKeychain::Job *job, std::function<void()> lateSuccess = {});
 
     Clock &m_clock;
     QStringList m_keys;
     QString m_service;
     JobStarter m_starter;
+    // Per key, how many writes have been started: a late write that a newer one follows is
+    // the newer one's business, not something to remove.
+    std::shared_ptr<QHash<QString, quint64>> m_writes = std::make_shared<QHash<QString, quint64>>();
 };
 
 } // namespace varnelo

@@ -133,7 +133,7 @@ struct MonitoringFixture : SessionFixture
     EnhancedApiClient apiClient{http, apiConfig, storage, forceLogout};
     ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
     HeartbeatService heartbeat{auth, apiHelper, storage, forceLogout, clock};
-    HeartbeatResponseHandler handler{appManager, forceLogout, navigation, heartbeat, preferences, clock};
+    HeartbeatResponseHandler handler{appManager, forceLogout, navigation, heartbeat, preferencesInUse, clock};
 };
 
 inline TestReply commandReply(const Json &appProcess)

@@ -1,11 +1,20 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "platform/SecureStore.h"
+#include "session/AuthService.h"
+#include "session/NetworkDebugger.h"
 #include "session/SecureStorageService.h"
 #include "support/Async.h"
 #include "support/LogCapture.h"
 #include "support/MemorySecureStore.h"
+#include "support/ProtocolFixture.h"
+#include "support/SecretScan.h"
 
+#include <QPointer>
+#include <QProcess>
+#include <QScopeGuard>
+#include <QStandardPaths>
+#include <QTemporaryDir>
 #include <QTest>
 #include <qt6keychain/keychain.h>
 
@@ -22,6 +31,16 @@ const char *const kNeedsKeyring = "needs a session bus with an unlocked keyring:
 bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
 // The text a failing coroutine throws, or empty text when it succeeds.
+QCoro::Task<QString> failureOf(QCoro::Task<> task)
+{
+    try {
+        co_await std::move(task);
+    } catch (const std::exception &e) {
+        co_return failureText(e);
+    }
+    co_return QString();
+}
+
 QString thrownText(QCoro::Task<> task)
 {
     QString text;
@@ -39,7 +58,63 @@ QString thrownText(QCoro::Task<> task)
 class TestSecureStorage : public QObject
 {
     Q_OBJECT
+    // A home of the test's own: a secret that reaches any file (settings, caches, a plain-text
+    // fallback of the keychain) is found there.
+    QTemporaryDir m_home;
+
+    QStringList homeFilesHolding(const QStringList &secrets) const { return filesHoldingSecrets(m_home.path(), secrets); }
+
+    // Runs one test function of this program again in a child process whose session bus has
+    // no secret service (nor any service to start on demand), and passes when it passes there.
+    static void runOnABusWithoutSecretService(const QString &testFunction)
+    {
+        const QString daemon = QStandardPaths::findExecutable(QStringLiteral("dbus-daemon"));
+        if (daemon.isEmpty())
+            QSKIP("dbus-daemon is not installed");
+        QTemporaryDir dir;
+        QFile config(dir.filePath(QStringLiteral("bus.conf")));
+        QVERIFY(config.open(QIODevice::WriteOnly));
+        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                                    "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+                                    "</policy></busconfig>\n")
+                         .arg(dir.path())
+                         .toUtf8());
+        config.close();
+        QProcess bus;
+        bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
+                           QStringLiteral("--print-address=1")});
+        QVERIFY2(bus.waitForReadyRead(10000), bus.readAllStandardError().constData());
+        const QString address = QString::fromUtf8(bus.readLine()).trimmed();
+        const auto stopBus = qScopeGuard([&bus] {
+            bus.terminate();
+            bus.waitForFinished(3000);
+        });
+
+        QProcess child;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), address);
+        env.insert(QStringLiteral("VARNELO_TEST_BARE_BUS"), QStringLiteral("1"));
+        child.setProcessEnvironment(env);
+        child.setProcessChannelMode(QProcess::MergedChannels);
+        child.start(QCoreApplication::applicationFilePath(), {testFunction});
+        const bool finished = child.waitForFinished(60000);
+        const QByteArray output = child.readAll();
+        QVERIFY2(finished && child.exitStatus() == QProcess::NormalExit && child.exitCode() == 0, output.constData());
+        QVERIFY2(output.contains("PASS   : TestSecureStorage::" + testFunction.section(':', 0, 0).toUtf8()),
+                 output.constData());
+    }
+
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY(m_home.isValid());
+        qputenv("HOME", m_home.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", (m_home.path() + "/config").toUtf8());
+        qputenv("XDG_CACHE_HOME", (m_home.path() + "/cache").toUtf8());
+    }
+
     // ---- the real keychain (Secret Service inside the test's private session bus) ----
 
     void keychainKeepsTheSessionAcrossStoreInstances()
@@ -135,6 +210,123 @@ private Q_SLOTS:
         clock.advance(1);
         QVERIFY(save.done());
         QCOMPARE(saveFailure, QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+    }
+
+    // A write the caller was told had failed must not stay in the keychain when it lands late
+    // (a keyring that was locked and is unlocked after the time-out).
+    void keychainWriteLandingAfterItsTimeOutIsRemoved()
+    {
+        if (!sessionBusPresent())
+            QSKIP(kNeedsKeyring);
+        VirtualClock clock;
+        KeychainSecureStore plain(clock, SecureStorageService::storeKeys(), kTestService);
+        await(plain.removeAll());
+
+        bool holding = true;
+        QList<QPointer<QKeychain::Job>> held, started;
+        KeychainSecureStore slow(clock, SecureStorageService::storeKeys(), kTestService, [&](QKeychain::Job *job) {
+            if (holding) {
+                held.append(job);
+                return;
+            }
+            started.append(job);
+            job->start();
+        });
+        SecureStorageService service(slow, clock);
+        LogCapture log;
+        auto save = start(failureOf(service.saveSession("std-4004", "|late-token|")));
+        // The removal before the write, then the write itself, never answer in time.
+        for (int job = 1; job <= 2; ++job) {
+            QVERIFY(waitUntil([&] { return held.size() == job; }));
+            clock.advance(KeychainSecureStore::kTimeoutMs);
+        }
+        QVERIFY(waitUntil([&] { return save.done(); }));
+        QCOMPARE(save.value(), QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+
+        // Now the keychain answers: both held jobs land, and the late value is taken out again.
+        holding = false;
+        for (const auto &job : held)
+            job->start();
+        QVERIFY(waitUntil([&] { return std::all_of(held.begin(), held.end(), [](const auto &j) { return j.isNull(); }); }));
+        // A removal, if any, was started as the write finished; wait for it too.
+        QVERIFY(waitUntil([&] { return std::all_of(started.begin(), started.end(), [](const auto &j) { return j.isNull(); }); }));
+        for (const QString &key : SecureStorageService::storeKeys())
+            QCOMPARE(await(plain.read(key)), std::nullopt);
+        QVERIFY(log.has("[DEBUG] ⚠️ Secure store wrote student_id after its time-out; removing it"));
+        QCOMPARE(homeFilesHolding({"|late-token|"}), QStringList());
+    }
+
+    // ---- login with a keychain that fails ----
+    // A session bus with no secret service at all is real: a bus of the test's own, with a
+    // child process of this test on it (a process keeps its first bus). Refusals are made at
+    // the job seam: the tests' keyring is unlocked, and a locked one waits for a prompt that
+    // nobody answers, which is the held job.
+
+    void loginReportsTheFailedSave_data()
+    {
+        QTest::addColumn<QString>("fault"); // "bare bus", "refuses" or "holds"
+        QTest::addColumn<int>("keychainError");
+        QTest::addColumn<QString>("storeText");
+        QTest::newRow("no secret service on the bus")
+            << "bare bus" << 0 << "secure store did not answer within 5000 ms";
+        QTest::newRow("no keychain backend")
+            << "refuses" << int(QKeychain::NoBackendAvailable) << "No keychain service available";
+        QTest::newRow("locked keyring refuses")
+            << "refuses" << int(QKeychain::AccessDenied) << "Cannot create an item in a locked collection";
+        QTest::newRow("locked keyring waits for a prompt")
+            << "holds" << 0 << "secure store did not answer within 5000 ms";
+    }
+    void loginReportsTheFailedSave()
+    {
+        QFETCH(QString, fault);
+        QFETCH(int, keychainError);
+        QFETCH(QString, storeText);
+        const bool onBareBus = qEnvironmentVariableIsSet("VARNELO_TEST_BARE_BUS");
+        if (fault == "bare bus" && !onBareBus) {
+            runOnABusWithoutSecretService(QStringLiteral("loginReportsTheFailedSave:") + QTest::currentDataTag());
+            return;
+        }
+
+        const QString password = QStringLiteral("pa ss&=word");
+        const QString token = QStringLiteral("|Tk93jdQ0zLm|");
+        ProtocolFixture f;
+        f.server.replyWith(TestReply::json({{"AppMessage", "Login Success"},
+                                            {"Data", {{"student_id", "std-5005"}, {"login_token", json::str(token)}}}}));
+        QObject heldJobs;
+        KeychainSecureStore::JobStarter starter; // the real one on the bare bus
+        if (fault == "holds")
+            starter = [&heldJobs](QKeychain::Job *job) { job->setParent(&heldJobs); };
+        else if (fault == "refuses")
+            starter = [&](QKeychain::Job *job) { job->emitFinishedWithError(QKeychain::Error(keychainError), storeText); };
+        KeychainSecureStore store(f.clock, SecureStorageService::storeKeys(), kTestService, starter);
+        SecureStorageService storage(store, f.clock);
+        NetworkDebugger debugger(f.http, f.settings, f.apiConfig, f.clock);
+        AuthService auth(f.http, f.apiConfig, f.deviceInfo, storage, debugger, f.clock);
+
+        auto login = start(auth.loginWithSingleSession("alice", password));
+        // Once the reply is in, every keychain job that has not answered runs into its time-out.
+        QVERIFY(waitUntil([&] {
+            if (f.log.hasPrefix(QStringLiteral("[DEBUG] Data fields: ")))
+                f.clock.advance(KeychainSecureStore::kTimeoutMs);
+            return login.done();
+        }));
+        const std::optional<LoginResult> &result = login.value();
+        QVERIFY(result);
+        const QString error = QStringLiteral("Login failed: Exception: Failed to save session: ") + storeText;
+        QCOMPARE(QString::fromStdString(result->reply.dump()),
+                 QString::fromStdString(Json{{"error", json::str(error)}}.dump()));
+        QVERIFY(!result->session);
+        QVERIFY(f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
+
+        const QStringList secrets{password, token, token.mid(1, token.size() - 2), f.settings.loginPathToken};
+        QCOMPARE(f.log.lineWithSecret(secrets), QString());
+        QCOMPARE(secretsIn(f.log.lines().join('\n').toUtf8(), secrets), QStringList());
+        QCOMPARE(homeFilesHolding(secrets), QStringList());
+        if (sessionBusPresent() && !onBareBus) {
+            KeychainSecureStore plain(f.clock, SecureStorageService::storeKeys(), kTestService);
+            for (const QString &key : SecureStorageService::storeKeys())
+                QCOMPARE(await(plain.read(key)), std::nullopt);
+        }
     }
 
     // ---- the service's own rules, on the in-memory store ----

@@ -15,6 +15,11 @@
 #include <functional>
 #include <memory>
 
+namespace varnelo {
+class Preferences;
+class SecureStore;
+} // namespace varnelo
+
 namespace varnelo::test {
 
 inline BuildSettings settingsFor(const QString &apiOrigin, const QString &fileOrigin = QStringLiteral("https://127.0.0.1:1"))
@@ -50,6 +55,10 @@ struct ProtocolSetup
     };
     // Whether the HTTP client trusts the test server's CA, besides any CA the settings name.
     bool trustTestServer = true;
+    // The stores the session services keep their data in; the fixture's in-memory ones when not
+    // given. A test that looks at what reaches the disk gives the platform's own.
+    SecureStore *secureStore = nullptr;
+    Preferences *preferences = nullptr;
 };
 
 // Settings that do not depend on the test server, such as a demo server's.

@@ -132,21 +132,28 @@ QCoro::Task<DocumentLinkResult> DocumentDownloader::requestDownloadUrl(QString a
             result.message = QStringLiteral("เซิร์ฟเวอร์ไม่สามารถตอบสนองได้ (%1)").arg(response.status);
             co_return result;
         }
-        const std::optional<Json> reply = json::parseObject(response.body);
-        if (!reply)
-            throw ClientError(QStringLiteral("Failed to parse server response"));
-        const Json *success = json::find(*reply, "success");
-        result.success = success && json::flag(*success);
-        result.downloadUrl = json::textOf(*reply, "download_url");
-        result.filename = json::textOf(*reply, "filename");
-        if (const Json *size = json::find(*reply, "file_size"))
-            result.fileSize = *size;
-        result.message = json::optText(*reply, "message").value_or(QStringLiteral("พร้อมดาวน์โหลด"));
+        result = readLinkReply(response.body);
     } catch (const std::exception &e) {
         result = DocumentLinkResult{};
         result.message = QStringLiteral("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้: ") + failureText(e);
     }
     co_return result;
+}
+
+DocumentLinkResult DocumentDownloader::readLinkReply(const QByteArray &body)
+{
+    const std::optional<Json> reply = json::parseObject(body);
+    if (!reply)
+        throw ClientError(QStringLiteral("Failed to parse server response"));
+    DocumentLinkResult result;
+    const Json *success = json::find(*reply, "success");
+    result.success = success && json::flag(*success);
+    result.downloadUrl = json::textOf(*reply, "download_url");
+    result.filename = json::textOf(*reply, "filename");
+    if (const Json *size = json::find(*reply, "file_size"))
+        result.fileSize = *size;
+    result.message = json::optText(*reply, "message").value_or(QStringLiteral("พร้อมดาวน์โหลด"));
+    return result;
 }
 
 QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileCode, DocumentKind kind)

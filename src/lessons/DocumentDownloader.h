@@ -55,6 +55,8 @@ public:
     static QString typeName(DocumentKind kind);
     // The login token without its framing "|…|"; an unframed token unchanged.
     static QString extractStudentId(const QString &loginToken);
+    // The body of a 200 reply to a link request. Throws ClientError when it is no JSON object.
+    static DocumentLinkResult readLinkReply(const QByteArray &body);
 
 private:
     QCoro::Task<DocumentOpening> download(DocumentKind kind, QString appVersion, QString fileCode, QString loginToken);

@@ -26,6 +26,9 @@ struct Child
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
     ~Child()
     {
+        // Whatever read its output may be gone by now (a log declared after it): nothing more
+        // is read while it ends.
+        process->disconnect();
         if (process->state() != QProcess::NotRunning) {
             process->terminate();
             if (!process->waitForFinished(3000)) {

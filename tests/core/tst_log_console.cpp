@@ -115,6 +115,12 @@ private Q_SLOTS:
         QFETCH(QByteArray, end);
         QFETCH(bool, crash);
         QProcess child;
+        // In a sanitized build the sanitizer would catch the fault itself and exit normally.
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        const QString asan = env.value(QStringLiteral("ASAN_OPTIONS"));
+        env.insert(QStringLiteral("ASAN_OPTIONS"),
+                   (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0"));
+        child.setProcessEnvironment(env);
         child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console-child"), QString::fromLatin1(end)});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus() == QProcess::CrashExit, crash);

@@ -772,14 +772,16 @@ private:
     {
         QNetworkRequest request { QUrl(url) };
         request.setSslConfiguration(m_ssl);
-        request.setTransferTimeout(5000);
+        // Generous: the big account's reply takes seconds to make in a sanitized build, and
+        // only a failing run waits this long.
+        request.setTransferTimeout(30000);
         return request;
     }
 
     Reply finish(QNetworkReply *reply)
     {
         Reply r;
-        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 6000))
+        if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 35000))
             qWarning() << "no reply from" << reply->url();
         r.status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
         if (reply->error() == QNetworkReply::SslHandshakeFailedError)

@@ -74,10 +74,14 @@ public:
     // Requests sent and not yet answered or failed.
     int requestsInFlight() const { return m_inFlight; }
 
-private:
+protected:
     enum class Method { Get, Post, Head };
-    QCoro::Task<HttpResponse> send(Method method, QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs);
+    // Where every request goes. A subclass may answer without a network: the fuzzing of whole
+    // reply paths, where a socket per input would cost far more than the code under test.
+    virtual QCoro::Task<HttpResponse> send(Method method, QUrl url, HttpHeaders headers, QByteArray body,
+                                           qint64 timeoutMs);
 
+private:
     Clock &m_clock;
     mutable CaSource m_caSource;
     mutable QList<QSslCertificate> m_extraCas;

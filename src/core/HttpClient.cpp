@@ -10,11 +10,16 @@
 #include <QScopeGuard>
 #include <QSslConfiguration>
 #include <QStringDecoder>
+#include <algorithm>
 #include <memory>
 
 namespace varnelo {
 
 namespace {
+// What a declared length may reserve at once; a larger body grows as it comes, so a false
+// Content-Length cannot make the client take a gigabyte before a byte has arrived.
+constexpr qint64 kMaxReservedBody = 16 * 1024 * 1024;
+
 HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline)
 {
     using K = HttpFailure::Kind;
@@ -145,6 +150,28 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         deadline->start(timeoutMs);
     }
 
+    // The body is taken as it arrives, into room reserved from its declared length: read whole
+    // at the end, a reply of megabytes would be copied into fresh memory in one go, and the
+    // UI thread would stall for tens of milliseconds on the copy and its page faults.
+    QByteArray received;
+    QObject bodyReader; // ends the two connections below before `received` goes
+    connect(reply.get(), &QNetworkReply::metaDataChanged, &bodyReader, [&received, r = reply.get()] {
+        const qint64 declared = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+        if (declared > 0 && received.isEmpty())
+            received.reserve(qsizetype(std::min(declared, kMaxReservedBody)));
+    });
+    // Straight into that room: readAll() would first copy what has come into a buffer of its own.
+    const auto take = [&received, r = reply.get()] {
+        const qint64 available = r->bytesAvailable();
+        if (available <= 0)
+            return;
+        const qsizetype before = received.size();
+        received.resize(before + qsizetype(available));
+        const qint64 read = r->read(received.data() + before, available);
+        received.resize(before + qsizetype(std::max<qint64>(read, 0)));
+    };
+    connect(reply.get(), &QNetworkReply::readyRead, &bodyReader, take);
+
     co_await qCoro(reply.get()).waitForFinished();
     deadline.reset();
 
@@ -154,7 +181,8 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     if (status.isValid() && !*deadlineHit) {
         response.status = status.toInt();
         response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
-        response.body = reply->readAll();
+        take();
+        response.body = std::move(received);
         response.contentType = reply->header(QNetworkRequest::ContentTypeHeader).toByteArray();
         for (const auto &pair : reply->rawHeaderPairs())
             response.headers.append(pair);

@@ -77,6 +77,23 @@ private Q_SLOTS:
         QCOMPARE(r.bodyText(), QString::fromUtf8("café"));
     }
 
+    // A body of megabytes arrives in many pieces, each taken as it comes: it must come whole
+    // and in order.
+    void bigBodyArrivesWhole()
+    {
+        VirtualClock clock;
+        TestServer server;
+        QByteArray body(3 * 1024 * 1024 + 7, Qt::Uninitialized);
+        for (qsizetype i = 0; i < body.size(); ++i)
+            body[i] = char((i * 131 + i / 4096) & 0xff);
+        server.replyWith(TestReply::text(body, 200));
+        HttpClient http(clock, TestServer::caCertificates());
+        const HttpResponse r = await(http.get(QUrl(server.origin() + "/"), {}));
+        QVERIFY(r.ok());
+        QCOMPARE(r.body.size(), body.size());
+        QVERIFY(r.body == body);
+    }
+
     void redirectsAreNeverFollowed_data()
     {
         QTest::addColumn<QByteArray>("method");

@@ -84,11 +84,7 @@ class TestSecretsAudit : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-#ifndef VARNELO_DEMO_SERVER_PATH
-        QSKIP("the demo server is not part of this build");
-#else
-        if (!QFile::exists(QStringLiteral(VARNELO_DEMO_SERVER_PATH)))
-            QSKIP("the demo server has not been built");
+VARNELO_REQUIRE_DEMO_SERVER();
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a session bus with an unlocked keyring: run through scripts/test");
         QVERIFY(m_serverDir.isValid() && m_home.isValid());
@@ -99,10 +95,8 @@ private Q_SLOTS:
         qputenv("XDG_DATA_HOME", (m_home.path() + "/.local/share").toUtf8());
         qputenv("XDG_STATE_HOME", (m_home.path() + "/.local/state").toUtf8());
         qputenv("XDG_RUNTIME_DIR", (m_home.path() + "/runtime").toUtf8());
-        const QString error = m_server.startWithMedia(QStringLiteral(VARNELO_DEMO_SERVER_PATH), m_serverDir.path(),
-                                                      m_settings);
+        const QString error = m_server.startWithMedia(m_serverDir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-#endif
     }
 
     void cleanupTestCase() { m_server.stop(); }

@@ -98,9 +98,7 @@ class TestDemoServer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-#ifndef VARNELO_DEMO_SERVER_PATH
-        QSKIP("the demo server is not part of this build");
-#else
+VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         m_media = m_dir.filePath(QStringLiteral("media"));
         QProcess make;
@@ -125,7 +123,7 @@ private Q_SLOTS:
             m_media + QStringLiteral("/server.key"), m_media + QStringLiteral("/documents/print/leak.pdf")));
 
         const QString error =
-            m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), m_media, m_dir.path());
+            m_server.start(test::demoServerPath(), m_media, m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_settings = m_server.settings();
         m_base = m_server.apiOrigin();
@@ -133,7 +131,6 @@ private Q_SLOTS:
         m_apiPort = m_server.apiPort();
         m_filePort = m_server.filePort();
         m_version = ApiEncoder::hexStringWithLittleEncode(QStringLiteral("windows|1.7"));
-#endif
     }
 
     void cleanup()

@@ -48,15 +48,10 @@ class TestLessonsDemo : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-#ifndef VARNELO_DEMO_SERVER_PATH
-        QSKIP("the demo server is not part of this build");
-#else
-        if (!QFile::exists(QStringLiteral(VARNELO_DEMO_SERVER_PATH)))
-            QSKIP("the demo server has not been built");
+VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
-        const QString error = m_server.startWithMedia(QStringLiteral(VARNELO_DEMO_SERVER_PATH), m_dir.path(), m_settings);
+        const QString error = m_server.startWithMedia(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-#endif
     }
 
     void cleanupTestCase() { m_server.stop(); }

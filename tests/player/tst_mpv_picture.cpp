@@ -46,18 +46,10 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs the X display of the test run");
-#ifndef VARNELO_DEMO_SERVER_PATH
-        QSKIP("the demo server is not part of this build");
-#else
+VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
-        const QString media = QStringLiteral(VARNELO_BINARY_DIR "/test-media-video");
-        QString error = DemoServerProcess::makeMedia(media, true);
+        const QString error = m_server.startWithVideo(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
-        error = m_server.start(QStringLiteral(VARNELO_DEMO_SERVER_PATH), media, m_dir.path());
-        QVERIFY2(error.isEmpty(), qPrintable(error));
-        m_settings = BuildSettings::fromJson(json::dumpUtf8(m_server.settings()), m_dir.path(), &error);
-        QVERIFY2(m_settings, qPrintable(error));
-#endif
     }
 
     void cleanupTestCase()

@@ -8,12 +8,31 @@
 #include <QByteArray>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTest>
 #include <optional>
 
 namespace varnelo::test {
+
+// The demo server's program when this build made it; empty otherwise.
+inline QString demoServerPath()
+{
+#ifdef VARNELO_DEMO_SERVER_PATH
+    const QString path = QStringLiteral(VARNELO_DEMO_SERVER_PATH);
+    return QFileInfo::exists(path) ? path : QString();
+#else
+    return {};
+#endif
+}
+
+// Skips the calling test function when there is no demo server to start.
+#define VARNELO_REQUIRE_DEMO_SERVER()                                                                             \
+    do {                                                                                                           \
+        if (::varnelo::test::demoServerPath().isEmpty())                                                          \
+            QSKIP("the demo server is not part of this build");                                                   \
+    } while (false)
 
 class DemoServerProcess
 {
@@ -88,12 +107,24 @@ public:
 
     // The media in workDir/media, the server started on it, and the client's settings for it in
     // clientSettings. Returns an error text; empty when the server listens.
-    QString startWithMedia(const QString &serverPath, const QString &workDir, std::optional<BuildSettings> &clientSettings)
+    QString startWithMedia(const QString &workDir, std::optional<BuildSettings> &clientSettings)
     {
-        const QString media = QDir(workDir).filePath(QStringLiteral("media"));
-        if (QString error = makeMedia(media); !error.isEmpty())
+        return startOn(QDir(workDir).filePath(QStringLiteral("media")), false, workDir, clientSettings);
+    }
+
+    // The same with the HLS streams, kept in the build tree: they are encoded once, not on
+    // every run.
+    QString startWithVideo(const QString &workDir, std::optional<BuildSettings> &clientSettings)
+    {
+        return startOn(QStringLiteral(VARNELO_BINARY_DIR "/test-media-video"), true, workDir, clientSettings);
+    }
+
+    QString startOn(const QString &media, bool withVideo, const QString &workDir,
+                    std::optional<BuildSettings> &clientSettings)
+    {
+        if (QString error = makeMedia(media, withVideo); !error.isEmpty())
             return error;
-        if (QString error = start(serverPath, media, workDir); !error.isEmpty())
+        if (QString error = start(demoServerPath(), media, workDir); !error.isEmpty())
             return error;
         QString settingsError;
         auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_settings), workDir, &settingsError);

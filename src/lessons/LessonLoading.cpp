@@ -26,6 +26,9 @@ void LessonCache::insert(const QString &courseId, QList<LessonModel> lessons)
 namespace LessonLoading {
 
 namespace {
+// 2^53: up to here a double holds every whole number of seconds exactly.
+constexpr double kLargestExactSeconds = 9007199254740992.0;
+
 
 void debug(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
 
@@ -88,6 +91,8 @@ qint64 courseIndex(const UserData *user, const QString &courseId)
 
 QString formatPosition(double seconds)
 {
+    if (!(std::isfinite(seconds) && std::abs(seconds) < kLargestExactSeconds))
+        return QStringLiteral("0:00");
     const double minutes = std::floor(seconds / 60);
     const double rest = std::floor(seconds - minutes * 60);
     return QStringLiteral("%1:%2").arg(qint64(minutes)).arg(qint64(rest), 2, 10, QLatin1Char('0'));
@@ -101,7 +106,15 @@ bool isId(const Json *value, const QString &id)
 Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons)
 {
     Json enriched = record;
-    if (const std::optional<double> position = DeviceInfoParser::getVdoCurrentTime(record)) {
+    std::optional<double> position = DeviceInfoParser::getVdoCurrentTime(record);
+    // The server may send any number. One beyond exact whole seconds (or infinite) is no place
+    // in a video: it would reach the minute text and the player's seek as an overflow.
+    if (position && !(std::isfinite(*position) && std::abs(*position) < kLargestExactSeconds)) {
+        Log::line(QStringLiteral("[DEBUG] LessonScreen: ⚠️ Ignoring vdo_current_time out of range: ")
+                  + QString::number(*position));
+        position.reset();
+    }
+    if (position) {
         enriched["vdo_current_time"] = *position;
         enriched["formatted_position"] = json::str(formatPosition(*position));
     } else {

@@ -44,6 +44,7 @@ std::optional<QList<LessonModel>> fetchFreshLessonData(const UserData &user, con
 qint64 courseIndex(const UserData *user, const QString &courseId);
 
 // Whole minutes (not padded, may pass 59) ":" whole seconds in two digits: 3725.9 -> "62:05".
+// "0:00" for a number that is no place in a video (not finite, or beyond exact whole seconds).
 QString formatPosition(double seconds);
 
 // Whether a record's id value is this id. Ids are texts: the number 5 is not the id "5".

@@ -11,6 +11,7 @@
 #include "support/LogCapture.h"
 
 #include <QTest>
+#include <limits>
 
 using namespace varnelo;
 using namespace varnelo::test;
@@ -153,6 +154,8 @@ void TestLessonRules::formattedPosition_data()
     QTest::newRow("just over ten") << 10.5 << "0:10";
     QTest::newRow("zero") << 0.0 << "0:00";
     QTest::newRow("59.99") << 59.99 << "0:59";
+    QTest::newRow("beyond exact whole seconds") << 6.85185e60 << "0:00";
+    QTest::newRow("infinite") << std::numeric_limits<double>::infinity() << "0:00";
 }
 
 void TestLessonRules::formattedPosition()
@@ -171,6 +174,11 @@ void TestLessonRules::enrichedRecord_data()
                            << R"({"vdo_current_time":3725.9,"formatted_position":"62:05","last_course_id":"C1",)"
                               R"("last_lesson_id":"L2","last_chapter_id":"L2-c1","lesson_title":"lesson 2",)"
                               R"("chapter_title":"ch1"})";
+    // A number no video has: left out, as when there is none, rather than overflowing.
+    QTest::newRow("position beyond any video")
+        << R"({"course_id": "C1", "lesson_id": "L2", "chapter_id": "L2-c1", "device_info": {"vdo_current_time": 6.85185e60}})"
+        << R"({"last_course_id":"C1","last_lesson_id":"L2","last_chapter_id":"L2-c1","lesson_title":"lesson 2",)"
+           R"("chapter_title":"ch1"})";
     QTest::newRow("lesson unknown") << R"({"course_id": "C1", "lesson_id": "L9", "chapter_id": "L2-c1"})"
                                     << R"({"last_course_id":"C1","last_lesson_id":"L9","last_chapter_id":"L2-c1",)"
                                        R"("lesson_title":"ไม่ทราบชื่อบทเรียน","chapter_title":"ไม่ทราบชื่อตอน"})";

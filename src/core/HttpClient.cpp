@@ -151,7 +151,11 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     HttpResponse response;
     response.elapsedMs = stopwatch.elapsed();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !*deadlineHit) {
+    // The headers may have come before the connection broke: a body cut off on its way is a
+    // failure, not a reply. Errors from 100 up only restate the HTTP status.
+    const bool transportBroke =
+        reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+    if (status.isValid() && !*deadlineHit && !transportBroke) {
         response.status = status.toInt();
         response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         response.body = reply->readAll();

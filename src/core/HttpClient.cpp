@@ -15,11 +15,16 @@
 namespace varnelo {
 
 namespace {
-HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline)
+HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline,
+                     bool tooLarge)
 {
     using K = HttpFailure::Kind;
     if (deadline)
         return {K::Deadline, QStringLiteral("Request deadline exceeded"), QStringLiteral("DeadlineExceeded")};
+    if (tooLarge)
+        return {K::TooLarge,
+                QStringLiteral("Reply too large: the server sent more than %1 bytes").arg(HttpClient::kMaxBodyBytes),
+                QStringLiteral("ReplyTooLarge")};
     switch (error) {
     case QNetworkReply::HostNotFoundError:
         return {K::HostLookup, QStringLiteral("Failed host lookup: '%1' (%2)").arg(url.host(), errorString),
@@ -145,6 +150,18 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         deadline->start(timeoutMs);
     }
 
+    // A HEAD reply's length describes a body that never comes.
+    auto tooLarge = std::make_shared<bool>(false);
+    if (method != Method::Head) {
+        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [r = reply.get(), tooLarge](qint64 received, qint64 total) {
+                    if ((received > kMaxBodyBytes || total > kMaxBodyBytes) && r->isRunning()) {
+                        *tooLarge = true;
+                        r->abort();
+                    }
+                });
+    }
+
     co_await qCoro(reply.get()).waitForFinished();
     deadline.reset();
 
@@ -155,7 +172,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     // failure, not a reply. Errors from 100 up only restate the HTTP status.
     const bool transportBroke =
         reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-    if (status.isValid() && !*deadlineHit && !transportBroke) {
+    if (status.isValid() && !*deadlineHit && !*tooLarge && !transportBroke) {
         response.status = status.toInt();
         response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         response.body = reply->readAll();
@@ -164,7 +181,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
             response.headers.append(pair);
         co_return response;
     }
-    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit);
+    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit, *tooLarge);
     co_return response;
 }
 

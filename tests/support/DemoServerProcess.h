@@ -29,8 +29,10 @@ public:
     DemoServerProcess &operator=(const DemoServerProcess &) = delete;
 
     // Writes workDir/settings.json (the demo settings with free ports and the media's CA)
-    // and starts the server on it. Returns an error text; empty when the server listens.
-    QString start(const QString &serverPath, const QString &mediaDir, const QString &workDir)
+    // and starts the server on it, with the media's certificate of that name and any further
+    // arguments. Returns an error text; empty when the server listens.
+    QString start(const QString &serverPath, const QString &mediaDir, const QString &workDir,
+                  const QStringList &extraArguments = {}, const QString &certificate = QStringLiteral("server"))
     {
         // Hold both ports while choosing, so they differ.
         QTcpServer a, b;
@@ -58,9 +60,11 @@ public:
         out.write(json::dumpUtf8(m_settings));
         out.close();
 
-        m_process.start(serverPath, {QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
-                                     mediaDir + QStringLiteral("/server.pem"), QStringLiteral("--key"),
-                                     mediaDir + QStringLiteral("/server.key"), QStringLiteral("--media"), mediaDir});
+        const QString certificatePath = mediaDir + QLatin1Char('/') + certificate;
+        m_process.start(serverPath, QStringList{QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
+                                                certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
+                                                certificatePath + QStringLiteral(".key"), QStringLiteral("--media"),
+                                                mediaDir} + extraArguments);
         QTest::qWaitFor([this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; },
                         10000);
         if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))

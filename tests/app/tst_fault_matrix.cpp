@@ -161,7 +161,7 @@ class TestFaultMatrix : public QObject
     QString tail(const Client &c) const { return c.log.lines().mid(c.log.lines().size() - 40).join('\n'); }
 
     void runLogin(Client &c, const QString &fault, const QString &expected);
-    void runSync(Client &c, const QString &fault, const QString &expected);
+    void runSync(Client &c, const QString &fault, const QString &expected, const QString &report);
     void runLastPlay(Client &c, const QString &fault, const QString &expected);
     void runDocument(Client &c, const QString &endpoint, const QString &fault, const QString &expected);
     void runVideo(const QString &fault, const QString &expected);
@@ -222,11 +222,14 @@ private Q_SLOTS:
         // through), the log line a failed heartbeat or last-play request leaves, the document's
         // way ("link" or "direct" and what the failure says), the video engine's verdict.
         QTest::addColumn<QString>("expected");
+        // Sync rows: the "error" of a playback report's result ("" for a reply that was read).
+        QTest::addColumn<QString>("report");
 
-        const auto row = [](const char *endpoint, const char *fault, const QString &expected) {
-            QTest::addRow("%s %s", endpoint, fault)
-                << QString::fromLatin1(endpoint) << QString::fromLatin1(fault) << expected;
-        };
+        const auto row
+            = [](const char *endpoint, const char *fault, const QString &expected, const QString &report = QString()) {
+                  QTest::addRow("%s %s", endpoint, fault)
+                      << QString::fromLatin1(endpoint) << QString::fromLatin1(fault) << expected << report;
+              };
 
         row("login", "refuse", kNetworkProblem);
         row("login", "reset", kNetworkProblem);
@@ -248,20 +251,27 @@ private Q_SLOTS:
         const QString syncParse = QStringLiteral("[DEBUG] Failed to parse sync response as a JSON object");
         const QString syncTimeout
             = syncError + QStringLiteral("Exception: Sync request timed out. Please check your internet connection.");
-        row("sync", "refuse", syncError + QStringLiteral("Connection failed"));
-        row("sync", "reset", syncError + QStringLiteral("Connection failed"));
-        row("sync", "stall", syncTimeout);
-        row("sync", "500", syncStatus + QStringLiteral("500"));
-        row("sync", "503", syncStatus + QStringLiteral("503"));
-        row("sync", "302", syncStatus + QStringLiteral("302"));
-        row("sync", "307", syncStatus + QStringLiteral("307"));
-        row("sync", "truncated", syncParse);
-        row("sync", "html", syncParse);
-        row("sync", "not_object", syncParse);
-        row("sync", "huge", syncError + QStringLiteral("Reply too large"));
-        row("sync", "content_type", QStringLiteral("[SimpleHeartbeat] ✅ Normal heartbeat completed successfully"));
-        row("sync", "drip", syncTimeout);
-        row("sync", "untrusted", syncError + QStringLiteral("TLS handshake failed"));
+        const QString reportBroken = QStringLiteral("Network error: Connection failed");
+        const QString reportNotObject
+            = QStringLiteral("Network error: FormatException: the reply is not a JSON object");
+        row("sync", "refuse", syncError + QStringLiteral("Connection failed"), reportBroken);
+        row("sync", "reset", syncError + QStringLiteral("Connection failed"), reportBroken);
+        // A report has no time-out: it waits, and is answered once the server lets go.
+        row("sync", "stall", syncTimeout, QString());
+        row("sync", "500", syncStatus + QStringLiteral("500"), QStringLiteral("HTTP 500: Internal Server Error"));
+        row("sync", "503", syncStatus + QStringLiteral("503"), QStringLiteral("HTTP 503: Service Unavailable"));
+        row("sync", "302", syncStatus + QStringLiteral("302"), QStringLiteral("HTTP 302: Found"));
+        row("sync", "307", syncStatus + QStringLiteral("307"), QStringLiteral("HTTP 307: Temporary Redirect"));
+        row("sync", "truncated", syncParse, reportNotObject);
+        row("sync", "html", syncParse, reportNotObject);
+        row("sync", "not_object", syncParse, reportNotObject);
+        row("sync", "huge", syncError + QStringLiteral("Reply too large"),
+            QStringLiteral("Network error: Reply too large"));
+        row("sync", "content_type", QStringLiteral("[SimpleHeartbeat] ✅ Normal heartbeat completed successfully"),
+            QString());
+        row("sync", "drip", syncTimeout, reportBroken);
+        row("sync", "untrusted", syncError + QStringLiteral("TLS handshake failed"),
+            QStringLiteral("Network error: TLS handshake failed"));
 
         const QString lastPlayError = QStringLiteral("[LastPlay] ❌ Error getting last play: ");
         const QString lastPlayStatus = QStringLiteral("[LastPlay] ❌ HTTP Error: ");
@@ -336,6 +346,7 @@ private Q_SLOTS:
         QFETCH(QString, endpoint);
         QFETCH(QString, fault);
         QFETCH(QString, expected);
+        QFETCH(QString, report);
 
         QStringList qtMessages;
         g_qtMessages = &qtMessages;
@@ -354,7 +365,7 @@ private Q_SLOTS:
         if (endpoint == QLatin1String("login"))
             runLogin(c, fault, expected);
         else if (endpoint == QLatin1String("sync"))
-            runSync(c, fault, expected);
+            runSync(c, fault, expected, report);
         else if (endpoint == QLatin1String("last_play"))
             runLastPlay(c, fault, expected);
         else
@@ -410,7 +421,7 @@ void TestFaultMatrix::runLogin(Client &c, const QString &fault, const QString &e
 }
 
 // A heartbeat: its failure is logged and nothing else changes; the student stays logged in.
-void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &expected)
+void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &expected, const QString &report)
 {
     logIn(c, fault);
     if (QTest::currentTestFailed())
@@ -422,6 +433,28 @@ void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &ex
     auto sent = start(c.heartbeat.forceSendHeartbeat());
     QVERIFY2(c.runUntil([&] { return sent.done(); }, isHeld(fault) ? 2000 : 100), qPrintable(tail(c)));
     QVERIFY2(c.log.hasPrefix(expected), qPrintable(tail(c)));
+    QVERIFY(c.heartbeat.isActive());
+    checkSessionKept(c);
+
+    const UserData user = *c.appManager.userData();
+    const Json device = *json::parseObject(c.deviceInfo.getDeviceInfoJson(12.0, 0.0).toUtf8());
+    auto reported = start(c.apiClient.sync(std::nullopt, kCourse, 1, device, c.deviceInfo.getAppVersion(),
+        QStringLiteral("PLAYING"), std::nullopt, user.loginToken, user.studentId));
+    if (isHeld(fault)) {
+        QVERIFY(!c.runUntil([&] { return reported.done(); }, 2000, 1500));
+        setFaults();
+    }
+    QVERIFY2(c.runUntil([&] { return reported.done(); }, 100), qPrintable(tail(c)));
+    const Json reply = reported.value();
+    if (report.isEmpty()) {
+        QCOMPARE(json::textOf(reply, "AppMessage"), QStringLiteral("Done!"));
+    } else {
+        QCOMPARE(json::textOf(reply, "AppMessage"), QStringLiteral("Error!"));
+        QVERIFY2(json::textOf(reply, "error").startsWith(report), qPrintable(json::textOf(reply, "error")));
+    }
+    // As a report's reply goes on: the response handling only logs a failure.
+    await(c.handler.handleServerResponse(reply, kCourse));
+    c.clock.advance(5000);
     QVERIFY(c.heartbeat.isActive());
     checkSessionKept(c);
 }
@@ -466,7 +499,7 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
     auto download = start(outcomeOf(c.documents.downloadPrintPDF(QStringLiteral("1.5.0"), code, token)));
     if (isHeld(fault)) {
         // Neither request has a time-out: the download waits as long as the server holds it.
-        QVERIFY(!c.runUntil([&] { return download.done(); }, 2000, 3000));
+        QVERIFY(!c.runUntil([&] { return download.done(); }, 2000, 1500));
         QVERIFY(c.opener.opened.isEmpty());
         setFaults();
     }

@@ -16,15 +16,19 @@
 namespace varnelo {
 
 namespace {
-// What a declared length may reserve at once; a larger body grows as it comes, so a false
-// Content-Length cannot make the client take a gigabyte before a byte has arrived.
+// What a declared length may reserve at once; a larger body (up to the cap) grows as it comes.
 constexpr qint64 kMaxReservedBody = 16 * 1024 * 1024;
 
-HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline)
+HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline,
+                     bool tooLarge)
 {
     using K = HttpFailure::Kind;
     if (deadline)
         return {K::Deadline, QStringLiteral("Request deadline exceeded"), QStringLiteral("DeadlineExceeded")};
+    if (tooLarge)
+        return {K::TooLarge,
+                QStringLiteral("Reply too large: the server sent more than %1 bytes").arg(HttpClient::kMaxBodyBytes),
+                QStringLiteral("ReplyTooLarge")};
     switch (error) {
     case QNetworkReply::HostNotFoundError:
         return {K::HostLookup, QStringLiteral("Failed host lookup: '%1' (%2)").arg(url.host(), errorString),
@@ -155,11 +159,13 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     // UI thread would stall for tens of milliseconds on the copy and its page faults.
     QByteArray received;
     QObject bodyReader; // ends the two connections below before `received` goes
-    connect(reply.get(), &QNetworkReply::metaDataChanged, &bodyReader, [&received, r = reply.get()] {
-        const qint64 declared = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
-        if (declared > 0 && received.isEmpty())
-            received.reserve(qsizetype(std::min(declared, kMaxReservedBody)));
-    });
+    if (method != Method::Head) { // a HEAD reply's length is that of a body that never comes
+        connect(reply.get(), &QNetworkReply::metaDataChanged, &bodyReader, [&received, r = reply.get()] {
+            const qint64 declared = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
+            if (declared > 0 && received.isEmpty())
+                received.reserve(qsizetype(std::min(declared, kMaxReservedBody)));
+        });
+    }
     // Straight into that room: readAll() would first copy what has come into a buffer of its own.
     const auto take = [&received, r = reply.get()] {
         const qint64 available = r->bytesAvailable();
@@ -172,13 +178,29 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     };
     connect(reply.get(), &QNetworkReply::readyRead, &bodyReader, take);
 
+    // A HEAD reply's length describes a body that never comes.
+    auto tooLarge = std::make_shared<bool>(false);
+    if (method != Method::Head) {
+        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [r = reply.get(), tooLarge](qint64 arrived, qint64 total) {
+                    if ((arrived > kMaxBodyBytes || total > kMaxBodyBytes) && r->isRunning()) {
+                        *tooLarge = true;
+                        r->abort();
+                    }
+                });
+    }
+
     co_await qCoro(reply.get()).waitForFinished();
     deadline.reset();
 
     HttpResponse response;
     response.elapsedMs = stopwatch.elapsed();
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
-    if (status.isValid() && !*deadlineHit) {
+    // The headers may have come before the connection broke: a body cut off on its way is a
+    // failure, not a reply. Errors from 100 up only restate the HTTP status.
+    const bool transportBroke =
+        reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
+    if (status.isValid() && !*deadlineHit && !*tooLarge && !transportBroke) {
         response.status = status.toInt();
         response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         take();
@@ -188,7 +210,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
             response.headers.append(pair);
         co_return response;
     }
-    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit);
+    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit, *tooLarge);
     co_return response;
 }
 

@@ -3,6 +3,7 @@
 // injectable clock. Certificates are always verified (system store plus the build's extra CA);
 // redirects are never followed, a 3xx reply is returned as it is.
 // It never throws: transport failures come back classified in HttpResponse::failure.
+// A body is read up to kMaxBodyBytes: a larger one is refused, not held in memory.
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
@@ -29,6 +30,7 @@ struct HttpFailure
         TransportTimeout, // the network stack gave up waiting
         Deadline,         // the caller's own time-out ran out
         Tls,              // the certificate or the handshake was refused
+        TooLarge,         // the reply's body is larger than any reply of the service can be
         Other,
     };
     Kind kind = Kind::Other;
@@ -58,6 +60,9 @@ class HttpClient : public QObject
 {
     Q_OBJECT
 public:
+    // Well above the largest reply of the service (a login of hundreds of courses is some 13 MB).
+    static constexpr qint64 kMaxBodyBytes = 32 * 1024 * 1024;
+
     HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates, QObject *parent = nullptr);
     // The certificates are read when the first request needs them: reading them loads the TLS
     // library, which the application's first frame need not wait for.

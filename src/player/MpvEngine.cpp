@@ -467,6 +467,14 @@ void MpvEngine::handleEvent(const mpv_event &event)
             break;
         if (end->reason == MPV_END_FILE_REASON_ERROR) {
             setError(QString::fromUtf8(m_mpv->errorString(end->error)));
+        } else if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
+            // Not a stream: mpv read the reply (an error page, say) as a list of further
+            // addresses and would go on to open those, none of them ours to wait for.
+            if (mpv_handle *h = m_core->handle()) {
+                const char *stop[] = { "stop", nullptr };
+                m_mpv->commandAsync(h, 0, stop);
+            }
+            setError(QStringLiteral("the address holds no video stream"));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_ended) {
             m_ended = true;
             Q_EMIT endedChanged(true);

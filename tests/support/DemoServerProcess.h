@@ -48,8 +48,10 @@ public:
     DemoServerProcess &operator=(const DemoServerProcess &) = delete;
 
     // Writes workDir/settings.json (the demo settings with free ports and the media's CA)
-    // and starts the server on it. Returns an error text; empty when the server listens.
-    QString start(const QString &serverPath, const QString &mediaDir, const QString &workDir)
+    // and starts the server on it, with the media's certificate of that name and any further
+    // arguments. Returns an error text; empty when the server listens.
+    QString start(const QString &serverPath, const QString &mediaDir, const QString &workDir,
+                  const QStringList &extraArguments = {}, const QString &certificate = QStringLiteral("server"))
     {
         // Hold both ports while choosing, so they differ.
         QTcpServer a, b;
@@ -77,9 +79,11 @@ public:
         out.write(json::dumpUtf8(m_settings));
         out.close();
 
-        m_process.start(serverPath, {QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
-                                     mediaDir + QStringLiteral("/server.pem"), QStringLiteral("--key"),
-                                     mediaDir + QStringLiteral("/server.key"), QStringLiteral("--media"), mediaDir});
+        const QString certificatePath = mediaDir + QLatin1Char('/') + certificate;
+        m_process.start(serverPath, QStringList{QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
+                                                certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
+                                                certificatePath + QStringLiteral(".key"), QStringLiteral("--media"),
+                                                mediaDir} + extraArguments);
         QTest::qWaitFor([this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; },
                         10000);
         if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))
@@ -114,17 +118,21 @@ public:
 
     // The same with the HLS streams, kept in the build tree: they are encoded once, not on
     // every run.
-    QString startWithVideo(const QString &workDir, std::optional<BuildSettings> &clientSettings)
+    // extraArguments and certificate as for start().
+    QString startWithVideo(const QString &workDir, std::optional<BuildSettings> &clientSettings,
+                           const QStringList &extraArguments = {}, const QString &certificate = QStringLiteral("server"))
     {
-        return startOn(QStringLiteral(VARNELO_BINARY_DIR "/test-media-video"), true, workDir, clientSettings);
+        return startOn(QStringLiteral(VARNELO_BINARY_DIR "/test-media-video"), true, workDir, clientSettings,
+                       extraArguments, certificate);
     }
 
     QString startOn(const QString &media, bool withVideo, const QString &workDir,
-                    std::optional<BuildSettings> &clientSettings)
+                    std::optional<BuildSettings> &clientSettings, const QStringList &extraArguments = {},
+                    const QString &certificate = QStringLiteral("server"))
     {
         if (QString error = makeMedia(media, withVideo); !error.isEmpty())
             return error;
-        if (QString error = start(demoServerPath(), media, workDir); !error.isEmpty())
+        if (QString error = start(demoServerPath(), media, workDir, extraArguments, certificate); !error.isEmpty())
             return error;
         QString settingsError;
         auto parsed = BuildSettings::fromJson(json::dumpUtf8(m_settings), workDir, &settingsError);

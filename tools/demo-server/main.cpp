@@ -1,6 +1,6 @@
 // varnelo-demo-server: the stand-in service for running and testing the client locally.
 //
-//   varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR
+//   varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]
 //   varnelo-demo-server --print-app-version TEXT
 //
 // Listens on 127.0.0.1 only, at the ports of the settings' baseUrl (API, streams) and
@@ -9,6 +9,7 @@
 #include "AccountStore.h"
 #include "ApiRoutes.h"
 #include "DemoCatalogue.h"
+#include "Faults.h"
 #include "FileRoutes.h"
 #include "RequestLog.h"
 
@@ -39,12 +40,24 @@ using namespace varnelo::demo;
 
 namespace {
 
-const char *const kUsage = "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR\n"
-                           "       varnelo-demo-server --print-app-version TEXT\n"
-                           "\n"
-                           "Serves the demo accounts demo, demo2, demo1000 (1,000 courses) and demobig (200 courses\n"
-                           "of 25 lessons of 8 chapters), each with the password demo1234, on 127.0.0.1 at the ports\n"
-                           "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n";
+const char *const kUsage
+    = "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]\n"
+      "       varnelo-demo-server --print-app-version TEXT\n"
+      "\n"
+      "Serves the demo accounts demo, demo2, demo1000 (1,000 courses) and demobig (200 courses\n"
+      "of 25 lessons of 8 chapters), each with the password demo1234, on 127.0.0.1 at the ports\n"
+      "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n"
+      "\n"
+      "--faults FILE  spoils the replies of chosen endpoints on purpose. FILE holds a JSON object\n"
+      "               such as {\"login\": \"reset\", \"hls\": \"stall\"} and is read again whenever it\n"
+      "               changes (a missing or empty file: no faults). Endpoints: login, sync, last_play,\n"
+      "               document_link, document_file, hls. Faults: refuse (connection closed, no reply),\n"
+      "               reset (closed in the middle of the body), stall (no reply until FILE changes or\n"
+      "               the client leaves), 500, 503, 302, 307 (to a path of this server), truncated\n"
+      "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
+      "               huge (the reply padded to 50 MB, streamed), content_type\n"
+      "               (application/octet-stream), drip (one byte every 200 ms). An untrusted\n"
+      "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";
 
 int fail(const QString &message)
 {
@@ -110,7 +123,7 @@ int main(int argc, char **argv)
         }
     }
     for (const auto &[key, value] : args)
-        if (key != "--settings" && key != "--cert" && key != "--key" && key != "--media") {
+        if (key != "--settings" && key != "--cert" && key != "--key" && key != "--media" && key != "--faults") {
             std::fputs(kUsage, stderr);
             return 2;
         }
@@ -188,6 +201,28 @@ int main(int argc, char **argv)
     requestlog::install(api, settings->baseUrl);
     requestlog::install(files, settings->documentFileOrigin);
 
+    FaultPlan faults(args.count("--faults") ? QString::fromStdString(args["--faults"]) : QString());
+    faults.setRedirectTarget(settings->baseUrl.toStdString() + "/fault-redirect-target");
+    const std::string loginPrefix = "/" + settings->loginPathToken.toStdString() + "/";
+    const std::string syncPrefix = "/" + settings->syncPathToken.toStdString() + "/";
+    const std::string lastPlayPrefix = "/" + settings->lastPlayPathToken.toStdString() + "/";
+    auto startsWith = [](const std::string &path, const std::string &prefix) { return path.rfind(prefix, 0) == 0; };
+    api.set_post_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
+        const std::string &path = req.path;
+        const char *endpoint = startsWith(path, loginPrefix) ? "login"
+            : startsWith(path, syncPrefix)                   ? "sync"
+            : startsWith(path, lastPlayPrefix)               ? "last_play"
+            : startsWith(path, "/download-document/")        ? "document_link"
+            : startsWith(path, "/media/hls/")                ? "hls"
+                                                             : nullptr;
+        if (endpoint)
+            faults.apply(endpoint, settings->baseUrl, req, res);
+    });
+    files.set_post_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
+        if (startsWith(req.path, "/resources/"))
+            faults.apply("document_file", settings->documentFileOrigin, req, res);
+    });
+
     if (!api.bind_to_port("127.0.0.1", apiPort))
         return fail(QStringLiteral("cannot listen on 127.0.0.1:") + QString::number(apiPort));
     if (!files.bind_to_port("127.0.0.1", filePort))
@@ -210,6 +245,7 @@ int main(int argc, char **argv)
     int signal = 0;
     sigwait(&stopSignals, &signal);
     requestlog::line(QStringLiteral("[DemoServer] ⏹️ Stopping"));
+    faults.stop();
     api.stop();
     files.stop();
     // An idle keep-alive connection holds its worker until its time-out (5 s); nothing is

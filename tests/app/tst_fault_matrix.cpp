@@ -19,6 +19,7 @@
 #include "shell/LoginController.h"
 #include "support/DemoServerProcess.h"
 #include "support/FakeDesktop.h"
+#include "support/QtMessageCapture.h"
 #include "support/SecretScan.h"
 
 #include <QTemporaryDir>
@@ -41,17 +42,6 @@ const QString kScreenTimeout
     = QStringLiteral("เกิดข้อผิดพลาด: Exception: หมดเวลาเชื่อมต่อ: เซิร์ฟเวอร์ใช้เวลานานเกินไป (60 วินาที)");
 const QString kLoginFailedPrefix = QStringLiteral("เข้าสู่ระบบไม่สำเร็จ: ");
 
-// Every message Qt itself writes (a TLS warning that names an address, say), besides the
-// diagnostic lines.
-QStringList *g_qtMessages = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-void captureQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (g_qtMessages)
-        g_qtMessages->append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // One client of the service with the real session, monitoring and document services.
 struct Client : MonitoringFixture
@@ -332,13 +322,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QFETCH(QString, expected);
         QFETCH(QString, report);
 
-        QStringList qtMessages;
-        g_qtMessages = &qtMessages;
-        g_previousHandler = qInstallMessageHandler(captureQtMessage);
-        const auto restoreHandler = qScopeGuard([] {
-            qInstallMessageHandler(g_previousHandler);
-            g_qtMessages = nullptr;
-        });
+        QtMessageCapture qtMessages;
 
         const qsizetype serverLogStart = m_server.log().size();
         if (endpoint == QLatin1String("hls")) {
@@ -356,7 +340,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
             runDocument(c, endpoint, fault, expected);
         if (QTest::currentTestFailed())
             return;
-        checkLog(c, qtMessages);
+        checkLog(c, qtMessages.messages());
         // A redirect is never followed.
         QVERIFY(!m_server.log().mid(serverLogStart).contains("fault-redirect-target"));
     }

@@ -16,6 +16,7 @@
 #include "platform/SecureStore.h"
 #include "shell/LoginController.h"
 #include "support/DemoServerProcess.h"
+#include "support/QtMessageCapture.h"
 #include "support/SecretScan.h"
 
 #include <QTemporaryDir>
@@ -29,18 +30,6 @@ namespace {
 // Never the production entries: a developer's own session must survive the test.
 const QString kAuditService = QStringLiteral("varnelo-online-audit");
 const QString kPassword = QStringLiteral("demo1234");
-
-// Every message Qt itself writes (a network warning that names a URL, say), besides the
-// diagnostic lines that LogCapture receives.
-QStringList *g_qtMessages = nullptr;
-QtMessageHandler g_previousHandler = nullptr;
-void captureQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
-{
-    if (g_qtMessages)
-        g_qtMessages->append(message);
-    if (g_previousHandler)
-        g_previousHandler(type, context, message);
-}
 
 // One client of the service: LessonFixture's services and screens, with the stores that reach
 // the disk.
@@ -103,13 +92,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
 
     void noSecretOutlivesASession()
     {
-        QStringList qtMessages;
-        g_qtMessages = &qtMessages;
-        g_previousHandler = qInstallMessageHandler(captureQtMessage);
-        const auto restoreHandler = qScopeGuard([] {
-            qInstallMessageHandler(g_previousHandler);
-            g_qtMessages = nullptr;
-        });
+        QtMessageCapture qtMessages;
 
         LogCapture log; // every line, from the first request to the end of the logout
         QString loginToken;
@@ -187,7 +170,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
                             m_settings->tabletDocumentPathToken};
         secrets += handedOutTokens;
 
-        const QByteArray allLines = (log.lines() + qtMessages).join('\n').toUtf8();
+        const QByteArray allLines = (log.lines() + qtMessages.messages()).join('\n').toUtf8();
         QVERIFY(log.hasPrefix(QStringLiteral("[PDF] ")) && log.hasPrefix(QStringLiteral("[SimpleHeartbeat] ")));
         const QStringList inLog = secretsIn(allLines, secrets);
         QVERIFY2(inLog.isEmpty(), qPrintable(QStringLiteral("the log holds ") + inLog.join(QStringLiteral(", "))));

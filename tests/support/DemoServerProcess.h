@@ -84,8 +84,9 @@ public:
                                                 certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
                                                 certificatePath + QStringLiteral(".key"), QStringLiteral("--media"),
                                                 mediaDir} + extraArguments);
-        QTest::qWaitFor([this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; },
-                        10000);
+        // The check below tells a server that never said it listens, whatever ended the wait.
+        (void)QTest::qWaitFor(
+            [this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; }, 10000);
         if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))
             return QStringLiteral("demo server did not start: ") + QString::fromUtf8(m_log);
         return {};

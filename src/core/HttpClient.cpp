@@ -159,12 +159,21 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     // UI thread would stall for tens of milliseconds on the copy and its page faults.
     QByteArray received;
     QObject bodyReader; // ends the two connections below before `received` goes
-    if (method != Method::Head) { // a HEAD reply's length is that of a body that never comes
+    auto tooLarge = std::make_shared<bool>(false);
+    // A HEAD reply's length describes a body that never comes: nothing to reserve or refuse.
+    if (method != Method::Head) {
         connect(reply.get(), &QNetworkReply::metaDataChanged, &bodyReader, [&received, r = reply.get()] {
             const qint64 declared = r->header(QNetworkRequest::ContentLengthHeader).toLongLong();
             if (declared > 0 && received.isEmpty())
                 received.reserve(qsizetype(std::min(declared, kMaxReservedBody)));
         });
+        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
+                [r = reply.get(), tooLarge](qint64 arrived, qint64 total) {
+                    if ((arrived > kMaxBodyBytes || total > kMaxBodyBytes) && r->isRunning()) {
+                        *tooLarge = true;
+                        r->abort();
+                    }
+                });
     }
     // Straight into that room: readAll() would first copy what has come into a buffer of its own.
     const auto take = [&received, r = reply.get()] {
@@ -177,18 +186,6 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         received.resize(before + qsizetype(std::max<qint64>(read, 0)));
     };
     connect(reply.get(), &QNetworkReply::readyRead, &bodyReader, take);
-
-    // A HEAD reply's length describes a body that never comes.
-    auto tooLarge = std::make_shared<bool>(false);
-    if (method != Method::Head) {
-        connect(reply.get(), &QNetworkReply::downloadProgress, reply.get(),
-                [r = reply.get(), tooLarge](qint64 arrived, qint64 total) {
-                    if ((arrived > kMaxBodyBytes || total > kMaxBodyBytes) && r->isRunning()) {
-                        *tooLarge = true;
-                        r->abort();
-                    }
-                });
-    }
 
     co_await qCoro(reply.get()).waitForFinished();
     deadline.reset();

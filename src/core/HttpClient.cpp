@@ -73,7 +73,7 @@ HttpClient::HttpClient(Clock &clock, QList<QSslCertificate> extraCaCertificates,
     , m_clock(clock)
     , m_extraCas(std::move(extraCaCertificates))
 {
-    m_nam.setAutoDeleteReplies(false);
+    makeAccessManager();
 }
 
 HttpClient::HttpClient(Clock &clock, CaSource extraCaCertificates, QObject *parent)
@@ -81,7 +81,23 @@ HttpClient::HttpClient(Clock &clock, CaSource extraCaCertificates, QObject *pare
     , m_clock(clock)
     , m_caSource(std::move(extraCaCertificates))
 {
-    m_nam.setAutoDeleteReplies(false);
+    makeAccessManager();
+}
+
+void HttpClient::makeAccessManager()
+{
+    m_nam = new QNetworkAccessManager(this);
+    m_nam->setAutoDeleteReplies(false);
+}
+
+void HttpClient::renewAccessManagerWhenIdle()
+{
+    if (m_handshakes < kHandshakesPerAccessManager || m_inFlight > 0)
+        return;
+    m_handshakes = 0;
+    // Deleted later, not now: this runs while the last reply is still emitting its finished().
+    m_nam->deleteLater();
+    makeAccessManager();
 }
 
 const QList<QSslCertificate> &HttpClient::extraCaCertificates() const
@@ -124,19 +140,25 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     QElapsedTimer stopwatch;
     stopwatch.start();
     ++m_inFlight;
-    const auto done = qScopeGuard([this] { --m_inFlight; });
+    const auto done = qScopeGuard([this] {
+        --m_inFlight;
+        renewAccessManagerWhenIdle();
+    });
     std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) { r->deleteLater(); });
     switch (method) {
     case Method::Get:
-        reply.reset(m_nam.get(request));
+        reply.reset(m_nam->get(request));
         break;
     case Method::Post:
-        reply.reset(m_nam.post(request, body));
+        reply.reset(m_nam->post(request, body));
         break;
     case Method::Head:
-        reply.reset(m_nam.head(request));
+        reply.reset(m_nam->head(request));
         break;
     }
+
+    // Counts every new TLS connection, Qt's own silent retries of a dropped one included.
+    connect(reply.get(), &QNetworkReply::encrypted, this, [this] { ++m_handshakes; });
 
     // The deadline runs on the injectable clock, so tests can pass 60 s in an instant.
     auto deadlineHit = std::make_shared<bool>(false);

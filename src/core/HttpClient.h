@@ -90,8 +90,18 @@ private:
     Clock &m_clock;
     mutable CaSource m_caSource;
     mutable QList<QSslCertificate> m_extraCas;
-    QNetworkAccessManager m_nam;
+    // The TLS layer under Qt's access manager keeps every session it has negotiated (the
+    // server's certificate and its key, some 3 KB each) for as long as the manager lives: a
+    // study session on a network that drops connections would keep growing. So a manager
+    // is replaced, when no request is open, once it has made this many TLS connections; the
+    // cost is one more handshake.
+    static constexpr int kHandshakesPerAccessManager = 32;
+    QNetworkAccessManager *m_nam = nullptr; // a child; the one that takes new requests
+    int m_handshakes = 0;                   // TLS connections m_nam has made
     int m_inFlight = 0;
+
+    void makeAccessManager();
+    void renewAccessManagerWhenIdle();
 };
 
 } // namespace varnelo

@@ -55,12 +55,11 @@ qint64 heapInUse()
 }
 
 // The replies a session meets, in turn: good ones, server errors, and broken and foreign
-// bodies. None of them ends the session. (A connection dropped without an answer is left out:
-// Qt's network thread keeps a few kilobytes per dropped TLS connection until the client goes.)
+// bodies, and a connection dropped without an answer. None of them ends the session.
 TestReply replyOfKind(int kind)
 {
     const Json done{{"AppMessage", "Done!"}, {"ServerClockString", "2026-01-15 10:00:00"}};
-    switch (kind % 9) {
+    switch (kind % 10) {
     case 0:
         return TestReply::json(done);
     case 1: {
@@ -91,8 +90,10 @@ TestReply replyOfKind(int kind)
                                      {"student_account_encrypted_2_password", json::str(kLoginToken)}}});
         return TestReply::json(full);
     }
-    default:
+    case 8:
         return TestReply::text("", 204, "No Content");
+    default:
+        return TestReply::reset();
     }
 }
 
@@ -165,6 +166,8 @@ private Q_SLOTS:
                 heapAfterWarmUp = heapInUse();
                 timersAfterWarmUp = f.clock.activeTimerCount();
             }
+            if (beat % kWarmUp == 0) // the curve, for whoever reads the run
+                qInfo("beat %5d: heap %lld bytes", beat, heapInUse());
         }
         VirtualClock::drain();
 

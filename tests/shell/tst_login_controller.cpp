@@ -22,7 +22,7 @@ const QString kNetworkMessage = QStringLiteral("เกิดปัญหาก�
     if (kind == "platform timeout")
         throw PlatformTimeoutError(t);
     if (kind == "data format")
-        (void)nlohmann::json::parse("{\"unfinished\":");
+        [[maybe_unused]] const auto never = nlohmann::json::parse("{\"unfinished\":"); // throws
     if (kind == "socket")
         throw SocketError(t);
     if (kind == "http protocol")

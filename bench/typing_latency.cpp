@@ -24,12 +24,25 @@
 #include <QTest>
 #include <algorithm>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 using namespace varnelo;
 using namespace varnelo::test;
 
 namespace {
+
+// Runs a callback from a slot, for a signal known only by its name.
+class MarkHandled : public QObject
+{
+    Q_OBJECT
+public:
+    explicit MarkHandled(std::function<void()> mark) : m_mark(std::move(mark)) {}
+public Q_SLOTS:
+    void mark() { m_mark(); }
+private:
+    std::function<void()> m_mark;
+};
 
 constexpr int kCourses = 1000;
 
@@ -151,9 +164,23 @@ int main(int argc, char **argv)
         waitFor([&] { return swapped; });
     }
 
-    const QString query = QStringLiteral("ฟิสิกส์ ม.5");
-    std::vector<double> latencies;
+    // Where a keystroke's time goes: handling the key (the controller's rebuild, the models and
+    // the rows they make), then laying out the items (the cards the rows' lists make), then
+    // drawing the frame.
     QElapsedTimer clock;
+    double frameAt = 0, syncAt = 0, swapAt = 0, handledAt = 0;
+    // Connected after the screen's own handler, so it runs once the controller has rebuilt.
+    QObject::connect(field, SIGNAL(textChanged()), new MarkHandled([&] { handledAt = clock.nsecsElapsed() / 1e6; }),
+                     SLOT(mark()));
+    QObject::connect(window, &QQuickWindow::afterAnimating, window,
+                     [&] { frameAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::frameSwapped, window,
+                     [&] { swapAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
+                     [&] { syncAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
+    struct Keystroke { double total, handled, laidOut, synced; QString after; };
+    std::vector<Keystroke> strokes;
+    const QString query = QStringLiteral("ฟิสิกส์ ม.5");
     auto measure = [&](auto press) {
         swapped = false;
         clock.start();
@@ -161,7 +188,7 @@ int main(int argc, char **argv)
         window->update();
         if (!waitFor([&] { return swapped; }))
             std::fprintf(stderr, "no frame after a keystroke\n");
-        latencies.push_back(clock.nsecsElapsed() / 1e6);
+        strokes.push_back({swapAt, handledAt, frameAt, syncAt, field->property("text").toString()});
     };
     for (int round = 0; round < rounds; ++round) {
         for (const QChar c : query)
@@ -173,8 +200,19 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "the search field did not take the keystrokes\n");
         return 1;
     }
+    std::vector<double> latencies;
+    for (const Keystroke &k : strokes)
+        latencies.push_back(k.total);
     std::printf("%zu keystrokes over %d courses: keystroke -> next frame p50 %.1f ms, p95 %.1f ms, max %.1f ms\n",
                 latencies.size(), kCourses, percentile(latencies, 50), percentile(latencies, 95),
                 *std::max_element(latencies.begin(), latencies.end()));
+    // The slowest keystrokes, split.
+    std::sort(strokes.begin(), strokes.end(), [](const Keystroke &a, const Keystroke &b) { return a.total > b.total; });
+    for (size_t i = 0; i < std::min<size_t>(4, strokes.size()); ++i)
+        std::printf("  slow: %.1f ms = key handled %.1f + layout %.1f + frame %.1f, to \"%s\"\n", strokes[i].total,
+                    strokes[i].handled, strokes[i].synced - strokes[i].handled, strokes[i].total - strokes[i].synced,
+                    qPrintable(strokes[i].after));
     return 0;
 }
+
+#include "typing_latency.moc"

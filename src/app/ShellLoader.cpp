@@ -18,6 +18,8 @@ ShellLoader::ShellLoader(QmlNavigator &navigator)
 {
     // The modules lie in the resources under the paths of their names (Varnelo/Shell, …).
     m_engine.addImportPath(QStringLiteral("qrc:/"));
+    // Set before the window loads, which would otherwise install Qt's own.
+    m_engine.setIncubationController(&m_incubation);
     QQmlEngine::setObjectOwnership(&navigator, QQmlEngine::CppOwnership);
     m_engine.setInitialProperties({{QStringLiteral("navigator"), QVariant::fromValue(&navigator)}});
     m_engine.load(QUrl(QStringLiteral("qrc:/Varnelo/Shell/Main.qml")));

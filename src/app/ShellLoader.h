@@ -2,6 +2,8 @@
 // The QML shell: one engine with the application's QML modules, the navigator handed to the
 // window, and the window loaded. The application and the QML tests load the shell this way.
 
+#include "app/IncubationPacer.h"
+
 #include <QQmlApplicationEngine>
 
 class QQuickWindow;
@@ -21,6 +23,8 @@ public:
     QQuickWindow *window() const { return m_window; }
 
 private:
+    // Before the engine: it must outlive it.
+    IncubationPacer m_incubation;
     QQmlApplicationEngine m_engine;
     QQuickWindow *m_window = nullptr;
 };

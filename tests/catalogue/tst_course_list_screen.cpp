@@ -107,6 +107,7 @@ struct Screen_
             QCoreApplication::processEvents(); // what the step resumed
         }
         QVERIFY(drawn());
+        QVERIFY(rowsStill()); // the rows in view have made their cards
     }
     // The window has drawn a frame since now: its views have laid out what changed.
     bool drawn() const
@@ -119,13 +120,16 @@ struct Screen_
         QObject::disconnect(connection);
         return done;
     }
-    // No course row fades in or scrolls any more.
+    // No course row is making its cards, fades in or scrolls any more.
     bool rowsStill() const
     {
         return waitUntil([this] {
+            const QList<QQuickItem *> loaders = visible("courseRowCards");
             const QList<QQuickItem *> rows = visible("courseRow");
-            return std::none_of(rows.begin(), rows.end(),
-                                [](QQuickItem *row) { return row->property("moving").toBool(); });
+            return std::none_of(loaders.begin(), loaders.end(),
+                                [](QQuickItem *cards) { return cards->property("status").toInt() == 2; })
+                   && std::none_of(rows.begin(), rows.end(),
+                                   [](QQuickItem *row) { return row->property("moving").toBool(); });
         });
     }
     // A pop-up of the screen has ended its opening, or its closing.
@@ -343,22 +347,27 @@ private Q_SLOTS:
         };
         QCOMPARE(cardsOf(expired), 0);
         QCOMPARE(s.cardName(QStringLiteral("เคมี อินทรีย์")), nullptr);
-        QQuickItem *row = wideRow(); // the six basic physics courses, near the top
+        QPointer<QQuickItem> row = wideRow(); // the six basic physics courses, near the top
         QVERIFY(row);
         press(s.visible("scrollRightButton").value(0));
         QVERIFY(s.rowsStill());
         const double offset = row->property("offset").toDouble();
         QVERIFY(offset > 0);
 
-        // To the bottom of the page: the expired row makes its card, the top rows drop theirs.
+        // To the bottom of the page: the expired row makes its card, the top rows drop theirs,
+        // list and all.
         scroller->setProperty("contentY", scroller->property("contentHeight").toDouble() - scroller->height());
         QVERIFY(s.drawn());
+        QVERIFY(s.rowsStill());
         QVERIFY(cardsOf(expired) > 0);
         QVERIFY(s.cardName(QStringLiteral("เคมี อินทรีย์")));
-        QCOMPARE(row->property("count").toInt(), 0);
+        QVERIFY(waitUntil([&] { return row.isNull(); }));
 
         scroller->setProperty("contentY", 0);
         QVERIFY(s.drawn());
+        QVERIFY(s.rowsStill());
+        row = wideRow();
+        QVERIFY(row);
         QVERIFY(row->property("count").toInt() > 0);
         QCOMPARE(row->property("offset").toDouble(), offset);
         QCOMPARE(cardsOf(expired), 0);

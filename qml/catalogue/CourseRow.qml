@@ -4,9 +4,9 @@
 // model: the section's values are its roles. Like the row makes only the cards in view, the
 // page makes a row's cards only once the row comes near the part of the page in view.
 //
-// The row's list and its cards are made over the next frames, not in the one that follows a
-// keystroke: the last backspace of a search brings back every row of a big account at once,
-// and making their cards in one go held the window for several frames.
+// For a keystroke, the row's list and its cards are made over the next frames, not in the one
+// that follows it: the last backspace of a search brings back every row of a big account at
+// once, and making their cards in one go held the window for several frames.
 import QtQuick
 import Varnelo
 import Varnelo.Shell
@@ -23,6 +23,10 @@ Column {
     // Whether the row is near the part of the page in view: only then (and while one of its
     // cards has the keyboard's focus) are its cards made. Away, the row keeps its place.
     property bool near: true
+    // The sections are being redrawn for the student's input (a keystroke, a chip): a list made
+    // now makes its cards over the next frames. Any other time (the page scrolled, the keyboard's
+    // focus moved on) the cards are made at once, so that the focus finds them.
+    property bool answeringInput: false
     readonly property bool loaded: near || rowBox.focusInside
     // cardKey: the card's own key, which also names its course.
     signal cardTapped(string cardKey, bool fromButton)
@@ -92,9 +96,14 @@ Column {
             id: cardsLoader
             objectName: "courseRowCards"
             anchors.fill: parent
-            // The list, its cards and its buttons are made a few at a time between frames.
+            // The list, its cards and its buttons are made a few at a time between frames;
+            // outside the student's input, turning that off finishes them at once.
             asynchronous: true
             active: sectionRow.loaded
+            onStatusChanged: if (status === Loader.Loading && !sectionRow.answeringInput) {
+                asynchronous = false
+                asynchronous = true
+            }
             onLoaded: {
                 item.list.place()
                 if (rowBox.replaced) {

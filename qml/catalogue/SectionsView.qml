@@ -13,6 +13,21 @@ Item {
     property real windowWidth: 1280
     property real windowHeight: 800
 
+    // From the student's keystroke or chip to the frame that shows what it changed: rows made
+    // or brought near in that time make their cards over the next frames.
+    property bool answeringInput: false
+    Connections {
+        target: view.controller
+        function onAnsweringInputChanged() {
+            if (view.controller.answeringInput)
+                view.answeringInput = true
+        }
+    }
+    Connections {
+        target: view.Window.window
+        function onFrameSwapped() { view.answeringInput = false }
+    }
+
     // Whether a row whose top is at y on the page is in view or within 200 of it: the page
     // brings a card that takes the keyboard's focus into view, so the rows next to it, where
     // the focus goes next, are always made.
@@ -72,6 +87,7 @@ Item {
                     width: content.width
                     windowWidth: view.windowWidth
                     windowHeight: view.windowHeight
+                    answeringInput: view.answeringInput
                     onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
                 }
             }
@@ -98,6 +114,7 @@ Item {
                         width: content.width - 16
                         windowWidth: view.windowWidth
                         windowHeight: view.windowHeight
+                        answeringInput: view.answeringInput
                         onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
                     }
                 }
@@ -112,6 +129,7 @@ Item {
                     width: content.width
                     windowWidth: view.windowWidth
                     windowHeight: view.windowHeight
+                    answeringInput: view.answeringInput
                 }
             }
         }

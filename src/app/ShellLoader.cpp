@@ -25,8 +25,10 @@ ShellLoader::ShellLoader(QmlNavigator &navigator)
     m_engine.load(QUrl(QStringLiteral("qrc:/Varnelo/Shell/Main.qml")));
     if (!m_engine.rootObjects().isEmpty())
         m_window = qobject_cast<QQuickWindow *>(m_engine.rootObjects().constFirst());
-    if (m_window)
+    if (m_window) {
+        m_incubation.followFrames(m_window);
         navigator.attach(m_window);
+    }
 }
 
 } // namespace varnelo

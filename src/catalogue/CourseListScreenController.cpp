@@ -248,18 +248,26 @@ void CourseListScreenController::environmentChanged()
 
 // ---- input ----
 
-void CourseListScreenController::search(const QString &text)
+void CourseListScreenController::answerInput(const std::function<void()> &change)
 {
     m_viewOnlyChange = true;
-    m_logic->updateSearchQuery(text);
+    m_answeringInput = true;
+    Q_EMIT answeringInputChanged();
+    change();
+    m_answeringInput = false;
+    Q_EMIT answeringInputChanged();
     m_viewOnlyChange = false;
+}
+
+void CourseListScreenController::search(const QString &text)
+{
+    answerInput([&] { m_logic->updateSearchQuery(text); });
 }
 
 void CourseListScreenController::chooseFilter(const QString &label)
 {
-    m_viewOnlyChange = true;
-    m_logic->updateFilter(CourseFilterLogic::filterAfterChipTap(label, m_state.selectedFilter()));
-    m_viewOnlyChange = false;
+    answerInput(
+        [&] { m_logic->updateFilter(CourseFilterLogic::filterAfterChipTap(label, m_state.selectedFilter())); });
 }
 
 void CourseListScreenController::retry()

@@ -17,6 +17,7 @@
 #include <QSet>
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
+#include <functional>
 #include <optional>
 
 namespace varnelo {
@@ -60,6 +61,9 @@ class CourseListScreenController : public QObject
     Q_PROPERTY(QColor activeHeaderColor READ activeHeaderColor NOTIFY viewChanged)
     Q_PROPERTY(bool courseTapPending READ courseTapPending NOTIFY courseTapPendingChanged)
     Q_PROPERTY(bool logoutInProgress READ logoutInProgress NOTIFY logoutInProgressChanged)
+    // True while the sections are redrawn for a search or a chip the student just chose: rows
+    // made then make their cards over the next frames, so the keystroke's own frame is not held.
+    Q_PROPERTY(bool answeringInput READ answeringInput NOTIFY answeringInputChanged)
 
 public:
     static constexpr qint64 kSessionDelayMs = 100;
@@ -88,6 +92,7 @@ public:
     QColor activeHeaderColor() const { return m_activeHeaderColor; }
     bool courseTapPending() const;
     bool logoutInProgress() const { return m_logoutInProgress; }
+    bool answeringInput() const { return m_answeringInput; }
 
     Q_INVOKABLE void search(const QString &text);
     Q_INVOKABLE void chooseFilter(const QString &label);
@@ -110,6 +115,7 @@ Q_SIGNALS:
     void viewChanged();
     void courseTapPendingChanged();
     void logoutInProgressChanged();
+    void answeringInputChanged();
 
 private:
     QCoro::Task<> bootstrapCriticalData();
@@ -120,6 +126,8 @@ private:
     void handleBootstrapError(const QString &error);
     void redraw();
     void rebuild();
+    // Redraws for the student's input: a new course list is not read again for it.
+    void answerInput(const std::function<void()> &change);
     CourseSectionModel::Section sectionRows(const CourseSection &section);
     const CourseModel *findCourse(const QString &id) const;
     TapGuard *cardGuard(const QString &cardKey);
@@ -145,6 +153,7 @@ private:
     QHash<QString, Json> m_lastPlay;
     QSet<QString> m_lastPlayRead;
     bool m_viewOnlyChange = false;
+    bool m_answeringInput = false;
     bool m_disposed = false;
     bool m_logoutInProgress = false;
     KeyedListModel *m_chips = nullptr;

@@ -78,7 +78,7 @@ public:
     bool hasAnyCourses() const;
     // "ทั้งหมด", then every other chip label some course of the three lists matches, in the
     // fixed label order.
-    QStringList getAvailableFilters() const;
+    const QStringList &getAvailableFilters() const { return m_availableFilters; }
 
     // ---- for the screen's bindings ----
     bool hasError() const { return m_errorMessage.has_value(); }
@@ -103,11 +103,14 @@ Q_SIGNALS:
 
 private:
     static QVariantList courseMaps(const QList<CourseModel> &courses);
+    QStringList availableFilters() const;
 
     std::optional<UserData> m_userData;
     QList<CourseModel> m_activeCourses;
     QList<CourseModel> m_expiredCourses;
     QList<CourseModel> m_recentCourses;
+    // Found again only when the courses change: every keystroke of a search redraws the chips.
+    QStringList m_availableFilters;
     bool m_isLoading = true;
     std::optional<QString> m_errorMessage;
     QString m_loadingMessage = QStringLiteral("กำลังโหลด...");

@@ -45,6 +45,8 @@ private:
     // The role names as the rows' map keys, made once: a search updates a thousand rows.
     QStringList m_roleKeys;
     QList<QVariantMap> m_rows;
+    // The rows' keys, in the rows' order: a keystroke compares a thousand of them.
+    QStringList m_keys;
 };
 
 } // namespace varnelo

@@ -126,12 +126,19 @@ struct Session
     void runOut()
     {
         for (int turn = 0; turn < 10; ++turn) {
-            QCoreApplication::processEvents();
+            settle();
             if (clock.activeTimerCount() == 0)
                 break;
             clock.advance(2500);
         }
+        settle();
+    }
+    // Queued work, then the objects let go of with deleteLater(): there is no event loop to
+    // delete them, and left alone they pile up over the inputs.
+    static void settle()
+    {
         QCoreApplication::processEvents();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     bool loggedIn() const
@@ -179,19 +186,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     const HttpResponse response = responseOf(data, size);
     const bool mayEnd = mayEndSession(response);
-    Session session(response);
+    {
+        Session session(response);
 
-    // A watched chapter: the heartbeat beats in PLAYING mode, a report goes with it.
-    session.heartbeat.updateCourseInfo(QStringLiteral("7"), kCourse, 1, QStringLiteral("3"));
-    session.heartbeat.setWatchingVideo(true);
-    session.heartbeat.startHeartbeat();
-    session.tracking.sendPlayingEvent(QStringLiteral("7"), kCourse, 42, QStringLiteral("3"), kStudent);
-    session.runOut();
-    fuzz::check(mayEnd || session.loggedIn(), "a reply without a command or a token kept the session");
+        // A watched chapter: the heartbeat beats in PLAYING mode, a report goes with it.
+        session.heartbeat.updateCourseInfo(QStringLiteral("7"), kCourse, 1, QStringLiteral("3"));
+        session.heartbeat.setWatchingVideo(true);
+        session.heartbeat.startHeartbeat();
+        session.tracking.sendPlayingEvent(QStringLiteral("7"), kCourse, 42, QStringLiteral("3"), kStudent);
+        session.runOut();
+        fuzz::check(mayEnd || session.loggedIn(), "a reply without a command or a token kept the session");
 
-    // The heartbeat's stop sends this device's LOGOUT event through the sync client.
-    session.heartbeat.stopHeartbeat(QStringLiteral("fuzz input done"));
-    session.runOut();
-    fuzz::check(session.clock.activeTimerCount() == 0, "no timer is left running once the heartbeat stops");
+        // The heartbeat's stop sends this device's LOGOUT event through the sync client.
+        session.heartbeat.stopHeartbeat(QStringLiteral("fuzz input done"));
+        session.runOut();
+        fuzz::check(session.clock.activeTimerCount() == 0, "no timer is left running once the heartbeat stops");
+    }
+    // What the session's end let go of.
+    Session::settle();
     return 0;
 }

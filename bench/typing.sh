@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Typing in the course list's search with 1,000 courses: keystroke to the next frame, 50th and
 # 95th percentiles, on the real screen drawn offscreen, with the log going to a file as a
-# user's console would. Goal: p95 ≤ 16 ms.
+# user's console would. Goal: p95 ≤ 16 ms. Each run also splits its slowest keystrokes into the
+# key's handling (the controller's redraw and the rows it makes), the layout up to the frame
+# (with the platform's wait for the frame) and the frame itself.
 #
 #   bench/typing.sh [BUILD_DIR] [RUNS]      (default: build, 3 runs of 3 rounds each)
 set -euo pipefail

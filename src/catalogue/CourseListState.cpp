@@ -8,7 +8,7 @@ namespace varnelo {
 
 CourseListState::CourseListState(QObject *parent)
     : QObject(parent)
-    , m_availableFilters(availableFilters())
+    , m_availableFilters(findAvailableFilters())
     , m_selectedFilter(CourseFilterLogic::allLabel())
 {
 }
@@ -18,7 +18,7 @@ void CourseListState::updateCourses(QList<CourseModel> active, QList<CourseModel
     m_activeCourses = std::move(active);
     m_expiredCourses = std::move(expired);
     m_recentCourses = std::move(recent);
-    m_availableFilters = availableFilters();
+    m_availableFilters = findAvailableFilters();
     m_isLoading = false;
 }
 
@@ -54,7 +54,7 @@ bool CourseListState::hasAnyCourses() const
     return !m_activeCourses.isEmpty() || !m_expiredCourses.isEmpty() || !m_recentCourses.isEmpty();
 }
 
-QStringList CourseListState::availableFilters() const
+QStringList CourseListState::findAvailableFilters() const
 {
     if (!hasAnyCourses())
         return {CourseFilterLogic::allLabel()};

@@ -103,7 +103,7 @@ Q_SIGNALS:
 
 private:
     static QVariantList courseMaps(const QList<CourseModel> &courses);
-    QStringList availableFilters() const;
+    QStringList findAvailableFilters() const;
 
     std::optional<UserData> m_userData;
     QList<CourseModel> m_activeCourses;

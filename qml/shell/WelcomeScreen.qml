@@ -25,10 +25,11 @@ Item {
     Image {
         objectName: "welcomeLogo"
         anchors.fill: parent
-        // Decoded at the window's size, once the screen has one, and off the UI thread: it is
-        // transparent until the fade starts, so the first frame need not wait for it.
+        // Decoded at the window's size, off the UI thread, once the fade starts: until then it
+        // is transparent, and decoding and scaling it would take the cores the first frame
+        // needs (about 90 ms of work on two cores).
         asynchronous: true
-        source: width > 0 && height > 0 ? "qrc:/assets/logo varnelo online.jpg" : ""
+        source: screen.controller.fadeStarted && width > 0 && height > 0 ? "qrc:/assets/logo varnelo online.jpg" : ""
         sourceSize: Style.coverSize(width, height)
         fillMode: Image.PreserveAspectCrop
         opacity: screen.controller.fadeStarted ? 1 : 0

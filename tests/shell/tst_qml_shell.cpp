@@ -251,6 +251,11 @@ private Q_SLOTS:
         QVERIFY(s.settled());
         QQuickItem *shown = Shell::findIn(s.window->contentItem(), picture);
         QVERIFY(shown);
+        // The welcome picture is decoded once its fade starts, not before the first frame.
+        if (Screen(screen) == Screen::Welcome) {
+            QCOMPARE(shown->property("status").toInt(), 0); // Image.Null
+            s.f.clock.advance(WelcomeController::kFadeDelayMs);
+        }
         QVERIFY(waitUntil([&] { return shown->property("status").toInt() == 1; })); // Image.Ready
         const QSize decoded(qRound(shown->implicitWidth()), qRound(shown->implicitHeight()));
         const QSize area = shown->size().toSize();

@@ -1,6 +1,7 @@
 // varnelo online: start-up of the desktop client.
 
 #include "app/AppContext.h"
+#include "app/GraphicsDriverPreloader.h"
 #include "app/ShellLoader.h"
 #include "core/Log.h"
 #include "core/Version.h"
@@ -110,6 +111,7 @@ int main(int argc, char **argv)
     // The video engine draws through OpenGL: the scene graph must use it from the first window.
     QQuickWindow::setGraphicsApi(QSGRendererInterface::OpenGL);
     QGuiApplication app(argc, argv);
+    const GraphicsDriverPreloader graphicsDriver;
     QCoreApplication::setOrganizationName(QStringLiteral("varnelo"));
     QCoreApplication::setApplicationName(QStringLiteral("varnelo-online"));
     QCoreApplication::setApplicationVersion(QString::fromLatin1(version::kPackage));

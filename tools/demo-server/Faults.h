@@ -26,7 +26,7 @@ class FaultPlan
 public:
     // The names used in the plan file.
     static constexpr const char *kEndpoints[]
-        = { "login", "sync", "last_play", "document_link", "document_file", "hls" };
+        = { "login", "sync", "last_play", "document_link", "document_file", "hls", "hls_segment" };
     static constexpr const char *kFaults[] = { "refuse", "reset", "stall", "500", "503", "302", "307", "truncated",
         "html", "not_object", "huge", "content_type", "drip" };
     // Size of the "huge" body.

@@ -51,7 +51,8 @@ const char *const kUsage
       "--faults FILE  spoils the replies of chosen endpoints on purpose. FILE holds a JSON object\n"
       "               such as {\"login\": \"reset\", \"hls\": \"stall\"} and is read again whenever it\n"
       "               changes (a missing or empty file: no faults). Endpoints: login, sync, last_play,\n"
-      "               document_link, document_file, hls. Faults: refuse (connection closed, no reply),\n"
+      "               document_link, document_file, hls (playlists and segments), hls_segment (the\n"
+      "               segments only). Faults: refuse (connection closed, no reply),\n"
       "               reset (closed in the middle of the body), stall (no reply until FILE changes or\n"
       "               the client leaves), 500, 503, 302, 307 (to a path of this server), truncated\n"
       "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
@@ -217,6 +218,9 @@ int main(int argc, char **argv)
                                                              : nullptr;
         if (endpoint)
             faults.apply(endpoint, settings->baseUrl, req, res);
+        // A stream's segments can also be spoilt on their own, its playlist left as it is.
+        if (startsWith(path, "/media/hls/") && path.size() > 3 && path.compare(path.size() - 3, 3, ".ts") == 0)
+            faults.apply("hls_segment", settings->baseUrl, req, res);
     });
     files.set_post_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
         if (startsWith(req.path, "/resources/"))

@@ -122,6 +122,11 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         { "input-default-bindings", "no", false },
         { "input-vo-keyboard", "no", false },
         { "tls-verify", "yes", true },
+        // A 3xx is a failure, as for every other request of the client: the playlist and its
+        // segments come only from where they were asked for. The first is for the address
+        // opened, the second reaches the segments and playlists the stream opens in turn.
+        { "stream-lavf-o", "max_redirects=0", true },
+        { "demuxer-lavf-o", "max_redirects=0", true },
         { "network-timeout", QByteArray::number(options.networkTimeoutSeconds), true },
         { "hwdec", options.hwdec.toUtf8(), false },
         // At the end the last frame stays and the player pauses instead of unloading.

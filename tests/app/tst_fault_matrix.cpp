@@ -154,7 +154,7 @@ class TestFaultMatrix : public QObject
     void runSync(Client &c, const QString &fault, const QString &expected, const QString &report);
     void runLastPlay(Client &c, const QString &fault, const QString &expected);
     void runDocument(Client &c, const QString &endpoint, const QString &fault, const QString &expected);
-    void runVideo(const QString &fault, const QString &expected);
+    void runVideo(const QString &endpoint, const QString &fault, const QString &expected);
 
 private Q_SLOTS:
     void initTestCase()
@@ -313,6 +313,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
             row("hls", fault, QStringLiteral("error"));
         for (const char *fault : { "reset", "truncated", "huge", "content_type", "drip" })
             row("hls", fault, QStringLiteral("plays"));
+        // A playlist that is served and segments that redirect: nothing of them is fetched.
+        for (const char *fault : { "302", "307" })
+            row("hls_segment", fault, QStringLiteral("error"));
     }
 
     void matrix()
@@ -325,23 +328,25 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QtMessageCapture qtMessages;
 
         const qsizetype serverLogStart = m_server.log().size();
-        if (endpoint == QLatin1String("hls")) {
-            runVideo(fault, expected);
-            return;
+        if (endpoint.startsWith(QLatin1String("hls"))) {
+            runVideo(endpoint, fault, expected);
+        } else {
+            Client c(settingsFor(fault));
+            if (endpoint == QLatin1String("login"))
+                runLogin(c, fault, expected);
+            else if (endpoint == QLatin1String("sync"))
+                runSync(c, fault, expected, report);
+            else if (endpoint == QLatin1String("last_play"))
+                runLastPlay(c, fault, expected);
+            else
+                runDocument(c, endpoint, fault, expected);
+            if (QTest::currentTestFailed())
+                return;
+            checkLog(c, qtMessages.messages());
         }
-        Client c(settingsFor(fault));
-        if (endpoint == QLatin1String("login"))
-            runLogin(c, fault, expected);
-        else if (endpoint == QLatin1String("sync"))
-            runSync(c, fault, expected, report);
-        else if (endpoint == QLatin1String("last_play"))
-            runLastPlay(c, fault, expected);
-        else
-            runDocument(c, endpoint, fault, expected);
         if (QTest::currentTestFailed())
             return;
-        checkLog(c, qtMessages.messages());
-        // A redirect is never followed.
+        // A redirect is never followed, by the client nor by the video engine.
         QVERIFY(!m_server.log().mid(serverLogStart).contains("fault-redirect-target"));
     }
 
@@ -504,7 +509,7 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
 
 // The video engine on a chapter's stream: an error it reports (the player then shows "Failed to
 // load video"), never a hang or a crash.
-void TestFaultMatrix::runVideo(const QString &fault, const QString &expected)
+void TestFaultMatrix::runVideo(const QString &endpoint, const QString &fault, const QString &expected)
 {
     const BuildSettings &settings = settingsFor(fault);
     MpvEngine::Options options = mpvEngineOptions(settings);
@@ -514,7 +519,7 @@ void TestFaultMatrix::runVideo(const QString &fault, const QString &expected)
     options.networkTimeoutSeconds = 3;
     LogCapture log;
     auto engine = std::make_unique<MpvEngine>(options);
-    setFaults(QStringLiteral("hls"), fault);
+    setFaults(endpoint, fault);
     engine->open(QUrl(settings.baseUrl + QStringLiteral("/media/hls/chapter-a/index.m3u8")), std::nullopt);
     if (fault == QLatin1String("drip")) {
         // Bytes keep coming, so the engine's time-out never runs out: it waits, and plays once

@@ -1,5 +1,6 @@
 #include "core/Json.h"
 
+#include <algorithm>
 #include <cmath>
 #include <simdjson.h>
 
@@ -29,11 +30,14 @@ namespace dom = simdjson::dom;
 // The tree of a document simdjson has read and checked. Its values are those nlohmann would
 // read from the same text: a repeated key keeps its first place and takes the last value, and
 // an integer without a minus sign is unsigned (so "-0" reads as an unsigned 0, which compares
-// and prints the same).
-void build(dom::element element, Json &out)
+// and prints the same). False when arrays and objects nest deeper than kMaxDepth (simdjson's
+// own depth limit counts an object's level apart from its members).
+bool build(dom::element element, Json &out, int depth = 1)
 {
     switch (element.type()) {
     case dom::element_type::OBJECT: {
+        if (depth > kMaxDepth)
+            return false;
         const dom::object object = element.get_object().value_unsafe();
         out = Json::object();
         auto &members = out.get_ref<Json::object_t &>();
@@ -49,43 +53,84 @@ void build(dom::element element, Json &out)
             }
             if (!slot)
                 slot = &members.emplace_back(std::string(field.key), nullptr).second;
-            build(field.value, *slot);
+            if (!build(field.value, *slot, depth + 1))
+                return false;
         }
-        return;
+        return true;
     }
     case dom::element_type::ARRAY: {
+        if (depth > kMaxDepth)
+            return false;
         const dom::array array = element.get_array().value_unsafe();
         out = Json::array();
         auto &items = out.get_ref<Json::array_t &>();
         items.reserve(array.size());
         for (const dom::element item : array)
-            build(item, items.emplace_back());
-        return;
+            if (!build(item, items.emplace_back(), depth + 1))
+                return false;
+        return true;
     }
     case dom::element_type::STRING:
         out = std::string(element.get_string().value_unsafe());
-        return;
+        return true;
     case dom::element_type::INT64: {
         const int64_t n = element.get_int64().value_unsafe();
         if (n >= 0)
             out = static_cast<uint64_t>(n);
         else
             out = n;
-        return;
+        return true;
     }
     case dom::element_type::UINT64:
         out = element.get_uint64().value_unsafe();
-        return;
+        return true;
     case dom::element_type::DOUBLE:
         out = element.get_double().value_unsafe();
-        return;
+        return true;
     case dom::element_type::BOOL:
         out = element.get_bool().value_unsafe();
-        return;
+        return true;
     case dom::element_type::NULL_VALUE:
         out = nullptr;
-        return;
+        return true;
     }
+    return false;
+}
+
+// Whether the text nests arrays and objects deeper than the limit; brackets inside strings do
+// not count. One pass, no recursion: it runs before a parser that would accept any depth.
+bool nestsDeeperThan(const QByteArray &text, int limit)
+{
+    int depth = 0;
+    bool inString = false;
+    for (const char *c = text.constBegin(), *end = text.constEnd(); c != end; ++c) {
+        if (inString) {
+            if (*c == '\\')
+                ++c;
+            else if (*c == '"')
+                inString = false;
+            if (c == end)
+                break;
+            continue;
+        }
+        switch (*c) {
+        case '"':
+            inString = true;
+            break;
+        case '[':
+        case '{':
+            if (++depth > limit)
+                return true;
+            break;
+        case ']':
+        case '}':
+            --depth;
+            break;
+        default:
+            break;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -97,14 +142,25 @@ std::optional<Json> parse(const QByteArray &text)
     // past the end: most byte arrays have them spare, the others are copied.
     const bool padded = text.capacity() - text.size() >= qsizetype(simdjson::SIMDJSON_PADDING);
     dom::parser parser;
+    // A deeper text stops the parser where its limit is passed; the tree is built only up to
+    // exactly kMaxDepth.
+    if (parser.allocate(std::max<size_t>(size_t(text.size()), simdjson::dom::MINIMAL_DOCUMENT_CAPACITY), kMaxDepth + 1)
+        != simdjson::SUCCESS)
+        return std::nullopt;
     dom::element root;
-    if (parser.parse(text.constData(), size_t(text.size()), !padded).get(root) == simdjson::SUCCESS) {
+    const simdjson::error_code result = parser.parse(text.constData(), size_t(text.size()), !padded).get(root);
+    if (result == simdjson::SUCCESS) {
         Json value;
-        build(root, value);
+        if (!build(root, value))
+            return std::nullopt;
         return value;
     }
-    // A few texts nlohmann reads are refused above (a byte order mark, integers past 64 bits,
-    // nesting deeper than 1024): whatever simdjson refuses, nlohmann has the last word on.
+    if (result == simdjson::DEPTH_ERROR)
+        return std::nullopt;
+    // A few texts nlohmann reads are refused above (a byte order mark, integers past 64 bits):
+    // whatever else simdjson refuses, nlohmann has the last word on, within the same depth.
+    if (nestsDeeperThan(text, kMaxDepth))
+        return std::nullopt;
     Json value = Json::parse(text.constBegin(), text.constEnd(), nullptr, false);
     if (value.is_discarded())
         return std::nullopt;

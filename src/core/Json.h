@@ -41,7 +41,12 @@ private:
 
 namespace json {
 
-// Parses text; nullopt when it is not JSON at all.
+// The deepest nesting of arrays and objects a text may have. No reply or record of the service
+// comes near it; a deeper text is refused before anything walks it, so every walk over a parsed
+// value (building, masking, writing) is bounded by it and no reply can exhaust the stack.
+inline constexpr int kMaxDepth = 256;
+
+// Parses text; nullopt when it is not JSON at all or nested deeper than kMaxDepth.
 std::optional<Json> parse(const QByteArray &text);
 // Parses text; nullopt unless it is a JSON object.
 std::optional<Json> parseObject(const QByteArray &text);

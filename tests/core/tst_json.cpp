@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::newRow("thai text") << QByteArray("{\"ชื่อ\":\"คณิตศาสตร์ ม.4\"}");
         QTest::newRow("white space around") << QByteArray(" \n{ \"a\" : [ 1 , 2 ] }\r\n\t");
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}");
-        QTest::newRow("deep nesting") << QByteArray(1500, '[') + QByteArray(1500, ']');
+        QTest::newRow("nesting at the depth limit") << QByteArray(json::kMaxDepth, '[') + QByteArray(json::kMaxDepth, ']');
         QTest::newRow("text alone") << QByteArray("\"x\"");
         QTest::newRow("number alone") << QByteArray("42");
         QTest::newRow("null alone") << QByteArray("null");
@@ -135,6 +135,42 @@ private Q_SLOTS:
                 QCOMPARE(kinds(*ours), kinds(reference));
             }
         }
+    }
+
+    // A text nested deeper than the limit is refused whichever parser reads it, and before any
+    // walk over it; brackets inside strings are text, not nesting.
+    void refusesTextsNestedTooDeep_data()
+    {
+        const auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
+        const auto objects = [](int depth) { return QByteArray("{\"a\":").repeated(depth) + "1" + QByteArray(depth, '}'); };
+        const QByteArray bom("\xEF\xBB\xBF");
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<bool>("read");
+        QTest::newRow("arrays at the limit") << arrays(json::kMaxDepth) << true;
+        QTest::newRow("arrays past the limit") << arrays(json::kMaxDepth + 1) << false;
+        QTest::newRow("objects at the limit") << objects(json::kMaxDepth) << true;
+        QTest::newRow("objects past the limit") << objects(json::kMaxDepth + 1) << false;
+        QTest::newRow("30,000 arrays") << arrays(30000) << false;
+        QTest::newRow("30,000 objects") << objects(30000) << false;
+        QTest::newRow("30,000 arrays, never closed") << QByteArray(30000, '[') << false;
+        QTest::newRow("a reply with a deep member")
+            << QByteArray("{\"AppMessage\":\"Done!\",\"Data\":") + arrays(30000) + "}" << false;
+        // simdjson refuses a byte order mark, and nlohmann, which reads it, accepts any depth.
+        QTest::newRow("byte order mark, at the limit") << bom + arrays(json::kMaxDepth) << true;
+        QTest::newRow("byte order mark, past the limit") << bom + arrays(json::kMaxDepth + 1) << false;
+        QTest::newRow("integer past 64 bits, deep") << QByteArray(30000, '[') + "18446744073709551616" + QByteArray(30000, ']') << false;
+        const QByteArray brackets = QByteArray(30000, '[') + "\\\"{" + QByteArray(30000, '{');
+        QTest::newRow("brackets inside a string") << "[\"" + brackets + "\"]" << true;
+        QTest::newRow("brackets inside a string, byte order mark") << bom + "[\"" + brackets + "\"]" << true;
+    }
+    void refusesTextsNestedTooDeep()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(bool, read);
+        const std::optional<Json> value = json::parse(text);
+        QCOMPARE(value.has_value(), read);
+        if (value)
+            QCOMPARE(json::dumpUtf8(*value).size() > 0, true);
     }
 
     void parsingNeverThrows()

@@ -384,36 +384,69 @@ QString Log::maskUrl(const QString &url)
         if (pathTokenPattern().match(segment).hasMatch())
             segment = maskToken(segment);
     }
-    QString masked = parsed.scheme() + QStringLiteral("://") + parsed.authority() + segments.join(QLatin1Char('/'));
+    // User info is a secret of its own (a name and a password), never the log's to show.
+    QString masked = parsed.scheme() + QStringLiteral("://");
+    if (!parsed.userInfo().isEmpty())
+        masked += QStringLiteral("***@");
+    const QString host = parsed.host(QUrl::FullyEncoded);
+    masked += host.contains(QLatin1Char(':')) ? QLatin1Char('[') + host + QLatin1Char(']') : host;
+    if (parsed.port() >= 0)
+        masked += QLatin1Char(':') + QString::number(parsed.port());
+    masked += segments.join(QLatin1Char('/'));
     if (parsed.hasQuery())
         masked += QStringLiteral("?<query>");
     return masked;
 }
 
-Json Log::maskJson(const Json &value)
+QString Log::maskAddresses(const QString &text)
 {
+    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s'"<>]+)"));
+    QString out;
+    qsizetype last = 0;
+    for (auto it = address.globalMatch(text); it.hasNext();) {
+        const auto m = it.next();
+        out += QStringView(text).mid(last, m.capturedStart() - last);
+        out += maskUrl(m.captured());
+        last = m.capturedEnd();
+    }
+    out += QStringView(text).mid(last);
+    return out;
+}
+
+namespace {
+
+// Values nest no deeper than the JSON reader lets a text nest, so the recursion is bounded; a
+// value built deeper than that by other means is cut off rather than walked.
+Json maskJsonAt(const Json &value, int depth)
+{
+    if (value.is_structured() && depth > json::kMaxDepth)
+        return "<nested too deep>";
     if (value.is_object()) {
         Json out = Json::object();
         for (auto it = value.begin(); it != value.end(); ++it) {
             if (isPasswordKey(it.key()))
                 out[it.key()] = "***";
             else if (isSecretKey(it.key()) && it.value().is_string())
-                out[it.key()] = json::str(maskToken(json::qstr(it.value().get<std::string>())));
+                out[it.key()] = json::str(Log::maskToken(json::qstr(it.value().get<std::string>())));
             else
-                out[it.key()] = maskJson(it.value());
+                out[it.key()] = maskJsonAt(it.value(), depth + 1);
         }
         return out;
     }
     if (value.is_array()) {
         Json out = Json::array();
         for (const auto &item : value)
-            out.push_back(maskJson(item));
+            out.push_back(maskJsonAt(item, depth + 1));
         return out;
     }
     if (value.is_string() && looksLikeFramedToken(value.get<std::string>()))
-        return json::str(maskToken(json::qstr(value.get<std::string>())));
+        return json::str(Log::maskToken(json::qstr(value.get<std::string>())));
     return value;
 }
+
+} // namespace
+
+Json Log::maskJson(const Json &value) { return maskJsonAt(value, 1); }
 
 QString Log::maskBody(const QByteArray &body) { return maskBody(body, json::parse(body)); }
 

@@ -34,8 +34,11 @@ public:
 
     // A token written as its length only.
     static QString maskToken(const QString &token);
-    // A URL with every path token (a long alphanumeric path segment) written as its length.
+    // A URL with every path token (a long alphanumeric path segment) written as its length, its
+    // user info as "***" and its query left out.
     static QString maskUrl(const QString &url);
+    // A text with every address in it written as maskUrl writes it (messages of libraries).
+    static QString maskAddresses(const QString &text);
     // A copy of a reply or record with every token and password value masked.
     static Json maskJson(const Json &value);
     // A reply or request body with tokens and passwords masked; JSON bodies are re-written.

@@ -1,0 +1,72 @@
+// What the log makes of secrets inside addresses and replies: a line may name an address the
+// server sent (a chapter's video, a document link) or quote a reply, and neither may carry
+// user info, a query, a path token or a login token into the console.
+
+#include "core/Log.h"
+
+#include <QTest>
+
+using namespace varnelo;
+
+namespace {
+const QString kPathToken = QStringLiteral("Ab3dEf6hIj9kLm2nOp5qRs8tUv1wXy4zAb3dEf6hIj9kLm2nOp5qRs8tUv1wXy4z");
+} // namespace
+
+class TestLogMasking : public QObject
+{
+    Q_OBJECT
+private Q_SLOTS:
+    void maskUrl_data()
+    {
+        QTest::addColumn<QString>("url");
+        QTest::addColumn<QString>("masked");
+        QTest::newRow("plain") << "https://media.example.test/hls/a/index.m3u8" << "https://media.example.test/hls/a/index.m3u8";
+        QTest::newRow("port kept") << "https://127.0.0.1:8443/x.m3u8" << "https://127.0.0.1:8443/x.m3u8";
+        QTest::newRow("user and password") << "https://student:s3cret@media.example.test/a.m3u8"
+                                           << "https://***@media.example.test/a.m3u8";
+        QTest::newRow("user alone") << "https://student@media.example.test:444/a.m3u8" << "https://***@media.example.test:444/a.m3u8";
+        QTest::newRow("empty password") << "https://student:@h.test/" << "https://***@h.test/";
+        QTest::newRow("query") << "https://h.test/a.m3u8?token=s3cret&x=1" << "https://h.test/a.m3u8?<query>";
+        QTest::newRow("path token") << "https://h.test/" + kPathToken + "/1.7.0" << "https://h.test/<64 chars>/1.7.0";
+        QTest::newRow("all of them") << "https://u:p@h.test/" + kPathToken + "?k=v#frag" << "https://***@h.test/<64 chars>?<query>";
+        QTest::newRow("IPv6 host") << "https://u:p@[::1]:8443/a" << "https://***@[::1]:8443/a";
+        QTest::newRow("not an address") << "http://exa mple.test:xx/" << "<invalid url>";
+    }
+    void maskUrl()
+    {
+        QFETCH(QString, url);
+        QFETCH(QString, masked);
+        QCOMPARE(Log::maskUrl(url), masked);
+    }
+
+    // A library's message naming addresses anywhere in its text.
+    void maskAddresses()
+    {
+        const QString text = QStringLiteral("Opening 'https://u:pw@h.test/") + kPathToken
+                           + QStringLiteral("/seg1.ts?sig=abc' failed; retrying http://v:pw2@other.test/k.key now");
+        const QString masked = Log::maskAddresses(text);
+        QCOMPARE(masked, QStringLiteral("Opening 'https://***@h.test/<64 chars>/seg1.ts?<query>' failed; retrying "
+                                        "http://***@other.test/k.key now"));
+        for (const char *secret : {"pw", "sig=abc", "u:", "v:"})
+            QVERIFY2(!masked.contains(QLatin1String(secret)), secret);
+    }
+
+    // Masking walks a value only as deep as a reply may nest: deeper parts are cut off.
+    void maskJsonIsBoundedByTheReadersDepth()
+    {
+        Json deep = Json::array();
+        for (int i = 0; i < 20000; ++i)
+            deep = Json::array({std::move(deep)});
+        const Json masked = Log::maskJson(Json::object({{"login_token", "|abcdef|"}, {"Data", deep}}));
+        QCOMPARE(json::text(masked["login_token"]), QStringLiteral("<8 chars>"));
+        const Json *at = &masked["Data"];
+        int levels = 1; // the object
+        for (; at->is_array(); at = &at->front())
+            ++levels;
+        QCOMPARE(levels, json::kMaxDepth);
+        QCOMPARE(json::text(*at), QStringLiteral("<nested too deep>"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TestLogMasking)
+#include "tst_log_masking.moc"

@@ -191,6 +191,12 @@ void FaultPlan::apply(
     } else if (fault == "not_object") {
         res.status = 200;
         replaceBody(res, "[\"Done!\"]", "application/json; charset=utf-8");
+    } else if (fault == "deep") {
+        // Valid JSON, some 60 KB: only its nesting is hostile.
+        res.status = 200;
+        replaceBody(res,
+            "{\"AppMessage\":\"Done!\",\"Data\":" + std::string(kDeepLevels, '[') + std::string(kDeepLevels, ']') + "}",
+            "application/json; charset=utf-8");
     } else if (fault == "content_type") {
         res.headers.erase("Content-Type");
         res.set_header("Content-Type", "application/octet-stream");

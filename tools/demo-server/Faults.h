@@ -28,7 +28,9 @@ public:
     static constexpr const char *kEndpoints[]
         = { "login", "sync", "last_play", "document_link", "document_file", "hls", "hls_segment" };
     static constexpr const char *kFaults[] = { "refuse", "reset", "stall", "500", "503", "302", "307", "truncated",
-        "html", "not_object", "huge", "content_type", "drip" };
+        "html", "not_object", "huge", "content_type", "drip", "deep" };
+    // Nesting of the "deep" body: far past what any parser should walk by recursion.
+    static constexpr std::size_t kDeepLevels = 30000;
     // Size of the "huge" body.
     static constexpr std::size_t kHugeBytes = 50u * 1024u * 1024u;
 

@@ -57,7 +57,8 @@ const char *const kUsage
       "               the client leaves), 500, 503, 302, 307 (to a path of this server), truncated\n"
       "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
       "               huge (the reply padded to 50 MB, streamed), content_type\n"
-      "               (application/octet-stream), drip (one byte every 200 ms). An untrusted\n"
+      "               (application/octet-stream), drip (one byte every 200 ms), deep (a JSON reply\n"
+      "               nested 30,000 levels deep). An untrusted\n"
       "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";
 
 int fail(const QString &message)

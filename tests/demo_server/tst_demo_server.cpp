@@ -183,6 +183,31 @@ VARNELO_REQUIRE_DEMO_SERVER();
         }
     }
 
+    // The account for trying the client against a hostile service: its replies carry markup,
+    // numbers out of range and video addresses with credentials, in login and sync replies.
+    void hostileAccountSendsHostileReplies()
+    {
+        const Reply login = loginReply(QStringLiteral("demohostile"));
+        QCOMPARE(login.json["sync_seconds_for_video"].get<qint64>(), 4294968);
+        const Json &data = login.json["Data"];
+        const Session s{text(data, "student_id"), text(data, "login_token"), data};
+        QVERIFY(text(data, "student_firstname").contains(QStringLiteral("<img src=\"http://")));
+        const Json &physics = data["list_course_lesson_chapter"]["PHY-M4-BASIC"];
+        QVERIFY(text(physics, "course_name").contains(QStringLiteral("<h1>")));
+        QCOMPARE(physics["course_play_left"].get<double>(), 1e308);
+        QCOMPARE(data["list_course_lesson_chapter"]["CHEM-M4-INT"]["expiration_day_left"].get<qint64>(), -99999999999);
+        const QString video = text(physics["list_lesson_chapter"]["L0102"]["list_chapter"]["C0201"], "chapter_video_path");
+        QCOMPARE(QUrl(video).userInfo(), QStringLiteral("student:s3cret-in-address"));
+        QCOMPARE(QUrl(video).path(), QStringLiteral("/media/hls/chapter-a/index.m3u8"));
+
+        const Reply sync = post(syncUrl(), eventForm(s, QStringLiteral("PHY-M4-BASIC"), QStringLiteral("SYNC")));
+        QCOMPARE(sync.status, 200);
+        QCOMPARE(text(sync.json, "AppMessage"), QStringLiteral("Done!"));
+        QCOMPARE(sync.json["sync_seconds_for_video"].get<qint64>(), 4294968);
+        QCOMPARE(sync.json["Data"][0]["course_play_left"].get<double>(), 1e308);
+        QCOMPARE(text(sync.json["Data"][0], "student_account_encrypted_2_password"), s.token);
+    }
+
     void demoAccountHoldsEveryKindOfCourse()
     {
         const Json data = loginAs(QStringLiteral("demo")).data;

@@ -105,11 +105,12 @@ std::optional<AccountStore::LoginResult> AccountStore::login(const std::string &
     Json courseData = Json::object();
     for (const CourseState &c : account->courses) {
         ids.push_back(c.def->id);
-        courseData[c.def->id] = courseObject(c, now);
+        courseData[c.def->id] = courseObject(c, now, def->edits);
     }
     data["relation_to_course"] = std::move(ids);
     data["list_course_lesson_chapter"] = std::move(courseData);
     result.data = std::move(data);
+    result.edits = &def->edits;
     return result;
 }
 
@@ -133,6 +134,7 @@ AccountStore::EventResult AccountStore::sync(
     else if (!course->def->unlimited && course->playLeftMs <= 0)
         result.command = Command::TimesUp;
     result.courses = statusList(*account, now);
+    result.edits = &account->def->edits;
     return result;
 }
 
@@ -203,6 +205,7 @@ AccountStore::EventResult AccountStore::playing(const std::string &studentId, co
         }
     }
     result.courses = statusList(*account, now);
+    result.edits = &account->def->edits;
     return result;
 }
 
@@ -303,12 +306,14 @@ Json AccountStore::statusList(const Account &account, const QDateTime &now) cons
         rec["CheckOutStatusCode"] = "00";
         if (list.empty())
             rec["student_account_encrypted_2_password"] = account.token;
+        if (!account.def->edits.courseRecord.is_null())
+            rec.merge_patch(account.def->edits.courseRecord);
         list.push_back(std::move(rec));
     }
     return list;
 }
 
-Json AccountStore::courseObject(const CourseState &state, const QDateTime &now) const
+Json AccountStore::courseObject(const CourseState &state, const QDateTime &now, const ReplyEdits &edits) const
 {
     const CourseDef &c = *state.def;
     const QDateTime expires = expiration(c);
@@ -318,7 +323,7 @@ Json AccountStore::courseObject(const CourseState &state, const QDateTime &now) 
     for (const LessonDef &l : c.lessons) {
         for (const ChapterDef &ch : l.chapters)
             videoLength += lengthSeconds(ch.length);
-        lessons[l.id] = lessonObject(l);
+        lessons[l.id] = lessonObject(l, edits);
     }
     Json o = Json::object();
     o["course_id"] = c.id;
@@ -336,10 +341,12 @@ Json AccountStore::courseObject(const CourseState &state, const QDateTime &now) 
     o["first_play_datetime"] = textOrNull(state.firstPlay);
     o["CheckOutStatusCode"] = "00";
     o["list_lesson_chapter"] = std::move(lessons);
+    if (!edits.courseRecord.is_null())
+        o.merge_patch(edits.courseRecord);
     return o;
 }
 
-Json AccountStore::lessonObject(const LessonDef &l) const
+Json AccountStore::lessonObject(const LessonDef &l, const ReplyEdits &edits) const
 {
     Json o = Json::object();
     o["lesson_name"] = l.name;
@@ -354,7 +361,8 @@ Json AccountStore::lessonObject(const LessonDef &l) const
         for (const ChapterDef &ch : l.chapters) {
             Json c = Json::object();
             c["chapter_name"] = ch.name;
-            c["chapter_video_path"] = ch.stream.empty() ? std::string() : json::str(streamUrl(ch.stream));
+            c["chapter_video_path"]
+                = ch.stream.empty() ? std::string() : json::str(streamUrl(ch.stream, edits.videoUserInfo));
             c["chapter_cover_path"] = nullptr;
             c["chapter_video_cover_path"]
                 = ch.videoCoverPath.empty() ? Json(nullptr) : Json(json::str(m_baseUrl) + ch.videoCoverPath);
@@ -368,9 +376,12 @@ Json AccountStore::lessonObject(const LessonDef &l) const
     return o;
 }
 
-QString AccountStore::streamUrl(const std::string &stream) const
+QString AccountStore::streamUrl(const std::string &stream, const std::string &userInfo) const
 {
-    return m_baseUrl + QStringLiteral("/media/hls/") + json::qstr(stream) + QStringLiteral("/index.m3u8");
+    QString origin = m_baseUrl;
+    if (!userInfo.empty())
+        origin.replace(QStringLiteral("://"), QStringLiteral("://") + json::qstr(userInfo) + QLatin1Char('@'));
+    return origin + QStringLiteral("/media/hls/") + json::qstr(stream) + QStringLiteral("/index.m3u8");
 }
 
 void AccountStore::seedLastPlay(CourseState &state, const LastPlaySeed &seed)

@@ -34,6 +34,7 @@ public:
     {
         Json data; // the user record of the login reply
         bool replacedSession = false; // another device was logged in and is now logged out
+        const ReplyEdits *edits = nullptr; // what the account's replies carry beyond their records
     };
     // Checks the password and opens a new session with a new token; nullopt when the user
     // name or password is wrong.
@@ -47,6 +48,7 @@ public:
         Command command = Command::None;
         Json courses = Json::array(); // course status records; the first carries the token
         qint64 chargedMs = 0; // quota spent by this report
+        const ReplyEdits *edits = nullptr; // the account's, when the session is known
     };
     EventResult sync(const std::string &studentId, const std::string &token, const std::string &courseId);
     // A playback report: spends quota and, when it carries a position, records the last play.
@@ -93,9 +95,10 @@ private:
     QDateTime expiration(const CourseDef &course) const;
     bool isExpired(const CourseDef &course, const QDateTime &now) const;
     Json statusList(const Account &account, const QDateTime &now) const;
-    Json courseObject(const CourseState &state, const QDateTime &now) const;
-    Json lessonObject(const LessonDef &lesson) const;
-    QString streamUrl(const std::string &stream) const;
+    Json courseObject(const CourseState &state, const QDateTime &now, const ReplyEdits &edits) const;
+    Json lessonObject(const LessonDef &lesson, const ReplyEdits &edits) const;
+    // userInfo: "user:password" put before the host; empty for none.
+    QString streamUrl(const std::string &stream, const std::string &userInfo = {}) const;
     void seedLastPlay(CourseState &state, const LastPlaySeed &seed);
 
     mutable std::mutex m_mutex;

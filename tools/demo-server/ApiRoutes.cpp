@@ -313,6 +313,8 @@ void ApiRoutes::login(const httplib::Request &req, httplib::Response &res, const
     addTimingKeys(body);
     body["app_version"] = version::kPackage;
     body["Data"] = result->data;
+    if (!result->edits->login.is_null())
+        body.merge_patch(result->edits->login);
     sendJson(res, body);
     requestlog::note({},
         who + QStringLiteral(" ✅ token ") + masked(result->data.value("login_token", std::string()))
@@ -399,6 +401,8 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
     }
     addTimingKeys(body);
     body["Data"] = result.courses;
+    if (result.edits && !result.edits->events.is_null())
+        body.merge_patch(result.edits->events);
     sendJson(res, body);
     if (event == "PLAYING")
         outcome += QStringLiteral(" at ") + (position ? QString::number(*position, 'f', 1) : QStringLiteral("-"))

@@ -356,7 +356,46 @@ std::vector<AccountDef> buildAccounts()
     big.passwordHashHex = "be29ca86ea3c737ea9f5efd460262c86294fe1fc4ed49d78037605d3692b69f1";
     big.courseIds = idsOf(buildBigCourses());
     big.lastPlays = { { "BIG-001", "BIG-001-L03", "BIG-001-L03-C2", 5, 20, 30, false } };
-    return { demo, second, many, big };
+
+    // Every text a student sees carries markup that would fetch a picture from another host or
+    // show a local file, numbers are far out of range, and the video addresses carry credentials.
+    AccountDef hostile;
+    hostile.username = "demohostile";
+    hostile.studentId = "std-1000000005";
+    const std::string pixel = R"(<img src="http://127.0.0.1:9/pixel.png">)";
+    const std::string localFile = R"(<img src="file:///etc/hostname">)";
+    hostile.firstName = "<b>ก้อง</b>" + pixel;
+    hostile.lastName = "<i>มาร์กอัป</i>";
+    hostile.email = R"(<font color="red" size="7">hostile</font>@varnelo.example)" + localFile;
+    hostile.mobile = "080-000-0005";
+    // Password "demo1234".
+    hostile.passwordSaltHex = "6314c5e591489ed0b0e3ec82530c3d01";
+    hostile.passwordHashHex = "8fa7e1093c051fec922094630114a2366be7c755eae3698313538ee6d3458924";
+    hostile.courseIds = { "PHY-M4-BASIC", "CHEM-M4-INT", "MATH-M5-DRILL" };
+    hostile.lastPlays = { { "PHY-M4-BASIC", "L0102", "C0201", 2, 5, 20, false } };
+    std::string stacked = "ก";
+    for (int i = 0; i < 200; ++i)
+        stacked += "\u0e34\u0e48"; // a vowel and a tone mark above, 200 times
+    Json physics = Json::object();
+    physics["course_name"] = "<h1>ฟิสิกส์</h1>" + pixel;
+    physics["list_lesson_chapter"]["L0102"]["lesson_name"] = "<u>บทที่ 1</u>" + localFile;
+    physics["list_lesson_chapter"]["L0102"]["list_chapter"]["C0201"]["chapter_name"] = "<b>ตอนที่ 1</b>" + pixel;
+    Json chemistry = Json::object();
+    chemistry["course_name"] = stacked + " เคมี";
+    chemistry["expiration_day_left"] = -99999999999;
+    Json maths = Json::object();
+    maths["course_name"] = std::string(2000, 'W');
+    maths["course_play_left"] = Json(9223372036854775807LL);
+    hostile.edits.login["sync_seconds_for_video"] = 4294968;
+    hostile.edits.login["sync_seconds_for_standby"] = 0;
+    hostile.edits.login["Data"]["list_course_lesson_chapter"]["PHY-M4-BASIC"] = physics;
+    hostile.edits.login["Data"]["list_course_lesson_chapter"]["CHEM-M4-INT"] = chemistry;
+    hostile.edits.login["Data"]["list_course_lesson_chapter"]["MATH-M5-DRILL"] = maths;
+    hostile.edits.events["sync_seconds_for_video"] = 4294968;
+    hostile.edits.events["sync_seconds_for_standby"] = -1;
+    hostile.edits.courseRecord["course_play_left"] = 1e308;
+    hostile.edits.videoUserInfo = "student:s3cret-in-address";
+    return { demo, second, many, big, hostile };
 }
 
 } // namespace

@@ -59,6 +59,16 @@ struct LastPlaySeed
     bool positionAsText = false; // the service sometimes sends vdo_second as text
 };
 
+// What an account's replies carry beyond its plain records: a service that sends markup,
+// numbers out of all range and addresses with credentials, for trying the client against it.
+struct ReplyEdits
+{
+    Json login = nullptr; // a JSON merge patch of the whole login reply
+    Json events = nullptr; // a merge patch of the top level of every SYNC and PLAYING reply
+    Json courseRecord = nullptr; // a merge patch of every course object and course status record
+    std::string videoUserInfo; // "user:password" put into every chapter's video address
+};
+
 struct AccountDef
 {
     std::string username;
@@ -72,6 +82,7 @@ struct AccountDef
     std::string passwordHashHex;
     std::vector<std::string> courseIds; // in this order; course_index = position + 1
     std::vector<LastPlaySeed> lastPlays;
+    ReplyEdits edits;
 };
 
 enum class DocumentType { Print, Tablet };

@@ -15,6 +15,14 @@ namespace varnelo {
 
 namespace {
 
+// What every network open of a stream is held to. A 3xx is a failure, as for every other request
+// of the client: the playlist and its segments come only from where they were asked for. And
+// only https is opened, over TLS over TCP, with the decryption layer of AES-128 segments (which
+// opens its own address under the same list): a playlist that names a plain-HTTP segment,
+// variant or key, a file or any other protocol gets nothing. The list is bracketed because its
+// value holds commas.
+constexpr char kNetworkOptions[] = "max_redirects=0,protocol_whitelist=[https,tls,tcp,crypto]";
+
 // reply_userdata of the observed properties.
 enum Observed : uint64_t {
     TimePos = 1,
@@ -122,11 +130,10 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         { "input-default-bindings", "no", false },
         { "input-vo-keyboard", "no", false },
         { "tls-verify", "yes", true },
-        // A 3xx is a failure, as for every other request of the client: the playlist and its
-        // segments come only from where they were asked for. The first is for the address
-        // opened, the second reaches the segments and playlists the stream opens in turn.
-        { "stream-lavf-o", "max_redirects=0", true },
-        { "demuxer-lavf-o", "max_redirects=0", true },
+        // The first is for the address opened, the second reaches the playlists, segments and
+        // keys the stream opens in turn.
+        { "stream-lavf-o", kNetworkOptions, true },
+        { "demuxer-lavf-o", kNetworkOptions, true },
         { "network-timeout", QByteArray::number(options.networkTimeoutSeconds), true },
         { "hwdec", options.hwdec.toUtf8(), false },
         // At the end the last frame stays and the player pauses instead of unloading.
@@ -234,10 +241,8 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
         return;
     updatePlaying();
 
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty()) {
-        setError(QStringLiteral("only http and https addresses are played"));
+    if (!isPlayableAddress(url)) {
+        setError(QStringLiteral("only https addresses are played"));
         return;
     }
     if (!m_setupError.isEmpty()) {

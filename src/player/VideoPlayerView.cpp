@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "monitoring/HeartbeatService.h"
 #include "player/HlsPlayerScreen.h"
+#include "player/PlayerEngine.h"
 #include "session/AppManager.h"
 
 #include <QPointer>
@@ -18,14 +19,6 @@ namespace {
 void logLine(const QString &text) { Log::tagged("VideoPlayer", text); }
 
 QString optionalText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
-
-bool isWebAddress(const QString &address)
-{
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
 
 } // namespace
 
@@ -128,8 +121,8 @@ void VideoPlayerView::refresh()
         return;
     }
     logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + *url);
-    if (!isWebAddress(*url)) {
-        logLine(QStringLiteral("❌ chapter_video_path is not an http or https address for chapter: ") + chapter.name);
+    if (!PlayerEngine::isPlayableAddress(QUrl(*url))) {
+        logLine(QStringLiteral("❌ chapter_video_path is not an https address for chapter: ") + chapter.name);
         dropPlayer();
         setState(kError);
         return;

@@ -101,7 +101,7 @@ private Q_SLOTS:
         QTest::addColumn<QString>("videoPath"); // "<none>": the chapter has none
         QTest::addColumn<bool>("plays");
         QTest::newRow("https") << "https://127.0.0.1/media/hls/a/index.m3u8" << true;
-        QTest::newRow("http") << "http://127.0.0.1/media/hls/a/index.m3u8" << true;
+        QTest::newRow("http") << "http://127.0.0.1/media/hls/a/index.m3u8" << false;
         QTest::newRow("empty, with a file code") << "" << false;
         QTest::newRow("none, with a file code") << "<none>" << false;
         QTest::newRow("a local file") << "file:///home/student/a.m3u8" << false;

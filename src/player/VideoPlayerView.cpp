@@ -20,6 +20,12 @@ void logLine(const QString &text) { Log::tagged("VideoPlayer", text); }
 
 QString optionalText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
 
+// An address from the server, written the way our log writes addresses.
+QString optionalAddress(const std::optional<QString> &value)
+{
+    return value ? Log::maskUrl(*value) : QStringLiteral("null");
+}
+
 } // namespace
 
 VideoPlayerView::VideoPlayerView(VideoViewInputs inputs, PlaybackDependencies deps, QObject *parent)
@@ -108,10 +114,10 @@ void VideoPlayerView::refresh()
     logLine(QStringLiteral("🔍 DEBUG Chapter data:"));
     logLine(QStringLiteral("  - id: ") + chapter.id);
     logLine(QStringLiteral("  - name: ") + chapter.name);
-    logLine(QStringLiteral("  - videoPath: ") + optionalText(chapter.videoPath));
+    logLine(QStringLiteral("  - videoPath: ") + optionalAddress(chapter.videoPath));
     logLine(QStringLiteral("  - videoFileCode: ") + optionalText(chapter.videoFileCode));
-    logLine(QStringLiteral("  - videoCoverPath: ") + optionalText(chapter.videoCoverPath));
-    logLine(QStringLiteral("  - pdfPath: ") + optionalText(chapter.pdfPath));
+    logLine(QStringLiteral("  - videoCoverPath: ") + optionalAddress(chapter.videoCoverPath));
+    logLine(QStringLiteral("  - pdfPath: ") + optionalAddress(chapter.pdfPath));
     const std::optional<QString> url = videoUrlFromChapter(chapter);
     if (!url) {
         logLine(QStringLiteral("❌ No chapter_video_path from server for chapter: ") + chapter.name);
@@ -120,7 +126,7 @@ void VideoPlayerView::refresh()
         setState(kError);
         return;
     }
-    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + *url);
+    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + Log::maskUrl(*url));
     if (!PlayerEngine::isPlayableAddress(QUrl(*url))) {
         logLine(QStringLiteral("❌ chapter_video_path is not an https address for chapter: ") + chapter.name);
         dropPlayer();

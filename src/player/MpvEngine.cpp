@@ -3,10 +3,10 @@
 #include "core/BuildSettings.h"
 #include "core/Log.h"
 #include "player/MpvLibrary.h"
+#include "player/MpvLog.h"
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -34,23 +34,6 @@ enum Observed : uint64_t {
     EofReached,
 };
 
-// mpv's own lines may name the address it opens: every address in them is written the way
-// our log writes addresses, path tokens and queries masked.
-QString maskAddresses(QString text)
-{
-    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s'"<>]+)"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = address.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += Log::maskUrl(m.captured());
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
-}
-
 bool readFlag(const mpv_event_property &p, bool fallback)
 {
     return p.format == MPV_FORMAT_FLAG ? *static_cast<int *>(p.data) != 0 : fallback;
@@ -77,8 +60,11 @@ MpvCore::MpvCore()
     // mpv reads and writes numbers with the C runtime and refuses to start under a locale
     // whose decimal point is not '.'.
     std::setlocale(LC_NUMERIC, "C");
-    if (m_library)
-        m_handle = m_library->create();
+    if (!m_library)
+        return;
+    // Before this core, so that the libraries under mpv never log through a core that goes.
+    MpvLog::keepLibraryLog(*m_library);
+    m_handle = m_library->create();
 }
 
 MpvCore::~MpvCore()
@@ -403,9 +389,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
     QPointer<MpvEngine> alive(this);
     switch (event.event_id) {
     case MPV_EVENT_LOG_MESSAGE: {
-        const auto *m = static_cast<const mpv_event_log_message *>(event.data);
-        const QString text = QString::fromUtf8(m->text).trimmed();
-        Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(m->prefix) + QStringLiteral(": ") + maskAddresses(text));
+        MpvLog::write(*static_cast<const mpv_event_log_message *>(event.data));
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

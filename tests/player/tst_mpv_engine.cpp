@@ -1,7 +1,8 @@
 // The real video engine without picture or sound against the demo server's HLS streams over
 // TLS: what it reports while it plays, the start position, seeking, rate and volume, the
-// addresses it must refuse, and the plain-HTTP addresses a stream may name and must not reach.
-// mpv runs real threads, so this waits in real time, for conditions.
+// addresses it must refuse, the plain-HTTP addresses a stream may name and must not reach, and
+// where the log of the libraries under the engine goes. mpv runs real threads, so this waits in
+// real time, for conditions.
 
 #include "core/BuildSettings.h"
 #include "player/MpvEngine.h"
@@ -16,7 +17,13 @@
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace varnelo;
 using namespace varnelo::test;
@@ -79,6 +86,48 @@ public:
 private:
     QTcpServer m_server;
     int m_connections = 0;
+};
+
+// What the process writes to its stderr (file descriptor 2) from construction until text() is
+// called: a file, not a pipe, so no writer can block on it.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+#ifdef Q_OS_UNIX
+        if (!m_file.open())
+            qFatal("no temporary file for stderr");
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+#endif
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+#ifdef Q_OS_UNIX
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+#endif
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
 };
 
 QByteArray reply404Body() { return QByteArrayLiteral("not found"); }
@@ -357,6 +406,56 @@ VARNELO_REQUIRE_DEMO_SERVER();
         e.open(QUrl(tls.origin() + QStringLiteral("/media/locked/index.m3u8")), std::nullopt);
         QTRY_VERIFY_WITH_TIMEOUT((e.isPlaying() && e.position() > 1.0) || !e.error().isEmpty(), kWaitMs);
         QVERIFY2(e.error().isEmpty(), qPrintable(e.error()));
+    }
+
+    // The libraries under the engine log through the first core that the process set up; when
+    // that core goes while another player lives (a chapter change), their lines still reach our
+    // log with the address masked, and never the console as they are.
+    void libraryLinesReachOurLogAfterAnEarlierEngineWent()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("stderr is captured through file descriptors here");
+#endif
+        const QString token = QStringLiteral("Q7hR2kLp9xVb4NcW8mTz3JfY6sGd5HaE");
+        TestServer tls;
+        const QString keyAddress = tls.origin() + QStringLiteral("/keys/") + token + QStringLiteral("/key.bin");
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                    "#EXT-X-KEY:METHOD=AES-128,URI=\""
+            + keyAddress.toLatin1() + "\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n";
+        tls.setHandler([&](const TestRequest &request) {
+            if (request.path == "/media/locked/index.m3u8")
+                return TestReply::text(playlist);
+            return TestReply::text(reply404Body(), 404, "Not Found");
+        });
+
+        StderrCapture console;
+        LogCapture log;
+        MpvEngine::Options toTls = options();
+        toTls.caCertificateFile = TestServer::caFile();
+        // B is made while A still lives, as the next chapter's player is while the last one's
+        // picture lets go.
+        auto a = engine();
+        auto b = std::make_unique<MpvEngine>(toTls);
+        a->open(QUrl(stream(QStringLiteral("chapter-a"))), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(a->isPlaying(), kWaitMs);
+        a.reset();
+
+        b->open(QUrl(tls.origin() + QStringLiteral("/media/locked/index.m3u8")), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!b->error().isEmpty(), kWaitMs);
+        const QString masked = Log::maskUrl(keyAddress);
+        QVERIFY(masked.contains(Log::maskToken(token)));
+        const bool logged = QTest::qWaitFor(
+            [&] {
+                return std::any_of(log.lines().begin(), log.lines().end(),
+                    [&](const QString &l) { return l.startsWith(QStringLiteral("[mpv] ")) && l.contains(masked); });
+            },
+            kWaitMs);
+        Log::flushConsole();
+        const QByteArray written = console.text();
+        for (const QByteArray &line : written.split('\n'))
+            QVERIFY2(!line.contains(token.toLatin1()), line.constData());
+        QVERIFY(logged);
+        QVERIFY2(log.lineWithSecret({ token }).isEmpty(), qPrintable(log.lineWithSecret({ token })));
     }
 
 private:

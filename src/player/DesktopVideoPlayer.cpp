@@ -20,13 +20,6 @@ namespace {
 
 void logLine(const QString &text) { Log::tagged("DesktopVideoPlayer", text); }
 
-bool isWebAddress(const QUrl &url)
-{
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
-}
-
 } // namespace
 
 DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
@@ -120,9 +113,9 @@ void DesktopVideoPlayer::open()
         if (!m_engine)
             throw ClientError(QStringLiteral("no video engine"));
         const QUrl url(m_inputs.videoUrl);
-        // Only web addresses are ever opened.
-        if (!isWebAddress(url))
-            throw ClientError(QStringLiteral("not an http or https address"));
+        // Whatever the engine, nothing but an https address reaches it.
+        if (!PlayerEngine::isPlayableAddress(url))
+            throw ClientError(QStringLiteral("not an https address"));
         // The engine applies the start position as it opens the stream.
         m_engine->open(url, m_inputs.startPosition);
         m_engine->setVolume(m_volume * 100);

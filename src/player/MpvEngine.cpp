@@ -3,10 +3,10 @@
 #include "core/BuildSettings.h"
 #include "core/Log.h"
 #include "player/MpvLibrary.h"
+#include "player/MpvLog.h"
 
 #include <QMetaObject>
 #include <QPointer>
-#include <QRegularExpression>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -14,6 +14,14 @@
 namespace varnelo {
 
 namespace {
+
+// What every network open of a stream is held to. A 3xx is a failure, as for every other request
+// of the client: the playlist and its segments come only from where they were asked for. And
+// only https is opened, over TLS over TCP, with the decryption layer of AES-128 segments (which
+// opens its own address under the same list): a playlist that names a plain-HTTP segment,
+// variant or key, a file or any other protocol gets nothing. The list is bracketed because its
+// value holds commas.
+constexpr char kNetworkOptions[] = "max_redirects=0,protocol_whitelist=[https,tls,tcp,crypto]";
 
 // reply_userdata of the observed properties.
 enum Observed : uint64_t {
@@ -25,23 +33,6 @@ enum Observed : uint64_t {
     Speed,
     EofReached,
 };
-
-// mpv's own lines may name the address it opens: every address in them is written the way
-// our log writes addresses, path tokens and queries masked.
-QString maskAddresses(QString text)
-{
-    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s'"<>]+)"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = address.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += Log::maskUrl(m.captured());
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
-}
 
 bool readFlag(const mpv_event_property &p, bool fallback)
 {
@@ -69,8 +60,11 @@ MpvCore::MpvCore()
     // mpv reads and writes numbers with the C runtime and refuses to start under a locale
     // whose decimal point is not '.'.
     std::setlocale(LC_NUMERIC, "C");
-    if (m_library)
-        m_handle = m_library->create();
+    if (!m_library)
+        return;
+    // Before this core, so that the libraries under mpv never log through a core that goes.
+    MpvLog::keepLibraryLog(*m_library);
+    m_handle = m_library->create();
 }
 
 MpvCore::~MpvCore()
@@ -122,11 +116,10 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         { "input-default-bindings", "no", false },
         { "input-vo-keyboard", "no", false },
         { "tls-verify", "yes", true },
-        // A 3xx is a failure, as for every other request of the client: the playlist and its
-        // segments come only from where they were asked for. The first is for the address
-        // opened, the second reaches the segments and playlists the stream opens in turn.
-        { "stream-lavf-o", "max_redirects=0", true },
-        { "demuxer-lavf-o", "max_redirects=0", true },
+        // The first is for the address opened, the second reaches the playlists, segments and
+        // keys the stream opens in turn.
+        { "stream-lavf-o", kNetworkOptions, true },
+        { "demuxer-lavf-o", kNetworkOptions, true },
         { "network-timeout", QByteArray::number(options.networkTimeoutSeconds), true },
         { "hwdec", options.hwdec.toUtf8(), false },
         // At the end the last frame stays and the player pauses instead of unloading.
@@ -234,10 +227,8 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
         return;
     updatePlaying();
 
-    const QString scheme = url.scheme().toLower();
-    if (!url.isValid() || (scheme != QLatin1String("http") && scheme != QLatin1String("https"))
-        || url.host().isEmpty()) {
-        setError(QStringLiteral("only http and https addresses are played"));
+    if (!isPlayableAddress(url)) {
+        setError(QStringLiteral("only https addresses are played"));
         return;
     }
     if (!m_setupError.isEmpty()) {
@@ -398,9 +389,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
     QPointer<MpvEngine> alive(this);
     switch (event.event_id) {
     case MPV_EVENT_LOG_MESSAGE: {
-        const auto *m = static_cast<const mpv_event_log_message *>(event.data);
-        const QString text = QString::fromUtf8(m->text).trimmed();
-        Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(m->prefix) + QStringLiteral(": ") + maskAddresses(text));
+        MpvLog::write(*static_cast<const mpv_event_log_message *>(event.data));
         break;
     }
     case MPV_EVENT_PROPERTY_CHANGE: {

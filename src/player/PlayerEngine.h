@@ -31,7 +31,7 @@ public:
     ~PlayerEngine() override = default;
 
     // Opens one address and starts playing it by itself, from startSeconds when given. Only
-    // http and https addresses are opened; anything else becomes an error report.
+    // addresses that isPlayableAddress accepts are opened; anything else becomes an error report.
     virtual void open(const QUrl &url, std::optional<double> startSeconds) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
@@ -54,6 +54,15 @@ public:
     virtual bool hasEnded() const = 0;
     // Empty while there is no error; once set, the address could not be played.
     virtual QString error() const = 0;
+
+    // The one rule for what a video is opened from: https with a host. Plain http would let
+    // anyone on the way swap the stream or read its address. What the stream opens in turn is
+    // held to https by the engine itself.
+    static bool isPlayableAddress(const QUrl &url)
+    {
+        return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
+            && !url.host().isEmpty();
+    }
 
 Q_SIGNALS:
     // Once for every quarter of a second the position crosses, not for every frame.

@@ -5,6 +5,7 @@
 #include "core/Log.h"
 #include "monitoring/HeartbeatService.h"
 #include "player/HlsPlayerScreen.h"
+#include "player/PlayerEngine.h"
 #include "session/AppManager.h"
 
 #include <QPointer>
@@ -19,12 +20,10 @@ void logLine(const QString &text) { Log::tagged("VideoPlayer", text); }
 
 QString optionalText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
 
-bool isWebAddress(const QString &address)
+// An address from the server, written the way our log writes addresses.
+QString optionalAddress(const std::optional<QString> &value)
 {
-    const QUrl url(address);
-    const QString scheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-        && (scheme == QLatin1String("http") || scheme == QLatin1String("https"));
+    return value ? Log::maskUrl(*value) : QStringLiteral("null");
 }
 
 } // namespace
@@ -115,10 +114,10 @@ void VideoPlayerView::refresh()
     logLine(QStringLiteral("🔍 DEBUG Chapter data:"));
     logLine(QStringLiteral("  - id: ") + chapter.id);
     logLine(QStringLiteral("  - name: ") + chapter.name);
-    logLine(QStringLiteral("  - videoPath: ") + optionalText(chapter.videoPath));
+    logLine(QStringLiteral("  - videoPath: ") + optionalAddress(chapter.videoPath));
     logLine(QStringLiteral("  - videoFileCode: ") + optionalText(chapter.videoFileCode));
-    logLine(QStringLiteral("  - videoCoverPath: ") + optionalText(chapter.videoCoverPath));
-    logLine(QStringLiteral("  - pdfPath: ") + optionalText(chapter.pdfPath));
+    logLine(QStringLiteral("  - videoCoverPath: ") + optionalAddress(chapter.videoCoverPath));
+    logLine(QStringLiteral("  - pdfPath: ") + optionalAddress(chapter.pdfPath));
     const std::optional<QString> url = videoUrlFromChapter(chapter);
     if (!url) {
         logLine(QStringLiteral("❌ No chapter_video_path from server for chapter: ") + chapter.name);
@@ -127,9 +126,9 @@ void VideoPlayerView::refresh()
         setState(kError);
         return;
     }
-    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + *url);
-    if (!isWebAddress(*url)) {
-        logLine(QStringLiteral("❌ chapter_video_path is not an http or https address for chapter: ") + chapter.name);
+    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + Log::maskUrl(*url));
+    if (!PlayerEngine::isPlayableAddress(QUrl(*url))) {
+        logLine(QStringLiteral("❌ chapter_video_path is not an https address for chapter: ") + chapter.name);
         dropPlayer();
         setState(kError);
         return;

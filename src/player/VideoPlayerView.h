@@ -2,7 +2,7 @@
 // The video area of the lesson screen once a chapter is chosen. It makes sure the heartbeat
 // runs before anything plays (a spinner meanwhile, trying again at the earliest every 500 ms),
 // takes the chapter's own video address (never one made up from its file code; anything but
-// an http or https address gets the error view too) and holds the player screen for the
+// an https address gets the error view too) and holds the player screen for the
 // chapter and lesson, made anew whenever they change and disposed when replaced. It is
 // attached to the video lifecycle while it exists. dispose() (also run by the destructor)
 // disposes the player, so nothing keeps decoding.

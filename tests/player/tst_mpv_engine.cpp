@@ -1,17 +1,29 @@
 // The real video engine without picture or sound against the demo server's HLS streams over
-// TLS: what it reports while it plays, the start position, seeking, rate and volume, and the
-// addresses it must refuse. mpv runs real threads, so this waits in real time, for conditions.
+// TLS: what it reports while it plays, the start position, seeking, rate and volume, the
+// addresses it must refuse, the plain-HTTP addresses a stream may name and must not reach, and
+// where the log of the libraries under the engine goes. mpv runs real threads, so this waits in
+// real time, for conditions.
 
 #include "core/BuildSettings.h"
 #include "player/MpvEngine.h"
 #include "support/DemoServerProcess.h"
 #include "support/LogCapture.h"
+#include "support/TestServer.h"
 
 #include <QElapsedTimer>
+#include <QHash>
+#include <QProcess>
 #include <QSignalSpy>
 #include <QTcpServer>
+#include <QTcpSocket>
 #include <QTemporaryDir>
+#include <QTemporaryFile>
 #include <QTest>
+#include <algorithm>
+#include <cstdio>
+#ifdef Q_OS_UNIX
+#include <unistd.h>
+#endif
 
 using namespace varnelo;
 using namespace varnelo::test;
@@ -46,6 +58,79 @@ bool libraryLoaded(const QByteArray &name)
         return false;
     return maps.readAll().contains("/" + name);
 }
+
+// A plain-HTTP listener on 127.0.0.1 that records every connection made to it and answers 404.
+// A stream that names it must never reach it.
+class PlainHttpListener
+{
+public:
+    PlainHttpListener()
+    {
+        if (!m_server.listen(QHostAddress::LocalHost, 0))
+            qFatal("plain listener cannot listen");
+        QObject::connect(&m_server, &QTcpServer::newConnection, &m_server, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection()) {
+                ++m_connections;
+                QObject::connect(socket, &QTcpSocket::readyRead, socket, [socket] {
+                    socket->readAll();
+                    socket->write("HTTP/1.1 404 Not Found\r\nContent-Length: 0\r\nConnection: close\r\n\r\n");
+                    socket->disconnectFromHost();
+                });
+                QObject::connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+            }
+        });
+    }
+    QString origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(m_server.serverPort()); }
+    int connections() const { return m_connections; }
+
+private:
+    QTcpServer m_server;
+    int m_connections = 0;
+};
+
+// What the process writes to its stderr (file descriptor 2) from construction until text() is
+// called: a file, not a pipe, so no writer can block on it.
+class StderrCapture
+{
+public:
+    StderrCapture()
+    {
+#ifdef Q_OS_UNIX
+        if (!m_file.open())
+            qFatal("no temporary file for stderr");
+        std::fflush(stderr);
+        m_saved = ::dup(2);
+        ::dup2(m_file.handle(), 2);
+#endif
+    }
+    ~StderrCapture() { restore(); }
+    StderrCapture(const StderrCapture &) = delete;
+    StderrCapture &operator=(const StderrCapture &) = delete;
+
+    QByteArray text()
+    {
+        restore();
+        m_file.seek(0);
+        return m_file.readAll();
+    }
+
+private:
+    void restore()
+    {
+#ifdef Q_OS_UNIX
+        if (m_saved < 0)
+            return;
+        std::fflush(stderr);
+        ::dup2(m_saved, 2);
+        ::close(m_saved);
+        m_saved = -1;
+#endif
+    }
+    QTemporaryFile m_file;
+    int m_saved = -1;
+};
+
+QByteArray reply404Body() { return QByteArrayLiteral("not found"); }
 
 } // namespace
 
@@ -219,6 +304,157 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(!r.everLoaded);
         QVERIFY(!e.isPlaying());
         const QString token = json::textOf(m_server.settings(), "printDocumentPathToken");
+        QVERIFY2(log.lineWithSecret({ token }).isEmpty(), qPrintable(log.lineWithSecret({ token })));
+    }
+
+    // The address opened and everything the stream names in turn stay on https: a chapter's own
+    // plain-HTTP address is refused before any request, and a playlist served over TLS that
+    // names plain-HTTP segments, variants or keys never reaches them. The engine reports an
+    // error instead of playing.
+    void streamsNeverReachPlainHttp_data()
+    {
+        QTest::addColumn<QString>("address"); // PLAIN: the plain listener's origin, TLS: the TLS server's
+        QTest::addColumn<QByteArray>("playlist"); // served at /media/x/index.m3u8 of the TLS server
+        QTest::addColumn<bool>("refusedAtOnce");
+
+        const QByteArray tls = "TLS/media/x/index.m3u8";
+        const QByteArray media = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n";
+        QTest::newRow("the chapter's address over http")
+            << QStringLiteral("PLAIN/media/x/index.m3u8") << QByteArray() << true;
+        QTest::newRow("segments over http")
+            << QString::fromLatin1(tls)
+            << media + "#EXTINF:4.0,\nPLAIN/media/x/seg0.ts\n#EXTINF:4.0,\nPLAIN/media/x/seg1.ts\n#EXT-X-ENDLIST\n"
+            << false;
+        QTest::newRow("a variant over http")
+            << QString::fromLatin1(tls)
+            << QByteArray("#EXTM3U\n#EXT-X-STREAM-INF:BANDWIDTH=800000,RESOLUTION=640x360\nPLAIN/media/v/index.m3u8\n")
+            << false;
+        QTest::newRow("a key over http")
+            << QString::fromLatin1(tls)
+            << media + "#EXT-X-KEY:METHOD=AES-128,URI=\"PLAIN/media/x/key.bin\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n"
+            << false;
+    }
+
+    void streamsNeverReachPlainHttp()
+    {
+        QFETCH(QString, address);
+        QFETCH(QByteArray, playlist);
+        QFETCH(bool, refusedAtOnce);
+
+        PlainHttpListener plain;
+        TestServer tls;
+        playlist.replace("PLAIN", plain.origin().toLatin1());
+        tls.setHandler([&](const TestRequest &request) {
+            if (request.path == "/media/x/index.m3u8")
+                return TestReply::text(playlist);
+            return TestReply::text(reply404Body(), 404, "Not Found");
+        });
+        address.replace(QStringLiteral("PLAIN"), plain.origin()).replace(QStringLiteral("TLS"), tls.origin());
+
+        MpvEngine::Options o = options();
+        o.caCertificateFile = TestServer::caFile();
+        MpvEngine e(o);
+        Reports r(e);
+        e.open(QUrl(address), std::nullopt);
+        if (refusedAtOnce)
+            QVERIFY(!e.error().isEmpty());
+        QTRY_VERIFY_WITH_TIMEOUT(!e.error().isEmpty(), kWaitMs);
+        QVERIFY(!r.everPlaying);
+        QCOMPARE(plain.connections(), 0);
+        if (refusedAtOnce)
+            QCOMPARE(tls.requestCount(), 0);
+        else
+            QVERIFY(tls.requestCount() > 0); // the playlist itself was read
+    }
+
+    // What https needs underneath stays allowed, the decryption layer of AES-128 streams
+    // included: a stream whose key and encrypted segments come over https plays.
+    void anEncryptedStreamOverHttpsPlays()
+    {
+        const QString key = QStringLiteral("000102030405060708090a0b0c0d0e0f");
+        const QString iv = QStringLiteral("0f0e0d0c0b0a09080706050403020100");
+        QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                              "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\",IV=0x"
+            + iv.toLatin1() + "\n";
+        QHash<QByteArray, QByteArray> files { { "/media/locked/key.bin", QByteArray::fromHex(key.toLatin1()) } };
+        for (const QString &name : { QStringLiteral("seg000.ts"), QStringLiteral("seg001.ts") }) {
+            QProcess encrypt;
+            encrypt.start(QStringLiteral("openssl"),
+                { QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), key, QStringLiteral("-iv"),
+                    iv, QStringLiteral("-in"),
+                    QStringLiteral(VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/") + name });
+            if (!encrypt.waitForStarted())
+                QSKIP("no openssl command to encrypt the stream with");
+            QVERIFY(encrypt.waitForFinished() && encrypt.exitCode() == 0);
+            files.insert("/media/locked/" + name.toLatin1(), encrypt.readAllStandardOutput());
+            playlist += "#EXTINF:4.0,\n" + name.toLatin1() + "\n";
+        }
+        files.insert("/media/locked/index.m3u8", playlist + "#EXT-X-ENDLIST\n");
+        TestServer tls;
+        tls.setHandler([&](const TestRequest &request) {
+            if (const auto it = files.constFind(request.path); it != files.constEnd()) {
+                TestReply reply = TestReply::text(*it);
+                reply.contentType = "application/octet-stream";
+                return reply;
+            }
+            return TestReply::text(reply404Body(), 404, "Not Found");
+        });
+
+        MpvEngine::Options o = options();
+        o.caCertificateFile = TestServer::caFile();
+        MpvEngine e(o);
+        e.open(QUrl(tls.origin() + QStringLiteral("/media/locked/index.m3u8")), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT((e.isPlaying() && e.position() > 1.0) || !e.error().isEmpty(), kWaitMs);
+        QVERIFY2(e.error().isEmpty(), qPrintable(e.error()));
+    }
+
+    // The libraries under the engine log through the first core that the process set up; when
+    // that core goes while another player lives (a chapter change), their lines still reach our
+    // log with the address masked, and never the console as they are.
+    void libraryLinesReachOurLogAfterAnEarlierEngineWent()
+    {
+#ifndef Q_OS_UNIX
+        QSKIP("stderr is captured through file descriptors here");
+#endif
+        const QString token = QStringLiteral("Q7hR2kLp9xVb4NcW8mTz3JfY6sGd5HaE");
+        TestServer tls;
+        const QString keyAddress = tls.origin() + QStringLiteral("/keys/") + token + QStringLiteral("/key.bin");
+        const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
+                                    "#EXT-X-KEY:METHOD=AES-128,URI=\""
+            + keyAddress.toLatin1() + "\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n";
+        tls.setHandler([&](const TestRequest &request) {
+            if (request.path == "/media/locked/index.m3u8")
+                return TestReply::text(playlist);
+            return TestReply::text(reply404Body(), 404, "Not Found");
+        });
+
+        StderrCapture console;
+        LogCapture log;
+        MpvEngine::Options toTls = options();
+        toTls.caCertificateFile = TestServer::caFile();
+        // B is made while A still lives, as the next chapter's player is while the last one's
+        // picture lets go.
+        auto a = engine();
+        auto b = std::make_unique<MpvEngine>(toTls);
+        a->open(QUrl(stream(QStringLiteral("chapter-a"))), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(a->isPlaying(), kWaitMs);
+        a.reset();
+
+        b->open(QUrl(tls.origin() + QStringLiteral("/media/locked/index.m3u8")), std::nullopt);
+        QTRY_VERIFY_WITH_TIMEOUT(!b->error().isEmpty(), kWaitMs);
+        const QString masked = Log::maskUrl(keyAddress);
+        QVERIFY(masked.contains(Log::maskToken(token)));
+        const bool logged = QTest::qWaitFor(
+            [&] {
+                return std::any_of(log.lines().begin(), log.lines().end(),
+                    [&](const QString &l) { return l.startsWith(QStringLiteral("[mpv] ")) && l.contains(masked); });
+            },
+            kWaitMs);
+        Log::flushConsole();
+        const QByteArray written = console.text();
+        for (const QByteArray &line : written.split('\n'))
+            QVERIFY2(!line.contains(token.toLatin1()), line.constData());
+        QVERIFY(logged);
         QVERIFY2(log.lineWithSecret({ token }).isEmpty(), qPrintable(log.lineWithSecret({ token })));
     }
 

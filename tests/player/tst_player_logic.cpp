@@ -162,6 +162,7 @@ private Q_SLOTS:
         QTest::addColumn<bool>("withEngine");
         QTest::addColumn<QString>("engineError"); // reported by the engine after opening
         QTest::newRow("engine error") << "https://127.0.0.1/media/missing.m3u8" << true << "HTTP 404";
+        QTest::newRow("plain http address") << "http://127.0.0.1/media/hls/c1/index.m3u8" << true << "";
         QTest::newRow("file address") << "file:///etc/passwd" << true << "";
         QTest::newRow("other scheme") << "rtmp://127.0.0.1/live" << true << "";
         QTest::newRow("no engine") << "https://127.0.0.1/media/c1.m3u8" << false << "";

@@ -100,28 +100,39 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("videoPath"); // "<none>": the chapter has none
         QTest::addColumn<bool>("plays");
-        QTest::newRow("https") << "https://127.0.0.1/media/hls/a/index.m3u8" << true;
-        QTest::newRow("http") << "http://127.0.0.1/media/hls/a/index.m3u8" << true;
-        QTest::newRow("empty, with a file code") << "" << false;
-        QTest::newRow("none, with a file code") << "<none>" << false;
-        QTest::newRow("a local file") << "file:///home/student/a.m3u8" << false;
-        QTest::newRow("no scheme") << "127.0.0.1/media/a.m3u8" << false;
+        QTest::addColumn<QStringList>("secrets"); // parts of the address that no log line may hold
+        const QString token = QStringLiteral("Q7hR2kLp9xVb4NcW8mTz3JfY6sGd5HaE");
+        QTest::newRow("https") << "https://127.0.0.1/media/hls/a/index.m3u8" << true << QStringList();
+        QTest::newRow("https with a path token and a query")
+            << "https://127.0.0.1/media/hls/" + token + "/index.m3u8?signature=s1gn3d" << true
+            << QStringList { token, QStringLiteral("s1gn3d") };
+        QTest::newRow("http") << "http://127.0.0.1/media/hls/" + token + "/index.m3u8" << false << QStringList { token };
+        QTest::newRow("empty, with a file code") << "" << false << QStringList();
+        QTest::newRow("none, with a file code") << "<none>" << false << QStringList();
+        QTest::newRow("a local file") << "file:///home/student/a.m3u8" << false << QStringList();
+        QTest::newRow("no scheme") << "127.0.0.1/media/a.m3u8" << false << QStringList();
     }
     void chapterAddress()
     {
         QFETCH(QString, videoPath);
         QFETCH(bool, plays);
+        QFETCH(QStringList, secrets);
         PlaybackFixture f;
         running(f);
         ChapterModel c = chapter("A");
         c.videoPath = videoPath == QLatin1String("<none>") ? std::nullopt : std::optional<QString>(videoPath);
         c.videoFileCode = QStringLiteral("vid-a-001");
+        // The cover and the document are addresses of the same kind, logged beside it.
+        c.videoCoverPath = c.videoPath;
+        c.pdfPath = c.videoPath;
         VideoPlayerView view(viewInputs(c), f.playback());
         QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] 🔍 DEBUG Chapter data:")));
+        QVERIFY2(f.log.lineWithSecret(secrets).isEmpty(), qPrintable(f.log.lineWithSecret(secrets)));
         if (plays) {
             QCOMPARE(view.state(), VideoPlayerView::kPlayer);
             QCOMPARE(f.engine->openedUrl, QUrl(videoPath));
-            QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] ✅ Using chapter_video_path from server: ") + videoPath));
+            QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] ✅ Using chapter_video_path from server: ")
+                + Log::maskUrl(videoPath)));
             return;
         }
         QCOMPARE(view.state(), VideoPlayerView::kError);

@@ -6,28 +6,11 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QObject>
-#include <QRegularExpression>
 #include <atomic>
 
 namespace varnelo {
 
 namespace {
-
-// mpv's lines may name the address it opens: every address in them is masked.
-QString maskAddresses(const QString &text)
-{
-    static const QRegularExpression address(QStringLiteral(R"([A-Za-z][A-Za-z0-9+.-]*://[^\s'"<>]+)"));
-    QString out;
-    qsizetype last = 0;
-    for (auto it = address.globalMatch(text); it.hasNext();) {
-        const auto m = it.next();
-        out += QStringView(text).mid(last, m.capturedStart() - last);
-        out += Log::maskUrl(m.captured());
-        last = m.capturedEnd();
-    }
-    out += QStringView(text).mid(last);
-    return out;
-}
 
 // The idle core that the libraries under mpv log through, for the life of the process.
 struct LibraryLogCore
@@ -108,7 +91,7 @@ bool startLibraryLog(const MpvLibrary &library)
 void MpvLog::write(const mpv_event_log_message &message)
 {
     const QString text = QString::fromUtf8(message.text).trimmed();
-    Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(message.prefix) + QStringLiteral(": ") + maskAddresses(text));
+    Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(message.prefix) + QStringLiteral(": ") + Log::maskAddresses(text));
 }
 
 void MpvLog::keepLibraryLog(const MpvLibrary &library)

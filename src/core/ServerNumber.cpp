@@ -21,7 +21,7 @@ std::optional<double> inRange(double value, const QString &shown, const NumberRa
         return value;
     const bool clamp = range.outside == NumberRange::Outside::Clamp;
     const double used = value < range.min ? range.min : range.max;
-    Log::tagged(tag, QStringLiteral("⚠️ %1 %2 out of range (%3-%4%5) - %6")
+    Log::tagged(tag, QStringLiteral("⚠️ %1 %2 out of range (%3 to %4%5) - %6")
                          .arg(name, shown, bound(range.min), bound(range.max), QLatin1String(range.unit),
                               clamp ? QStringLiteral("using ") + bound(used) : QStringLiteral("ignored")));
     if (!clamp)

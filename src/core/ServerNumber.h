@@ -31,8 +31,11 @@ inline constexpr double kTenYearsDays = 3650;
 
 // A heartbeat period: at least 5 s so a server cannot make the client flood it, at most a day.
 inline constexpr NumberRange kIntervalSeconds{5, kDaySeconds, NumberRange::Outside::Clamp, " s"};
-// A course's viewing quota, time left or total video length.
+// A course's viewing quota or total video length.
 inline constexpr NumberRange kQuotaSeconds{0, kTenYearsDays * kDaySeconds, NumberRange::Outside::Clamp, " s"};
+// The viewing time left of a course: below 0 when the quota was overdrawn, by at most a quota.
+inline constexpr NumberRange kTimeLeftSeconds{-kQuotaSeconds.max, kQuotaSeconds.max, NumberRange::Outside::Clamp,
+                                              " s"};
 // Days until a course expires; an expired course has none left.
 inline constexpr NumberRange kDaysLeft{0, kTenYearsDays, NumberRange::Outside::Clamp, " days"};
 // A place in one video or the length of one: no lesson video lasts a day.
@@ -41,7 +44,7 @@ inline constexpr NumberRange kVideoSeconds{0, kDaySeconds, NumberRange::Outside:
 inline constexpr NumberRange kCourseIndex{0, 1000000, NumberRange::Outside::Refuse, ""};
 
 // value in range. Outside it, the bound (Clamp) or nothing (Refuse), with one line
-// "[tag] ⚠️ <name> <value> out of range (<min>-<max><unit>) - using <used>" (or "- ignored").
+// "[tag] ⚠️ <name> <value> out of range (<min> to <max><unit>) - using <used>" (or "- ignored").
 // NaN is nothing, silently: no reader here produces one from a reply.
 std::optional<double> clamp(double value, const NumberRange &range, const char *tag, const QString &name);
 // The same for a JSON number; the log shows the value as the server wrote it. Anything but a

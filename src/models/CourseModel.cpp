@@ -107,7 +107,7 @@ void fill(CourseModel &course, const EntryValues &entry)
     const Json *playLeft = firstPresent(raw, { "course_play_left", "remaining_duration", "time_left" });
     const QString of = QStringLiteral(" of course ") + course.id;
     const double length = bounded(playLength, QStringLiteral("play length") + of, ServerNumber::kQuotaSeconds);
-    const double left = bounded(playLeft, QStringLiteral("play left") + of, ServerNumber::kQuotaSeconds);
+    const double left = bounded(playLeft, QStringLiteral("play left") + of, ServerNumber::kTimeLeftSeconds);
     course.progressPercentage = progressText(playLength, length, playLeft, left);
 
     course.name = textValue(entry.name, "name").value_or(course.id);

@@ -197,7 +197,7 @@ private Q_SLOTS:
                                             << tenYears << false << true;
         QTest::newRow("time left +inf") << left << QVariant(inf) << "timeLeft" << tenYears << false << true;
         QTest::newRow("time left INT64 min") << left << QVariant(min) << "timeLeft" << "00:00:00" << true << true;
-        QTest::newRow("time left negative") << left << QVariant(-5.0) << "timeLeft" << "00:00:00" << true << true;
+        QTest::newRow("time left overdrawn") << left << QVariant(-5.0) << "timeLeft" << "00:00:00" << true << false;
         QTest::newRow("time left NaN") << left << QVariant(std::nan("")) << "timeLeft" << "00:00:00" << true << false;
         QTest::newRow("time left in range") << left << QVariant(3725.9) << "timeLeft" << "01:02:05" << false << false;
         QTest::newRow("quota INT64 max") << length << QVariant(max) << "studyTime" << "87600 ชม." << false << true;

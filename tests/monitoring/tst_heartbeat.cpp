@@ -176,7 +176,7 @@ private Q_SLOTS:
         QTest::addColumn<int>("beats");
         QTest::addColumn<QString>("warning"); // empty: none
         const auto warning = [](const char *value, int used) {
-            return QStringLiteral("[SimpleHeartbeat] ⚠️ sync_seconds_for_video %1 out of range (5-86400 s) - using %2")
+            return QStringLiteral("[SimpleHeartbeat] ⚠️ sync_seconds_for_video %1 out of range (5 to 86400 s) - using %2")
                 .arg(QLatin1String(value))
                 .arg(used);
         };

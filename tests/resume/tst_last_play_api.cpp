@@ -156,13 +156,13 @@ private Q_SLOTS:
         // A place that no video has never becomes a seek target.
         QTest::newRow("beyond any video")
             << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":1e300}\"}")
-            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 1e+300 out of range (0-86400 s) - ignored"};
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 1e+300 out of range (0 to 86400 s) - ignored"};
         QTest::newRow("INT64 max as text")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":\"9223372036854775807\"}}")
-            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0-86400 s) - ignored"};
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - ignored"};
         QTest::newRow("negative")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":-1}}")
-            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time -1 out of range (0-86400 s) - ignored"};
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time -1 out of range (0 to 86400 s) - ignored"};
     }
     void noPositionInDeviceInfo()
     {

@@ -22,6 +22,22 @@ void pdf(const QString &text) { Log::line(QStringLiteral("[PDF] ") + text); }
 // Addresses in the log keep their path tokens and queries hidden; the clipboard gets them whole.
 QString shown(const QString &url) { return Log::maskUrl(url); }
 
+// Whether an address names a user before its host. QUrl drops an empty one ("https://@b/"),
+// so the authority as written is looked at too: any "@" before the path counts.
+bool hasUserInfo(const QString &url)
+{
+    if (!QUrl(url).userInfo().isEmpty())
+        return true;
+    const qsizetype scheme = url.indexOf(QLatin1String("://"));
+    if (scheme < 0)
+        return false;
+    const QStringView rest = QStringView(url).mid(scheme + 3);
+    qsizetype end = 0;
+    while (end < rest.size() && !QStringView(u"/\\?#").contains(rest.at(end)))
+        ++end;
+    return rest.first(end).contains(QLatin1Char('@'));
+}
+
 // The downloader is one per application; a download that outlives it ends here.
 void ensureAlive(const QPointer<DocumentDownloader> &self)
 {
@@ -79,9 +95,12 @@ QCoro::Task<DocumentOpening> DocumentDownloader::download(DocumentKind kind, QSt
         if (!link.success)
             throw ClientError(link.message.isEmpty() ? QStringLiteral("ไม่สามารถขอ URL ดาวน์โหลดได้") : link.message);
         // The link comes from the server: anything but a web address (file:, javascript:, a
-        // custom scheme) is never handed to the platform.
+        // custom scheme) is never handed to the platform, nor one with user info, which shows
+        // the student a trusted name before the "@" while the browser goes to the host after it.
         if (!UrlOpener::isOpenable(QUrl(link.downloadUrl)))
             throw ClientError(QStringLiteral("ลิงก์ดาวน์โหลดไม่ใช่ที่อยู่เว็บ (http หรือ https)"));
+        if (hasUserInfo(link.downloadUrl))
+            throw ClientError(QStringLiteral("ลิงก์ดาวน์โหลดมีชื่อผู้ใช้ในที่อยู่"));
         const DocumentOpening opening = co_await openInBrowser(link.downloadUrl);
         pdf(print ? QStringLiteral("✅ Print PDF opened successfully")
                   : QStringLiteral("✅ Tablet PDF opened successfully"));

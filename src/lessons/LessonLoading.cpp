@@ -2,6 +2,7 @@
 
 #include "core/ClientError.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "models/UserData.h"
 #include "resume/LastPlayAPI.h"
 
@@ -86,7 +87,8 @@ qint64 courseIndex(const UserData *user, const QString &courseId)
     const std::optional<QString> text = json::optText(*course, "course_index");
     if (!text)
         return 1;
-    return json::parseInteger(*text).value_or(1);
+    const std::optional<qint64> index = json::parseInteger(*text);
+    return index ? ServerNumber::courseIndex(*index, "LessonScreen").value_or(1) : 1;
 }
 
 QString formatPosition(double seconds)
@@ -106,14 +108,8 @@ bool isId(const Json *value, const QString &id)
 Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons)
 {
     Json enriched = record;
-    std::optional<double> position = DeviceInfoParser::getVdoCurrentTime(record);
-    // The server may send any number. One beyond exact whole seconds (or infinite) is no place
-    // in a video: it would reach the minute text and the player's seek as an overflow.
-    if (position && !(std::isfinite(*position) && std::abs(*position) < kLargestExactSeconds)) {
-        Log::line(QStringLiteral("[DEBUG] LessonScreen: ⚠️ Ignoring vdo_current_time out of range: ")
-                  + QString::number(*position));
-        position.reset();
-    }
+    // Only a place that a video has: the parser refuses any other.
+    const std::optional<double> position = DeviceInfoParser::getVdoCurrentTime(record);
     if (position) {
         enriched["vdo_current_time"] = *position;
         enriched["formatted_position"] = json::str(formatPosition(*position));

@@ -1,5 +1,7 @@
 #include "models/ChapterModel.h"
 
+#include "core/ServerNumber.h"
+
 #include <cmath>
 #include <limits>
 
@@ -20,13 +22,15 @@ std::optional<qint64> roundedSeconds(double seconds)
 
 std::optional<qint64> parseVideoLength(const Json &value)
 {
-    if (value.is_number_integer())
-        return value.get<qint64>();
+    // Unsigned first: is_number_integer() holds for unsigned values too, and 2^64 - 1 read
+    // as a signed integer is -1.
     if (value.is_number_unsigned()) {
         const auto whole = value.get<quint64>();
         return whole <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(whole))
                                                                      : std::nullopt;
     }
+    if (value.is_number_integer())
+        return value.get<qint64>();
     if (value.is_number_float())
         return roundedSeconds(value.get<double>());
     if (value.is_string()) {
@@ -47,8 +51,15 @@ ChapterModel ChapterModel::fromJson(const QString &id, const Json &chapter)
     if (!c.videoCoverPath)
         c.videoCoverPath = json::optText(chapter, "chapter_video_cover_path");
     c.videoFileCode = json::optText(chapter, "chapter_vdo_file_code");
-    if (const Json *length = json::find(chapter, "chapter_video_length"))
+    if (const Json *length = json::find(chapter, "chapter_video_length")) {
         c.videoLength = parseVideoLength(*length);
+        // The length becomes the card's hh:mm:ss text: one beyond any video counts as unknown.
+        // 0 or less already reads as no length there.
+        if (c.videoLength && *c.videoLength > 0
+            && !ServerNumber::clamp(double(*c.videoLength), ServerNumber::kVideoSeconds, "ChapterModel",
+                                    QStringLiteral("chapter_video_length of chapter ") + id))
+            c.videoLength.reset();
+    }
     c.pdfPath = json::optText(chapter, "chapter_pdf_path");
     return c;
 }

@@ -1,9 +1,11 @@
 #include "models/CourseModel.h"
 
 #include "core/Clock.h"
+#include "core/ServerNumber.h"
 #include "models/UserData.h"
 
 #include <algorithm>
+#include <cmath>
 #include <initializer_list>
 #include <stdexcept>
 #include <string>
@@ -46,19 +48,22 @@ std::optional<QString> dateKey(const Json &raw, std::initializer_list<const char
     return QString::fromStdString(v->get_ref<const std::string &>());
 }
 
-qint64 wholeNumber(const Json *v)
+// A number of the course record in the range its meaning allows (a quota of 1e308 seconds
+// would otherwise be no number at all, and the course expired); 0 for any other kind.
+double bounded(const Json *v, const QString &name, const NumberRange &range)
 {
-    return v ? json::integer(*v).value_or(0) : 0;
+    return v ? ServerNumber::real(*v, range, "CourseModel", name).value_or(0) : 0;
 }
 
-QString progressText(const Json *playLength, const Json *playLeft)
+qint64 wholeNumber(double value) { return qint64(std::trunc(value)); }
+
+QString progressText(const Json *playLength, double length, const Json *playLeft, double left)
 {
     if (!playLength || !playLength->is_number() || playLength->get<double>() <= 0)
         return QStringLiteral("0.0");
     if (!playLeft || !playLeft->is_number())
         typeFailure("the play left is not a number while the play length is " + json::dump(*playLength).toStdString());
-    const double length = playLength->get<double>();
-    const double used = std::clamp((length - playLeft->get<double>()) / length * 100.0, 0.0, 100.0);
+    const double used = std::clamp((length - left) / length * 100.0, 0.0, 100.0);
     // Qt rounds an exact half up here (6.25 gives "6.3"), unlike printf.
     return QString::number(used, 'f', 1);
 }
@@ -100,18 +105,24 @@ void fill(CourseModel &course, const EntryValues &entry)
 
     const Json *playLength = firstPresent(raw, { "course_play_length", "total_duration", "duration" });
     const Json *playLeft = firstPresent(raw, { "course_play_left", "remaining_duration", "time_left" });
-    course.progressPercentage = progressText(playLength, playLeft);
+    const QString of = QStringLiteral(" of course ") + course.id;
+    const double length = bounded(playLength, QStringLiteral("play length") + of, ServerNumber::kQuotaSeconds);
+    const double left = bounded(playLeft, QStringLiteral("play left") + of, ServerNumber::kTimeLeftSeconds);
+    course.progressPercentage = progressText(playLength, length, playLeft, left);
 
     course.name = textValue(entry.name, "name").value_or(course.id);
     course.color = textValue(entry.color, "color").value_or(QString::fromLatin1(CourseModel::kDefaultColor));
     if (lessons && !lessons->is_object())
         typeFailure("\"lessons\" is not an object");
 
-    course.playLength = wholeNumber(playLength);
-    course.playLeft = wholeNumber(playLeft);
-    course.courseVdoLength = wholeNumber(firstPresent(
-        raw, { "course_vdo_length", "course_vdo_lengthtime", "course_play_length", "total_duration", "duration" }));
-    course.expirationDayLeft = wholeNumber(firstPresent(raw, { "expiration_day_left", "days_left", "remaining_days" }));
+    course.playLength = wholeNumber(length);
+    course.playLeft = wholeNumber(left);
+    course.courseVdoLength = wholeNumber(bounded(
+        firstPresent(raw, { "course_vdo_length", "course_vdo_lengthtime", "course_play_length", "total_duration", "duration" }),
+        QStringLiteral("video length") + of, ServerNumber::kQuotaSeconds));
+    course.expirationDayLeft = wholeNumber(bounded(
+        firstPresent(raw, { "expiration_day_left", "days_left", "remaining_days" }), QStringLiteral("days left") + of,
+        ServerNumber::kDaysLeft));
     course.expirationDatetime = dateKey(raw, { "expiration_datetime", "expire_date", "end_date" });
     course.creationDatetime = dateKey(raw, { "creation_datetime", "created_at", "created" });
 

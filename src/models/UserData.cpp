@@ -1,6 +1,7 @@
 #include "models/UserData.h"
 
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "models/CourseModel.h"
 
 #include <stdexcept>
@@ -14,6 +15,15 @@ Json valueOr(const Json &object, const char *key, Json fallback)
 {
     const Json *v = json::present(object, key);
     return v ? *v : std::move(fallback);
+}
+
+// A heartbeat interval of the reply, clamped as the heartbeat clamps one. A value the heartbeat
+// would not use (none, 0 or less, no integer) gives the default, so the record never holds a
+// period that no timer could run.
+Json intervalOr(const Json &reply, const char *key, int fallback)
+{
+    const Json *v = json::present(reply, key);
+    return v ? ServerNumber::interval(*v, "UserData", QLatin1String(key)).value_or(fallback) : fallback;
 }
 
 // A sync reply lists course status records instead of the login reply's course objects;
@@ -102,8 +112,8 @@ UserData build(SharedJson raw)
         user.appVersion = json::text(*top);
 
     user.syncSettings = Json::object();
-    user.syncSettings["sync_seconds_for_standby"] = valueOr(reply, "sync_seconds_for_standby", 180);
-    user.syncSettings["sync_seconds_for_video"] = valueOr(reply, "sync_seconds_for_video", 15);
+    user.syncSettings["sync_seconds_for_standby"] = intervalOr(reply, "sync_seconds_for_standby", 180);
+    user.syncSettings["sync_seconds_for_video"] = intervalOr(reply, "sync_seconds_for_video", 15);
     user.syncSettings["speed_rate_steps"] = valueOr(reply, "speed_rate_steps", Json::object());
     user.rawResponse = std::move(raw);
     return user;

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"
@@ -49,20 +50,20 @@ const char *const kOtherDeviceToast =
     "There have been other authentications\nwhich have done after the authentication\nof this device.";
 } // namespace
 
-void HeartbeatTimerConfig::updateVideoInterval(qint64 seconds)
+void HeartbeatTimerConfig::updateVideoInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_videoIntervalSeconds)
         return;
     Log::line(QStringLiteral("[TimerConfig] 🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
-    m_videoIntervalSeconds = int(seconds);
+    m_videoIntervalSeconds = seconds;
 }
 
-void HeartbeatTimerConfig::updateIdleInterval(qint64 seconds)
+void HeartbeatTimerConfig::updateIdleInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_idleIntervalSeconds)
         return;
     Log::line(QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
-    m_idleIntervalSeconds = int(seconds);
+    m_idleIntervalSeconds = seconds;
 }
 
 HeartbeatResponseHandler::HeartbeatResponseHandler(AppManager &appManager, ForceLogoutService &forceLogout,
@@ -341,16 +342,21 @@ void HeartbeatResponseHandler::applyServerIntervals()
 void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
 {
     bool intervals = false;
-    if (const Json *standby = json::find(reply, "sync_seconds_for_standby"); standby && standby->is_number_integer()) {
-        logLine(QStringLiteral("⏱️ Server idle interval: %1s").arg(standby->get<qint64>()));
-        m_timerConfig.updateIdleInterval(standby->get<qint64>());
+    // Recorded as the heartbeat would use them: clamped where they are read.
+    auto record = [&](const char *key, const QString &note, void (HeartbeatTimerConfig::*update)(int)) {
+        const Json *value = json::find(reply, key);
+        if (!value || !value->is_number_integer())
+            return;
         intervals = true;
-    }
-    if (const Json *video = json::find(reply, "sync_seconds_for_video"); video && video->is_number_integer()) {
-        logLine(QStringLiteral("⏱️ Server video interval: %1s").arg(video->get<qint64>()));
-        m_timerConfig.updateVideoInterval(video->get<qint64>());
-        intervals = true;
-    }
+        const std::optional<int> used = ServerNumber::interval(*value, "ResponseHandler", QLatin1String(key));
+        logLine(note.arg(used ? QString::number(*used) : json::text(*value)));
+        if (used)
+            (m_timerConfig.*update)(*used);
+    };
+    record("sync_seconds_for_standby", QStringLiteral("⏱️ Server idle interval: %1s"),
+           &HeartbeatTimerConfig::updateIdleInterval);
+    record("sync_seconds_for_video", QStringLiteral("⏱️ Server video interval: %1s"),
+           &HeartbeatTimerConfig::updateVideoInterval);
     if (intervals) {
         logLine(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
         applyServerIntervals();

@@ -26,8 +26,9 @@ class HeartbeatTimerConfig
 public:
     int videoIntervalSeconds() const { return m_videoIntervalSeconds; }
     int idleIntervalSeconds() const { return m_idleIntervalSeconds; }
-    void updateVideoInterval(qint64 seconds);
-    void updateIdleInterval(qint64 seconds);
+    // Seconds already clamped by the reader; 0 or less is ignored.
+    void updateVideoInterval(int seconds);
+    void updateIdleInterval(int seconds);
 
 private:
     int m_videoIntervalSeconds = 15;

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ServerCommand.h"
@@ -238,22 +239,20 @@ void HeartbeatService::handleServerResponse(const Json &reply)
 
 void HeartbeatService::updateTimerIntervals(const Json &reply)
 {
-    auto read = [&](const char *key) -> std::optional<qint64> {
+    auto apply = [&](const char *key, int &seconds, const QString &updated) {
         const Json *value = json::find(reply, key);
         if (!value)
-            return std::nullopt;
+            return;
         if (!value->is_number_integer())
             throw ClientError(QStringLiteral("%1 is not an integer").arg(QLatin1String(key)));
-        return value->get<qint64>();
+        // Clamped before it is stored: the period becomes the milliseconds of a timer.
+        if (const auto used = ServerNumber::interval(*value, "SimpleHeartbeat", QLatin1String(key))) {
+            seconds = *used;
+            logLine(updated.arg(*used));
+        }
     };
-    if (auto standby = read("sync_seconds_for_standby"); standby && *standby > 0) {
-        m_syncIntervalSeconds = int(*standby);
-        logLine(QStringLiteral("⏱️ Updated SYNC interval: %1s").arg(*standby));
-    }
-    if (auto video = read("sync_seconds_for_video"); video && *video > 0) {
-        m_playingIntervalSeconds = int(*video);
-        logLine(QStringLiteral("⏱️ Updated PLAYING interval: %1s").arg(*video));
-    }
+    apply("sync_seconds_for_standby", m_syncIntervalSeconds, QStringLiteral("⏱️ Updated SYNC interval: %1s"));
+    apply("sync_seconds_for_video", m_playingIntervalSeconds, QStringLiteral("⏱️ Updated PLAYING interval: %1s"));
 }
 
 void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json &reply)

@@ -1,5 +1,6 @@
 #include "monitoring/VideoTrackingService.h"
 
+#include "core/ServerNumber.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -8,7 +9,6 @@
 
 #include <QPointer>
 #include <exception>
-#include <limits>
 
 namespace varnelo {
 
@@ -20,10 +20,9 @@ std::optional<int> indexOf(const Json &object)
     const Json *value = json::find(object, "course_index");
     if (!value || value->is_number_float())
         return std::nullopt;
-    const std::optional<qint64> index = json::integer(*value, /*allowText=*/true);
-    if (!index || *index < std::numeric_limits<int>::min() || *index > std::numeric_limits<int>::max())
-        return std::nullopt;
-    return int(*index);
+    const std::optional<qint64> read = json::integer(*value, /*allowText=*/true);
+    const std::optional<qint64> index = read ? ServerNumber::courseIndex(*read, "VideoTracking") : std::nullopt;
+    return index ? std::optional<int>(int(*index)) : std::nullopt;
 }
 
 // The first object of items for this course whose index qualifies.

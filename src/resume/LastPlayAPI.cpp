@@ -2,6 +2,7 @@
 
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "protocol/EventRequest.h"
@@ -107,7 +108,8 @@ std::optional<double> parseVdoCurrentTime(const Json &deviceInfo)
 }
 } // namespace
 
-std::optional<double> getVdoCurrentTime(const Json &map)
+namespace {
+std::optional<double> vdoCurrentTimeIn(const Json &map)
 {
     if (const Json *data = json::find(map, "Data")) {
         if (data->is_object()) {
@@ -129,6 +131,16 @@ std::optional<double> getVdoCurrentTime(const Json &map)
         return parseVdoCurrentTime(*info);
     Log::line(QStringLiteral("[DeviceInfoParser] ℹ️ No device_info found in server response"));
     return std::nullopt;
+}
+} // namespace
+
+std::optional<double> getVdoCurrentTime(const Json &map)
+{
+    // The position becomes a seek target and a minute text: none that no video has.
+    const std::optional<double> time = vdoCurrentTimeIn(map);
+    return time ? ServerNumber::clamp(*time, ServerNumber::kVideoSeconds, "DeviceInfoParser",
+                                      QStringLiteral("vdo_current_time"))
+                : std::nullopt;
 }
 
 } // namespace DeviceInfoParser

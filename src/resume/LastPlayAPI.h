@@ -32,7 +32,8 @@ private:
     const DeviceInfoProvider &m_deviceInfo;
 };
 
-// Reads the exact video position out of the device information a record carries.
+// Reads the exact video position out of the device information a record carries; nothing for
+// a position that no video has (below 0 or beyond a day), with a log line.
 namespace DeviceInfoParser {
 std::optional<double> getVdoCurrentTime(const Json &map);
 }

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "resume/LastPlayAPI.h"
 #include "session/AppManager.h"
 #include "session/SecureStorageService.h"
@@ -208,7 +209,8 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, 
         qint64 courseIndex = 1;
         if (course.rawData && (*course.rawData)->is_object()) {
             if (const Json *index = json::present(**course.rawData, "course_index"))
-                courseIndex = json::parseInteger(json::text(*index)).value_or(1);
+                if (const auto read = json::parseInteger(json::text(*index)))
+                    courseIndex = ServerNumber::courseIndex(*read, "LastPlay").value_or(1);
         }
         const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);
         // A reply for the student who logged out meanwhile is dropped.

@@ -2,6 +2,7 @@
 
 #include "core/DateTime.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 
 #include <initializer_list>
 #include <stdexcept>
@@ -42,7 +43,9 @@ Json valueOrNull(const Json &object, const char *key)
 
 namespace LastPlayDataUtils {
 
-std::optional<double> getVideoPosition(const Json *record)
+namespace {
+
+std::optional<double> positionIn(const Json *record)
 {
     if (!json::present(record))
         return std::nullopt;
@@ -74,6 +77,17 @@ std::optional<double> getVideoPosition(const Json *record)
         }
     }
     return std::nullopt;
+}
+
+} // namespace
+
+std::optional<double> getVideoPosition(const Json *record)
+{
+    // The position becomes a seek target and a minute text: none that no video has.
+    const std::optional<double> position = positionIn(record);
+    return position ? ServerNumber::clamp(*position, ServerNumber::kVideoSeconds, "LastPlay",
+                                          QStringLiteral("video position"))
+                    : std::nullopt;
 }
 
 } // namespace LastPlayDataUtils

@@ -15,7 +15,8 @@ namespace LastPlayDataUtils {
 
 // Seconds at which to resume, looked up in "Data", then the record's own keys, then its
 // "device_info" text. A value of the wrong kind or a text that is no number ends the lookup
-// with nothing, rather than falling through to a less trusted key.
+// with nothing, rather than falling through to a less trusted key. A position that no video
+// has (below 0 or beyond a day) is nothing too, with a log line.
 std::optional<double> getVideoPosition(const Json *record);
 inline std::optional<double> getVideoPosition(const std::optional<Json> &record)
 {

@@ -3,6 +3,7 @@
 #include "core/Clock.h"
 #include "core/DateTime.h"
 #include "core/Log.h"
+#include "core/ServerNumber.h"
 #include "platform/Preferences.h"
 #include "resume/LastPlayAPI.h"
 #include "session/AppManager.h"
@@ -56,11 +57,12 @@ std::optional<qint64> courseIndexOf(const Json &course)
     const Json *index = json::find(course, "course_index");
     if (!index)
         return std::nullopt;
+    std::optional<qint64> read;
     if (index->is_number_integer() || index->is_number_unsigned())
-        return index->get<qint64>();
-    if (index->is_string())
-        return json::parseInteger(json::qstr(index->get<std::string>()));
-    return std::nullopt;
+        read = json::integer(*index);
+    else if (index->is_string())
+        read = json::parseInteger(json::qstr(index->get<std::string>()));
+    return read ? ServerNumber::courseIndex(*read, "ResumeCacheManager") : std::nullopt;
 }
 } // namespace
 

@@ -1,10 +1,13 @@
 #include "catalogue/CourseCardFormat.h"
 #include "catalogue/TapGuard.h"
 #include "core/Clock.h"
+#include "models/UserData.h"
 #include "support/LogCapture.h"
 
 #include <QSignalSpy>
 #include <QTest>
+#include <cmath>
+#include <limits>
 
 using namespace varnelo;
 using namespace varnelo::test;
@@ -169,6 +172,72 @@ private Q_SLOTS:
         CourseModel undated = course("Physics ม.4", 3725);
         undated.expirationDatetime.reset();
         QCOMPARE(CourseCardFormat::courseCardInfo(undated, false, nullptr, kNow).expiryDate, QStringLiteral("N/A"));
+    }
+
+    // Whatever number the server writes, the card shows a sane figure and opens unless no time
+    // is left: the value is brought into range where the course record is read.
+    void hostileNumbersOnTheCard_data()
+    {
+        QTest::addColumn<QString>("key");    // of the course record, the others as in a plain course
+        QTest::addColumn<QVariant>("value"); // a double, a 64-bit integer (signed or not) or a text
+        QTest::addColumn<QString>("field");  // of the card
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("expired");
+        QTest::addColumn<bool>("logged");
+        const double inf = std::numeric_limits<double>::infinity();
+        const qint64 max = std::numeric_limits<qint64>::max();
+        const qint64 min = std::numeric_limits<qint64>::min();
+        const QString left = QStringLiteral("course_play_left");
+        const QString length = QStringLiteral("course_play_length");
+        const QString days = QStringLiteral("expiration_day_left");
+        const QString tenYears = QStringLiteral("87600:00:00");
+        QTest::newRow("time left 1e308") << left << QVariant(1e308) << "timeLeft" << tenYears << false << true;
+        QTest::newRow("time left INT64 max") << left << QVariant(max) << "timeLeft" << tenYears << false << true;
+        QTest::newRow("time left 2^64 - 1") << left << QVariant(std::numeric_limits<quint64>::max()) << "timeLeft"
+                                            << tenYears << false << true;
+        QTest::newRow("time left +inf") << left << QVariant(inf) << "timeLeft" << tenYears << false << true;
+        QTest::newRow("time left INT64 min") << left << QVariant(min) << "timeLeft" << "00:00:00" << true << true;
+        QTest::newRow("time left overdrawn") << left << QVariant(-5.0) << "timeLeft" << "00:00:00" << true << false;
+        QTest::newRow("time left NaN") << left << QVariant(std::nan("")) << "timeLeft" << "00:00:00" << true << false;
+        QTest::newRow("time left in range") << left << QVariant(3725.9) << "timeLeft" << "01:02:05" << false << false;
+        QTest::newRow("quota INT64 max") << length << QVariant(max) << "studyTime" << "87600 ชม." << false << true;
+        QTest::newRow("quota 1e308") << length << QVariant(1e308) << "studyTime" << "87600 ชม." << false << true;
+        QTest::newRow("quota -inf") << length << QVariant(-inf) << "studyTime" << "0 ชม." << false << true;
+        QTest::newRow("video length 1e308") << QStringLiteral("course_vdo_length") << QVariant(1e308) << "lessonTime"
+                                            << "87600 ชม." << false << true;
+        QTest::newRow("days left -99999999999") << days << QVariant(qint64(-99999999999)) << "daysLeft" << "0 วัน"
+                                                << false << true;
+        QTest::newRow("days left 1e308") << days << QVariant(1e308) << "daysLeft" << "3650 วัน" << false << true;
+        QTest::newRow("days left INT64 max") << days << QVariant(max) << "daysLeft" << "3650 วัน" << false << true;
+        QTest::newRow("days left as text") << days << QVariant(QStringLiteral("1e308")) << "daysLeft" << "0 วัน"
+                                           << false << false;
+        QTest::newRow("days left in range") << days << QVariant(12.9) << "daysLeft" << "12 วัน" << false << false;
+    }
+    void hostileNumbersOnTheCard()
+    {
+        QFETCH(QString, key);
+        QFETCH(QVariant, value);
+        QFETCH(QString, field);
+        QFETCH(QString, text);
+        QFETCH(bool, expired);
+        QFETCH(bool, logged);
+        Json raw = {{"course_play_length", 36000}, {"course_play_left", 900}, {"course_vdo_length", 5400},
+                    {"expiration_day_left", 12}};
+        Json &slot = raw[json::str(key)];
+        switch (value.typeId()) {
+        case QMetaType::Double: slot = value.toDouble(); break;
+        case QMetaType::LongLong: slot = value.toLongLong(); break;
+        case QMetaType::ULongLong: slot = value.toULongLong(); break;
+        default: slot = json::str(value.toString()); break;
+        }
+        LogCapture log;
+        const Json entry = {{"id", "C1"}, {"name", "Physics ม.4"}, {"raw_data", raw}};
+        const CourseModel model = CourseModel::fromUserData(entry);
+        const CourseCardInfo info = CourseCardFormat::courseCardInfo(model, false, nullptr, kNow);
+        QCOMPARE(info.toVariantMap().value(field).toString(), text);
+        QCOMPARE(info.expired, expired);
+        QCOMPARE(info.button.enabled, !expired);
+        QCOMPARE(log.hasPrefix(QStringLiteral("[CourseModel] ⚠️ ")), logged);
     }
 
     void buffetCourseHasNoTimeLimit()

@@ -3,6 +3,7 @@
 
 #include <QTest>
 #include <cmath>
+#include <limits>
 #include <stdexcept>
 
 using namespace varnelo;
@@ -63,6 +64,13 @@ private Q_SLOTS:
         QTest::newRow("device info as an object") << j({{"device_info", {{"vdo_current_time", 1}}}});
         QTest::newRow("device info not json") << j({{"device_info", "oops"}});
         QTest::newRow("device info empty") << j({{"device_info", ""}});
+        // A place that no video has never becomes a seek target.
+        QTest::newRow("position 1e308") << j({{"vdo_second", 1e308}});
+        QTest::newRow("position INT64 max") << j({{"video_position", std::numeric_limits<qint64>::max()}});
+        QTest::newRow("negative position") << j({{"vdo_second", -5}});
+        QTest::newRow("position beyond a day in text") << j({{"vdo_second", "86401"}});
+        QTest::newRow("device info position 1e300")
+            << j({{"device_info", info({{"vdo_current_time", 1e300}})}});
     }
     void noVideoPosition()
     {

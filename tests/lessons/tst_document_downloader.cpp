@@ -356,6 +356,35 @@ private Q_SLOTS:
         QVERIFY(f.log.hasPrefix(QStringLiteral("[PDF] ❌ Error downloading print PDF: ")));
     }
 
+    // A link whose authority names a user shows one host and opens another: it is refused like
+    // any other unsafe link, so the direct file is opened instead. An "@" after the host is no user.
+    void linkWithUserInfoIsRefused_data()
+    {
+        QTest::addColumn<QString>("downloadUrl");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("user") << "https://a@127.0.0.1/doc.pdf" << true;
+        QTest::newRow("user and password") << "https://student:secret@127.0.0.1/doc.pdf" << true;
+        QTest::newRow("trusted name before the host") << "https://docs.varnelo.example@127.0.0.1/doc.pdf" << true;
+        QTest::newRow("empty user info") << "https://@127.0.0.1/doc.pdf" << true;
+        QTest::newRow("empty user and password") << "https://:@127.0.0.1/doc.pdf" << true;
+        QTest::newRow("http") << "http://a@127.0.0.1/" << true;
+        QTest::newRow("@ in the path") << "https://127.0.0.1/files/doc@2x.pdf" << false;
+        QTest::newRow("@ in the query") << "https://127.0.0.1/doc.pdf?by=a@b" << false;
+    }
+    void linkWithUserInfoIsRefused()
+    {
+        QFETCH(QString, downloadUrl);
+        QFETCH(bool, refused);
+        DocumentFixture f;
+        f.link = TestReply::json(Json{{"success", true}, {"download_url", json::str(downloadUrl)}});
+        QCOMPARE(await(outcomeOf(
+                     f.downloader.downloadPrintPDF(QStringLiteral("1.5.0"), QStringLiteral("phy-l1-print"), kToken))),
+                 QStringLiteral("opened"));
+        const QString direct = f.directUrl(kPrintToken, QStringLiteral("phy-l1-print"));
+        QCOMPARE(f.opened(), QStringList{QStringLiteral("external ") + (refused ? direct : QUrl(downloadUrl).toString(QUrl::FullyEncoded))});
+        QCOMPARE(f.log.hasPrefix(QStringLiteral("[PDF] ❌ Error downloading print PDF: ")), refused);
+    }
+
     void documentButtons_data()
     {
         // "-": the lesson record has no such code at all.

@@ -20,6 +20,8 @@ private Q_SLOTS:
     void chapterFields();
     void videoLength_data();
     void videoLength();
+    void lengthBeyondAnyVideoIsUnknown_data();
+    void lengthBeyondAnyVideoIsUnknown();
     void malformedChapterListFails_data();
     void malformedChapterListFails();
 };
@@ -157,6 +159,29 @@ void TestLessonModel::videoLength()
     QCOMPARE(parseVideoLength(value), expected);
     Json chapter = Json::object();
     chapter["chapter_video_length"] = value;
+    QCOMPARE(ChapterModel::fromJson("C", chapter).videoLength, expected);
+}
+
+// The length becomes the chapter card's hh:mm:ss text: one that no video has is no length.
+void TestLessonModel::lengthBeyondAnyVideoIsUnknown_data()
+{
+    QTest::addColumn<QString>("length");
+    QTest::addColumn<QString>("seconds"); // "-": nothing
+    QTest::newRow("a day") << "86400" << "86400";
+    QTest::newRow("a day and a second") << "86401" << "-";
+    QTest::newRow("INT64 max") << "9223372036854775807" << "-";
+    QTest::newRow("2^64 - 1") << "18446744073709551615" << "-";
+    QTest::newRow("text 1e15") << R"("1e15")" << "-";
+}
+
+void TestLessonModel::lengthBeyondAnyVideoIsUnknown()
+{
+    QFETCH(QString, length);
+    QFETCH(QString, seconds);
+    Json chapter = Json::object();
+    chapter["chapter_video_length"] = parsed(length);
+    const std::optional<qint64> expected =
+        seconds == QLatin1String("-") ? std::nullopt : std::optional<qint64>(seconds.toLongLong());
     QCOMPARE(ChapterModel::fromJson("C", chapter).videoLength, expected);
 }
 

@@ -183,6 +183,17 @@ void TestUserData::defaults_data()
     QTest::newRow("intervals given")
         << R"({"sync_seconds_for_video": 20, "speed_rate_steps": {"1.0": "x"}, "sync_seconds_for_standby": 90})"
         << "1.7.0" << R"({"sync_seconds_for_standby":90,"sync_seconds_for_video":20,"speed_rate_steps":{"1.0":"x"}})";
+    // Clamped as the heartbeat clamps them; one it would not use gives the default.
+    QTest::newRow("huge intervals")
+        << R"({"sync_seconds_for_standby": 1000000000000, "sync_seconds_for_video": 4294968})"
+        << "1.7.0" << R"({"sync_seconds_for_standby":86400,"sync_seconds_for_video":86400,"speed_rate_steps":{}})";
+    QTest::newRow("intervals below 5 s")
+        << R"({"sync_seconds_for_standby": 1, "sync_seconds_for_video": 4})"
+        << "1.7.0" << R"({"sync_seconds_for_standby":5,"sync_seconds_for_video":5,"speed_rate_steps":{}})";
+    QTest::newRow("zero and negative intervals") << R"({"sync_seconds_for_standby": 0, "sync_seconds_for_video": -15})"
+                                                 << "1.7.0" << defaults;
+    QTest::newRow("intervals of other kinds") << R"({"sync_seconds_for_standby": "90", "sync_seconds_for_video": 1e12})"
+                                              << "1.7.0" << defaults;
     QTest::newRow("top-level version") << R"({"app_version": "1.6.0", "Data": {}})" << "1.6.0" << defaults;
     QTest::newRow("version in Data wins") << R"({"app_version": "1.6.0", "Data": {"app_version": "1.8.0"}})"
                                           << "1.8.0" << defaults;

@@ -167,6 +167,59 @@ private Q_SLOTS:
         QCOMPARE(f.heartbeat.timerPeriodSeconds(), 30);
     }
 
+    // A server interval is clamped before it becomes a timer: a huge one once wrapped the
+    // timer's milliseconds to 704 ms and flooded the server. Beats counted over 30 s of video.
+    void hostileIntervalsKeepThePaceSane_data()
+    {
+        QTest::addColumn<QByteArray>("value"); // "sync_seconds_for_video" as the reply writes it
+        QTest::addColumn<int>("period");
+        QTest::addColumn<int>("beats");
+        QTest::addColumn<QString>("warning"); // empty: none
+        const auto warning = [](const char *value, int used) {
+            return QStringLiteral("[SimpleHeartbeat] ⚠️ sync_seconds_for_video %1 out of range (5 to 86400 s) - using %2")
+                .arg(QLatin1String(value))
+                .arg(used);
+        };
+        QTest::newRow("4294968 s") << QByteArray("4294968") << 86400 << 0 << warning("4294968", 86400);
+        QTest::newRow("1e12 written whole") << QByteArray("1000000000000") << 86400 << 0
+                                            << warning("1000000000000", 86400);
+        QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << 86400 << 0
+                                  << warning("18446744073709551615", 86400);
+        QTest::newRow("one second") << QByteArray("1") << 5 << 6 << warning("1", 5);
+        QTest::newRow("zero keeps 15 s") << QByteArray("0") << 15 << 2 << QString();
+        QTest::newRow("negative keeps 15 s") << QByteArray("-30") << 15 << 2 << QString();
+        QTest::newRow("1e12 as a real is no integer") << QByteArray("1e12") << 15 << 2 << QString();
+        QTest::newRow("text is no integer") << QByteArray("\"30\"") << 15 << 2 << QString();
+        QTest::newRow("in range") << QByteArray("20") << 20 << 1 << QString();
+    }
+    void hostileIntervalsKeepThePaceSane()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, period);
+        QFETCH(int, beats);
+        QFETCH(QString, warning);
+        MonitoringFixture f;
+        const Json reply = *json::parse("{\"AppMessage\": \"Done!\", \"sync_seconds_for_video\": " + value + "}");
+        f.syncReply = [reply](const QString &, const TestRequest &) { return TestReply::json(reply); };
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        await(f.heartbeat.forceSendHeartbeat()); // the reply announces the interval
+        f.heartbeat.setWatchingVideo(false);
+        f.heartbeat.setWatchingVideo(true); // the next timer takes it
+        QCOMPARE(f.heartbeat.playingIntervalSeconds(), period);
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), period);
+        if (!warning.isEmpty()) {
+            QCOMPARE(f.log.count(warning), 1);
+            QVERIFY(f.log.has(QStringLiteral("[SimpleHeartbeat] ⏱️ Updated PLAYING interval: %1s").arg(period)));
+        }
+
+        const QString tick = QStringLiteral("[SimpleHeartbeat] ⏰ Timer triggered - sending heartbeat");
+        const int ticksBefore = f.log.count(tick);
+        f.clock.advance(30000);
+        QCOMPARE(f.log.count(tick) - ticksBefore, beats);
+        QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 1 + beats; }));
+    }
+
     void logoutInBeatReplyLogsOut()
     {
         MonitoringFixture f;
@@ -574,6 +627,29 @@ private Q_SLOTS:
         QCOMPARE(f.handler.timerConfig().idleIntervalSeconds(), 180);
         QVERIFY(f.log.has("[TimerConfig] 🔄 Video interval updated: 15s -> 20s"));
         QVERIFY(f.log.has("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+    }
+
+    // The intervals a playback-report reply announces are recorded as the heartbeat would use them.
+    void announcedIntervalsAreRecordedClamped_data()
+    {
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<int>("recorded");
+        QTest::newRow("4294968 s") << QByteArray("4294968") << 86400;
+        QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << 86400;
+        QTest::newRow("one second") << QByteArray("1") << 5;
+        QTest::newRow("zero is ignored") << QByteArray("0") << 15;
+    }
+    void announcedIntervalsAreRecordedClamped()
+    {
+        QFETCH(QByteArray, value);
+        QFETCH(int, recorded);
+        MonitoringFixture f;
+        Json reply = doneReply();
+        reply["sync_seconds_for_video"] = *json::parse(value);
+        await(f.handler.handleServerResponse(reply, "C-1"));
+        QCOMPARE(f.handler.timerConfig().videoIntervalSeconds(), recorded);
+        QVERIFY(f.log.has(QStringLiteral("[ResponseHandler] ⏱️ Server video interval: %1s")
+                              .arg(recorded == 15 ? QString::fromLatin1(value) : QString::number(recorded))));
     }
 
     void courseListHandsOverCallbacksAndIdlesTheHeartbeat()

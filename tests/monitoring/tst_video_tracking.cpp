@@ -101,6 +101,13 @@ private Q_SLOTS:
                                                  << "{}" << 1;
         QTest::newRow("entry of another kind") << R"({"C1": "three"})"
                                                << "{}" << 1;
+        QTest::newRow("a negative index is none") << R"({"C1": {"course_index": -3}})"
+                                                  << "{}" << 1;
+        QTest::newRow("an index beyond any account is none") << R"({"C1": {"course_index": "2000000000"}})"
+                                                             << "{}" << 1;
+        QTest::newRow("out of range falls through to raw_course_data")
+            << R"({"C1": {"course_index": 9223372036854775807, "raw_course_data": {"course_index": 5}}})"
+            << "{}" << 5;
         QTest::newRow("found nowhere") << R"({"C2": {"course_index": 3}})"
                                        << R"({"Data": [{"course_id": "C2", "course_index": 3}]})" << 1;
     }

@@ -153,6 +153,16 @@ private Q_SLOTS:
                                    << QStringList();
         QTest::newRow("none") << QByteArray("{\"course_id\":\"C1\"}")
                               << QStringList{"[DeviceInfoParser] ℹ️ No device_info found in server response"};
+        // A place that no video has never becomes a seek target.
+        QTest::newRow("beyond any video")
+            << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":1e300}\"}")
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 1e+300 out of range (0 to 86400 s) - ignored"};
+        QTest::newRow("INT64 max as text")
+            << QByteArray("{\"device_info\":{\"vdo_current_time\":\"9223372036854775807\"}}")
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - ignored"};
+        QTest::newRow("negative")
+            << QByteArray("{\"device_info\":{\"vdo_current_time\":-1}}")
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time -1 out of range (0 to 86400 s) - ignored"};
     }
     void noPositionInDeviceInfo()
     {

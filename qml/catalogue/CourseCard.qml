@@ -34,8 +34,8 @@ FocusScope {
         property string value
         property bool small: false
         spacing: 1
-        Label { text: parent.label; color: Style.tertiaryText; font.pixelSize: parent.small ? 9 : 12; width: parent.width; elide: Text.ElideRight }
-        Label { text: parent.value; color: Style.strongText; font.pixelSize: parent.small ? 10 : 13; font.weight: Font.DemiBold; width: parent.width; elide: Text.ElideRight }
+        PlainLabel { text: parent.label; color: Style.tertiaryText; font.pixelSize: parent.small ? 9 : 12; width: parent.width; elide: Text.ElideRight }
+        PlainLabel { text: parent.value; color: Style.strongText; font.pixelSize: parent.small ? 10 : 13; font.weight: Font.DemiBold; width: parent.width; elide: Text.ElideRight }
     }
 
     Accessible.role: Accessible.Grouping
@@ -86,20 +86,21 @@ FocusScope {
 
                 Rectangle {
                     objectName: "cardBadge"
-                    width: badgeText.implicitWidth + 12
+                    width: Math.min(badgeText.implicitWidth, upperColumn.width - 12) + 12
                     height: badgeText.implicitHeight + 4
                     radius: height / 2
                     color: Style.badgeBackground
-                    Label {
+                    PlainLabel {
                         id: badgeText
                         anchors.centerIn: parent
+                        width: Math.min(implicitWidth, upperColumn.width - 12)
                         text: card.badge
                         color: card.categoryColor
                         font.bold: true
                         font.pixelSize: card.compact ? 8 : 10
                     }
                 }
-                Label {
+                PlainLabel {
                     objectName: "cardName"
                     width: parent.width
                     text: card.name
@@ -122,7 +123,7 @@ FocusScope {
                         anchors.centerIn: parent
                         spacing: 3
                         Icon { name: "history"; size: card.compact ? 9 : 11; color: card.categoryColor; anchors.verticalCenter: parent.verticalCenter }
-                        Label {
+                        PlainLabel {
                             text: card.lastViewTime
                             color: card.categoryColor
                             font.pixelSize: card.compact ? 7 : 8
@@ -187,7 +188,7 @@ FocusScope {
                 contentItem: Row {
                     spacing: 6
                     Item { width: Math.max(0, (button.availableWidth - buttonText.implicitWidth - 22) / 2); height: 1 }
-                    Label {
+                    PlainLabel {
                         id: buttonText
                         text: card.buttonText
                         color: Style.onColor

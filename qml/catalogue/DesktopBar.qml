@@ -56,7 +56,7 @@ Rectangle {
             contentItem: Row {
                 spacing: 6
                 leftPadding: 6
-                Label {
+                PlainLabel {
                     text: bar.listState.userFullName
                     font.bold: true
                     font.pixelSize: 14

@@ -15,9 +15,9 @@ Column {
         color: Style.warningBackground
         Icon { anchors.centerIn: parent; name: "graduation-cap"; size: 64; color: Style.warning }
     }
-    Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "🎓 ยังไม่มีคอร์สเรียน"; font.pixelSize: 20; font.bold: true }
-    Label { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "ขณะนี้บัญชีของคุณยังไม่มีคอร์สที่ลงทะเบียน"; font.pixelSize: 14; color: Style.tertiaryText }
-    Label {
+    PlainLabel { width: parent.width; horizontalAlignment: Text.AlignHCenter; text: "🎓 ยังไม่มีคอร์สเรียน"; font.pixelSize: 20; font.bold: true }
+    PlainLabel { width: parent.width; horizontalAlignment: Text.AlignHCenter; wrapMode: Text.Wrap; text: "ขณะนี้บัญชีของคุณยังไม่มีคอร์สที่ลงทะเบียน"; font.pixelSize: 14; color: Style.tertiaryText }
+    PlainLabel {
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         text: "Student ID: " + view.studentId

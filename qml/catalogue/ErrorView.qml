@@ -12,11 +12,12 @@ Column {
 
     spacing: 16
     Icon { name: "error"; size: 64; color: Style.alertIcon; anchors.horizontalCenter: parent.horizontalCenter }
-    Label {
+    PlainLabel {
         objectName: "errorText"
         width: parent.width
         horizontalAlignment: Text.AlignHCenter
         wrapMode: Text.Wrap
+        maximumLineCount: 8
         text: view.message
         font.pixelSize: 16
         color: Style.strongText

@@ -45,7 +45,7 @@ ListView {
             restingBorderColor: chip.borderColor
             restingBorderWidth: 1
         }
-        contentItem: Label {
+        contentItem: PlainLabel {
             text: chip.label
             color: chip.textColor
             font.bold: chip.bold

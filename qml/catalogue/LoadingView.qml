@@ -27,7 +27,7 @@ Column {
             anchors.centerIn: parent
             width: parent.width - 32
             spacing: 6
-            Label {
+            PlainLabel {
                 id: loadingText
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
@@ -37,7 +37,7 @@ Column {
                 font.weight: Font.Medium
                 wrapMode: Text.Wrap
             }
-            Label {
+            PlainLabel {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 text: "กรุณารอสักครู่..."

@@ -25,9 +25,9 @@ Popup {
         Row {
             spacing: 8
             Icon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
-            Label { text: "ออกจากระบบ"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.Heading }
+            PlainLabel { text: "ออกจากระบบ"; font.pixelSize: 20; font.bold: true; anchors.verticalCenter: parent.verticalCenter; Accessible.role: Accessible.Heading }
         }
-        Label {
+        PlainLabel {
             width: dialog.availableWidth
             wrapMode: Text.Wrap
             color: Style.tertiaryText
@@ -42,7 +42,7 @@ Popup {
                 objectName: "logoutCancel"
                 text: "ยกเลิก"
                 flat: true
-                contentItem: Label { text: cancelButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: PlainLabel { text: cancelButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? Style.quietFocused : "transparent" }
                 onClicked: dialog.close()
             }
@@ -51,7 +51,7 @@ Popup {
                 objectName: "logoutConfirm"
                 text: "ออกจากระบบ"
                 focus: true
-                contentItem: Label { text: confirmButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: PlainLabel { text: confirmButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: FocusFrame { radius: 8; color: Style.alertFill; framed: confirmButton.activeFocus; frameColor: Style.alertDark }
                 onClicked: {
                     dialog.close()

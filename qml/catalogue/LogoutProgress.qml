@@ -17,6 +17,6 @@ Popup {
         objectName: "logoutProgressContent"
         spacing: 16
         Spinner { size: 40; running: progress.visible; anchors.horizontalCenter: parent.horizontalCenter }
-        Label { text: "กำลังออกจากระบบ..."; font.pixelSize: 16; Accessible.role: Accessible.StaticText }
+        PlainLabel { text: "กำลังออกจากระบบ..."; font.pixelSize: 16; Accessible.role: Accessible.StaticText }
     }
 }

@@ -30,7 +30,7 @@ Column {
                 size: 32
                 anchors.horizontalCenter: parent.horizontalCenter
             }
-            Label {
+            PlainLabel {
                 objectName: "recentBoxText"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: box.form === "loading" ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
@@ -39,7 +39,7 @@ Column {
                 color: Style.secondaryText
                 font.pixelSize: 14
             }
-            Label {
+            PlainLabel {
                 visible: box.form === "empty"
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "เริ่มดูคอร์สเพื่อแสดงรายการที่นี่"

@@ -9,7 +9,7 @@ Row {
     property color color
     spacing: 8
     Icon { name: parent.icon; color: parent.color; size: 24; anchors.verticalCenter: parent.verticalCenter }
-    Label {
+    PlainLabel {
         text: parent.title
         color: parent.color
         font.pixelSize: 18

@@ -65,7 +65,7 @@ Rectangle {
                     source: "qrc:/assets/Frame 74.png"
                     Accessible.ignored: true
                 }
-                Label {
+                PlainLabel {
                     anchors.centerIn: parent
                     visible: logo.status === Image.Error
                     text: "VARNELO ONLINE"
@@ -108,7 +108,7 @@ Rectangle {
                     x: 12; y: 12
                     width: parent.width - 24
                     spacing: 4
-                    Label {
+                    PlainLabel {
                         width: parent.width
                         text: bar.listState.userFirstName + " " + bar.listState.userLastName
                         color: Style.sidebarText
@@ -116,7 +116,7 @@ Rectangle {
                         font.pixelSize: 14
                         elide: Text.ElideRight
                     }
-                    Label {
+                    PlainLabel {
                         width: parent.width
                         text: bar.listState.userEmail
                         color: Style.sidebarSoftText

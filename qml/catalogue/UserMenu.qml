@@ -53,7 +53,7 @@ Popup {
             Item {
                 width: parent.width
                 height: Math.max(nameText.implicitHeight, closeButton.height)
-                Label {
+                PlainLabel {
                     id: nameText
                     objectName: "menuName"
                     anchors.left: parent.left
@@ -77,7 +77,7 @@ Popup {
                     onClicked: menu.close()
                 }
             }
-            Label {
+            PlainLabel {
                 width: parent.width
                 text: menu.listState.userEmail
                 color: Style.menuSecondaryText
@@ -107,7 +107,7 @@ Popup {
             contentItem: Row {
                 spacing: 16
                 Icon { name: "logout"; size: 24; color: Style.alert; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "ออกจากระบบ"; color: Style.alert; font.pixelSize: 16; font.weight: Font.Medium; anchors.verticalCenter: parent.verticalCenter }
+                PlainLabel { text: "ออกจากระบบ"; color: Style.alert; font.pixelSize: 16; font.weight: Font.Medium; anchors.verticalCenter: parent.verticalCenter }
             }
             onClicked: {
                 menu.close()

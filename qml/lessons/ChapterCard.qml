@@ -67,7 +67,7 @@ Rectangle {
             width: parent.width - 32 - 36 - 2 * parent.spacing
             anchors.verticalCenter: parent.verticalCenter
             spacing: 4
-            Label {
+            PlainLabel {
                 width: parent.width
                 text: card.name
                 wrapMode: Text.Wrap
@@ -80,10 +80,10 @@ Rectangle {
             Row {
                 spacing: 4
                 Icon { name: "clock"; size: 13; color: Style.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: card.duration; font.pixelSize: 12; color: Style.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+                PlainLabel { text: card.duration; font.pixelSize: 12; color: Style.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
                 Item { width: 8; height: 1; visible: lastView.visible }
                 Icon { visible: lastView.visible; name: "bookmark"; size: 13; color: Style.warning; anchors.verticalCenter: parent.verticalCenter }
-                Label {
+                PlainLabel {
                     id: lastView
                     visible: card.hasResume && card.lastViewTime !== ""
                     text: card.lastViewTime

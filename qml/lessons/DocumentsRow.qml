@@ -43,7 +43,7 @@ Row {
             contentItem: Row {
                 spacing: 4
                 Icon { name: button.modelData.icon; size: 14; color: Style.accent; anchors.verticalCenter: parent.verticalCenter }
-                Label {
+                PlainLabel {
                     text: button.text
                     font.pixelSize: 11
                     font.weight: Font.Medium

@@ -71,13 +71,13 @@ Rectangle {
                 radius: 8
                 color: Style.brand
                 anchors.verticalCenter: parent.verticalCenter
-                Label { id: numberLabel; anchors.centerIn: parent; text: card.numberText; color: Style.onColor; font.pixelSize: 12; font.bold: true }
+                PlainLabel { id: numberLabel; anchors.centerIn: parent; text: card.numberText; color: Style.onColor; font.pixelSize: 12; font.bold: true }
             }
             Column {
                 width: parent.width - numberLabel.implicitWidth - 16 - 24 - 2 * parent.spacing
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Label {
+                PlainLabel {
                     width: parent.width
                     text: card.name
                     font.pixelSize: 15
@@ -99,7 +99,7 @@ Rectangle {
                         anchors.centerIn: parent
                         spacing: 4
                         Icon { name: "bookmark"; size: 11; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-                        Label { text: "เพิ่งดูล่าสุด"; color: Style.onColor; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        PlainLabel { text: "เพิ่งดูล่าสุด"; color: Style.onColor; font.pixelSize: 11; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
                 DocumentsRow {
@@ -139,7 +139,7 @@ Rectangle {
                 padding: 16
                 spacing: 8
                 Icon { name: "info"; size: 18; color: Style.hintText; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: "ไม่มีตอนในบทเรียนนี้"; font.italic: true; font.pixelSize: 13; color: Style.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
+                PlainLabel { text: "ไม่มีตอนในบทเรียนนี้"; font.italic: true; font.pixelSize: 13; color: Style.tertiaryText; anchors.verticalCenter: parent.verticalCenter }
             }
             Repeater {
                 model: card.chapters

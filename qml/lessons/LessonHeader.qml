@@ -41,7 +41,7 @@ Rectangle {
         Accessible.role: Accessible.Heading
         Accessible.name: header.text
 
-        Label {
+        PlainLabel {
             anchors.fill: parent
             anchors.leftMargin: 16
             anchors.rightMargin: 16

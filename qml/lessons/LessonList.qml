@@ -29,8 +29,10 @@ FocusScope {
         height: 40
         // Named by what it does, as its hint says.
         text: list.controller.isLessonsPanelExpanded ? "ย่อกลับเป็น Split View" : "ขยายรายการบทเรียน"
-        ToolTip.visible: hovered || activeFocus
-        ToolTip.text: text
+        Hint {
+            visible: panelButton.hovered || panelButton.activeFocus
+            text: panelButton.text
+        }
         onClicked: list.controller.isLessonsPanelExpanded ? list.controller.collapseLessonsPanel()
                                                           : list.controller.expandLessonsPanel()
         background: FocusFrame { radius: 20; color: panelButton.down ? Style.quietHovered : Style.surface; framed: panelButton.activeFocus; frameColor: Style.focusRing }
@@ -59,7 +61,7 @@ FocusScope {
             anchors.centerIn: parent
             spacing: 16
             Spinner { running: parent.visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.role: Accessible.Indicator; Accessible.name: loadingText.text }
-            Label { id: loadingText; text: "กำลังโหลดบทเรียน..."; color: Style.secondaryText; font.pixelSize: 15 }
+            PlainLabel { id: loadingText; text: "กำลังโหลดบทเรียน..."; color: Style.secondaryText; font.pixelSize: 15 }
         }
         Column {
             objectName: "lessonsError"
@@ -68,10 +70,11 @@ FocusScope {
             width: parent.width - 48
             spacing: 12
             Icon { name: "error"; size: 56; color: Style.alertIcon; anchors.horizontalCenter: parent.horizontalCenter }
-            Label {
+            PlainLabel {
                 width: parent.width
                 horizontalAlignment: Text.AlignHCenter
                 wrapMode: Text.Wrap
+                maximumLineCount: 8
                 text: list.controller.errorMessage
                 font.pixelSize: 15
                 color: Style.strongText
@@ -83,8 +86,8 @@ FocusScope {
             anchors.centerIn: parent
             spacing: 8
             Icon { name: "book"; size: 56; color: Style.hintText; anchors.horizontalCenter: parent.horizontalCenter }
-            Label { text: "ไม่พบบทเรียน"; font.bold: true; font.pixelSize: 17; color: Style.strongText; anchors.horizontalCenter: parent.horizontalCenter }
-            Label { text: "ไม่มีข้อมูลบทเรียน"; font.pixelSize: 14; color: Style.hintText; anchors.horizontalCenter: parent.horizontalCenter }
+            PlainLabel { text: "ไม่พบบทเรียน"; font.bold: true; font.pixelSize: 17; color: Style.strongText; anchors.horizontalCenter: parent.horizontalCenter }
+            PlainLabel { text: "ไม่มีข้อมูลบทเรียน"; font.pixelSize: 14; color: Style.hintText; anchors.horizontalCenter: parent.horizontalCenter }
         }
 
         RevealingFlickable {
@@ -140,7 +143,7 @@ FocusScope {
             spacing: 8
             Item { width: Math.max(0, (exitButton.availableWidth - exitText.implicitWidth - 28) / 2); height: 1 }
             Icon { name: "logout"; size: 20; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-            Label { id: exitText; text: exitButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+            PlainLabel { id: exitText; text: exitButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
         }
     }
 }

@@ -31,7 +31,7 @@ Popup {
         RowLayout {
             spacing: 8
             Icon { name: "playCircle"; size: 26; color: Style.accent }
-            Label {
+            PlainLabel {
                 Layout.fillWidth: true
                 text: "เล่นต่อจากครั้งที่แล้ว?"
                 font.pixelSize: 19
@@ -53,12 +53,12 @@ Popup {
                 RowLayout {
                     spacing: 8
                     Icon { name: "bookmark"; size: 18; color: Style.info; Layout.alignment: Qt.AlignTop }
-                    Label { objectName: "resumeLessonTitle"; Layout.fillWidth: true; text: dialog.offer.lessonTitle || ""; font.bold: true; font.pixelSize: 15; color: Style.info; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+                    PlainLabel { objectName: "resumeLessonTitle"; Layout.fillWidth: true; text: dialog.offer.lessonTitle || ""; font.bold: true; font.pixelSize: 15; color: Style.info; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                 }
                 RowLayout {
                     spacing: 8
                     Icon { name: "video"; size: 18; color: Style.accent; Layout.alignment: Qt.AlignTop }
-                    Label { objectName: "resumeChapterTitle"; Layout.fillWidth: true; text: dialog.offer.chapterTitle || ""; font.pixelSize: 14; color: Style.strongText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+                    PlainLabel { objectName: "resumeChapterTitle"; Layout.fillWidth: true; text: dialog.offer.chapterTitle || ""; font.pixelSize: 14; color: Style.strongText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                 }
                 Rectangle {
                     implicitWidth: watched.implicitWidth + 16
@@ -70,12 +70,12 @@ Popup {
                         anchors.centerIn: parent
                         spacing: 4
                         Icon { name: "clock"; size: 14; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-                        Label { objectName: "resumePosition"; text: "ดูไปแล้ว " + (dialog.offer.formattedPosition || ""); color: Style.onColor; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        PlainLabel { objectName: "resumePosition"; text: "ดูไปแล้ว " + (dialog.offer.formattedPosition || ""); color: Style.onColor; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: "คุณต้องการเล่นต่อจากตำแหน่งที่หยุดไว้หรือไม่?"
             wrapMode: Text.Wrap
@@ -90,7 +90,7 @@ Popup {
                 objectName: "resumeDecline"
                 text: "ไม่เล่นต่อ"
                 flat: true
-                contentItem: Label { text: declineButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: PlainLabel { text: declineButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 8; color: declineButton.hovered || declineButton.activeFocus ? Style.quietFocused : "transparent" }
                 onClicked: dialog.controller.declineResume()
             }
@@ -99,7 +99,7 @@ Popup {
                 objectName: "resumeAccept"
                 text: "เล่นต่อ"
                 focus: true
-                contentItem: Label { text: acceptButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
+                contentItem: PlainLabel { text: acceptButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: FocusFrame { radius: 8; color: Style.accent; framed: acceptButton.activeFocus; frameColor: Style.brandDark }
                 onClicked: dialog.controller.acceptResume()
             }

@@ -34,7 +34,7 @@ Column {
             RowLayout {
                 spacing: 8
                 Icon { name: "book"; size: 18; color: Style.brand }
-                Label {
+                PlainLabel {
                     objectName: "selectedLessonName"
                     Layout.fillWidth: true
                     text: panel.controller.selectedLessonName
@@ -50,13 +50,13 @@ Column {
                     implicitHeight: playing.implicitHeight + 6
                     radius: height / 2
                     color: Style.success
-                    Label { id: playing; anchors.centerIn: parent; text: "กำลังเล่น"; color: Style.onColor; font.pixelSize: 11; font.bold: true }
+                    PlainLabel { id: playing; anchors.centerIn: parent; text: "กำลังเล่น"; color: Style.onColor; font.pixelSize: 11; font.bold: true }
                 }
             }
             RowLayout {
                 spacing: 8
                 Icon { name: "play"; size: 18; color: Style.accent }
-                Label {
+                PlainLabel {
                     objectName: "selectedChapterName"
                     Layout.fillWidth: true
                     text: panel.controller.selectedChapterName
@@ -96,7 +96,7 @@ Column {
                     layoutDirection: step.modelData.name === "nextChapter" ? Qt.RightToLeft : Qt.LeftToRight
                     Item { width: Math.max(0, (step.availableWidth - stepText.implicitWidth - 26) / 2); height: 1 }
                     Icon { name: step.modelData.icon; size: 20; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-                    Label { id: stepText; text: step.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                    PlainLabel { id: stepText; text: step.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
         }

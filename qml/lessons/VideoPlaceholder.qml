@@ -20,7 +20,7 @@ Rectangle {
             color: Style.onColor
             anchors.horizontalCenter: parent.horizontalCenter
         }
-        Label {
+        PlainLabel {
             id: title
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
@@ -30,7 +30,7 @@ Rectangle {
             font.bold: true
             wrapMode: Text.Wrap
         }
-        Label {
+        PlainLabel {
             id: hint
             width: parent.width
             horizontalAlignment: Text.AlignHCenter

@@ -62,7 +62,7 @@ Item {
                 text: bar.controls.isPlaying ? "หยุดชั่วคราว" : "เล่น"
                 onClicked: bar.controls.togglePlayPause()
             }
-            Label {
+            PlainLabel {
                 objectName: "timeText"
                 text: bar.controls.timeText
                 color: Style.onColor

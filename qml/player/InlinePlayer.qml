@@ -93,7 +93,7 @@ Item {
         anchors.fill: parent
         visible: root.player.openError !== ""
         color: Style.playerBackground
-        Label {
+        PlainLabel {
             objectName: "openErrorText"
             anchors.centerIn: parent
             text: "Failed to load video"

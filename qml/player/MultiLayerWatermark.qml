@@ -2,6 +2,7 @@
 // It takes no input and draws nothing without a text.
 import QtQuick
 import QtQuick.Controls
+import Varnelo.Shell
 
 Item {
     id: layer
@@ -24,14 +25,14 @@ Item {
         border.color: Qt.rgba(1, 1, 1, 0.1)
 
         // The shadow: the same text in black, a pixel right and down.
-        Label {
+        PlainLabel {
             x: line.x + 1
             y: line.y + 1
             text: line.text
             font: line.font
             color: Qt.rgba(0, 0, 0, 0.5)
         }
-        Label {
+        PlainLabel {
             id: line
             objectName: "watermarkText"
             x: 12

@@ -13,8 +13,10 @@ ActionButton {
     implicitWidth: iconSize + 14
     implicitHeight: iconSize + 14
     padding: 0
-    ToolTip.visible: hint !== "" && (hovered || activeFocus)
-    ToolTip.text: hint
+    Hint {
+        visible: button.hint !== "" && (button.hovered || button.activeFocus)
+        text: button.hint
+    }
 
     background: FocusFrame {
         radius: width / 2

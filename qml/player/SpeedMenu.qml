@@ -29,11 +29,27 @@ ComboBox {
             color: Style.onColor
             anchors.verticalCenter: parent.verticalCenter
         }
-        Label {
+        PlainLabel {
             text: menu.displayText
             color: Style.onColor
             font.pixelSize: 13
             anchors.verticalCenter: parent.verticalCenter
+        }
+    }
+    delegate: ItemDelegate {
+        id: entry
+        required property int index
+        required property string modelData
+        width: ListView.view ? ListView.view.width : menu.width
+        text: modelData
+        highlighted: menu.highlightedIndex === index
+        hoverEnabled: menu.hoverEnabled
+        font.weight: menu.currentIndex === index ? Font.DemiBold : Font.Normal
+        contentItem: PlainLabel {
+            text: entry.text
+            font: entry.font
+            color: entry.highlighted ? entry.palette.highlightedText : entry.palette.text
+            verticalAlignment: Text.AlignVCenter
         }
     }
     indicator: Icon {

@@ -31,22 +31,24 @@ Rectangle {
             Accessible.role: Accessible.Indicator
             Accessible.name: preparingTitle.text
         }
-        Label {
+        PlainLabel {
             id: preparingTitle
             objectName: "videoPreparingTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            maximumLineCount: 3
             text: area.view.statusTitle
             color: Style.onColor
             font.pixelSize: 16
             font.bold: true
         }
-        Label {
+        PlainLabel {
             objectName: "videoPreparingMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            maximumLineCount: 6
             text: area.view.statusMessage
             color: Style.videoHint
             font.pixelSize: 13
@@ -70,21 +72,23 @@ Rectangle {
             color: Style.alertFill
             Icon { anchors.centerIn: parent; name: "error"; size: 36; color: Style.onColor }
         }
-        Label {
+        PlainLabel {
             objectName: "videoErrorTitle"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            maximumLineCount: 3
             text: area.view.statusTitle
             color: Style.onColor
             font.pixelSize: 16
             font.bold: true
         }
-        Label {
+        PlainLabel {
             objectName: "videoErrorMessage"
             width: parent.width
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
+            maximumLineCount: 6
             text: area.view.statusMessage
             color: Style.videoHint
             font.pixelSize: 13
@@ -104,7 +108,7 @@ Rectangle {
             contentItem: Row {
                 spacing: 6
                 Icon { name: "replay"; size: 18; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-                Label { text: retryButton.text; color: Style.onColor; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                PlainLabel { text: retryButton.text; color: Style.onColor; font.pixelSize: 14; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
             }
         }
     }

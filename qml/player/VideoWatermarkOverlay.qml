@@ -5,6 +5,7 @@
 import QtQuick
 import QtQuick.Controls
 import Varnelo
+import Varnelo.Shell
 
 Item {
     id: overlay
@@ -66,14 +67,14 @@ Item {
 
         // The shadow: the same line in black under the text. The offset is at least a pixel,
         // since a fraction of one would sit on the glyphs and show nothing.
-        Label {
+        PlainLabel {
             x: line.x + Math.max(1, 0.03 * label.f)
             y: line.y + Math.max(1, 0.03 * label.f)
             text: line.text
             font: line.font
             color: Qt.rgba(0, 0, 0, 0.6)
         }
-        Label {
+        PlainLabel {
             id: line
             objectName: "movingWatermarkText"
             x: 0.3 * label.f

@@ -31,28 +31,33 @@ Popup {
 
     contentItem: ColumnLayout {
         spacing: 12
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             visible: text !== ""
             text: dialog.navigator.dialogTitle
             font.pixelSize: 20
             font.bold: true
             wrapMode: Text.Wrap
+            maximumLineCount: 3
         }
-        Label {
+        PlainLabel {
             Layout.fillWidth: true
             text: dialog.navigator.dialogMessage
             font.pixelSize: 15
             wrapMode: Text.Wrap
+            maximumLineCount: 12
         }
         RowLayout {
             Layout.alignment: Qt.AlignRight
             spacing: 8
             Repeater {
+                id: buttons
                 model: dialog.navigator.dialogButtons
                 ActionButton {
                     required property int index
                     required property string modelData
+                    // The buttons share the dialog's width; a longer label is cut short.
+                    Layout.maximumWidth: Math.max(0, (dialog.availableWidth - (buttons.count - 1) * 8) / Math.max(1, buttons.count))
                     text: modelData
                     onClicked: {
                         dialog.choosing = true

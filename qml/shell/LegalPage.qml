@@ -52,7 +52,7 @@ FocusScope {
             onClicked: page.controller.back()
             Accessible.name: "Back"
         }
-        Label {
+        PlainLabel {
             anchors.left: backButton.right
             anchors.leftMargin: 8
             anchors.right: parent.right
@@ -128,7 +128,7 @@ FocusScope {
                 anchors.margins: 24
                 spacing: 10
 
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: page.title
                     color: Style.brand
@@ -137,7 +137,7 @@ FocusScope {
                     wrapMode: Text.Wrap
                     Accessible.role: Accessible.Heading
                 }
-                Label {
+                PlainLabel {
                     Layout.fillWidth: true
                     text: page.lastUpdated
                     color: Style.mutedText
@@ -173,7 +173,7 @@ FocusScope {
                     contentItem: Row {
                         spacing: 8
                         Icon { anchors.verticalCenter: parent.verticalCenter; name: "openExternal"; color: Style.onColor; size: 20 }
-                        Label {
+                        PlainLabel {
                             anchors.verticalCenter: parent.verticalCenter
                             text: openButton.text
                             color: Style.onColor
@@ -196,7 +196,7 @@ FocusScope {
 
     Component {
         id: headingBlock
-        Label {
+        PlainLabel {
             property var block
             text: block ? block.heading : ""
             color: Style.brand
@@ -209,7 +209,7 @@ FocusScope {
     }
     Component {
         id: paragraphBlock
-        Label {
+        PlainLabel {
             property var block
             text: block ? block.paragraph : ""
             color: Style.text
@@ -219,7 +219,7 @@ FocusScope {
     }
     Component {
         id: noteBlock
-        Label {
+        PlainLabel {
             property var block
             text: block ? block.note : ""
             color: Style.mutedText
@@ -244,7 +244,7 @@ FocusScope {
                 spacing: 6
                 Repeater {
                     model: block ? block.bullets : []
-                    Label {
+                    PlainLabel {
                         required property string modelData
                         width: bulletColumn.width
                         text: modelData
@@ -279,7 +279,7 @@ FocusScope {
                         { label: "E-mail", value: page.controller.email },
                         { label: "Web site", value: page.controller.website }
                     ]
-                    Label {
+                    PlainLabel {
                         required property var modelData
                         width: contactColumn.width
                         visible: modelData.value !== ""

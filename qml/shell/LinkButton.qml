@@ -12,7 +12,7 @@ ActionButton {
     horizontalPadding: padding
     hoverEnabled: true
 
-    contentItem: Label {
+    contentItem: PlainLabel {
         text: link.text
         color: link.enabled ? link.color : Style.mutedText
         font.pixelSize: link.pixelSize

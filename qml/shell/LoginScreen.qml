@@ -110,7 +110,7 @@ FocusScope {
                     Accessible.name: "varnelo online"
                 }
 
-                Label {
+                PlainLabel {
                     Layout.topMargin: 8
                     text: "ชื่อผู้ใช้งาน"
                     font.pixelSize: 15
@@ -132,7 +132,7 @@ FocusScope {
                     // Enter in a field does not log in: only the button does.
                 }
 
-                Label {
+                PlainLabel {
                     Layout.topMargin: 8
                     text: "รหัสผ่าน"
                     font.pixelSize: 15
@@ -207,7 +207,7 @@ FocusScope {
                     }
                     contentItem: Item {
                         implicitHeight: 28
-                        Label {
+                        PlainLabel {
                             anchors.centerIn: parent
                             visible: !loginButton.loading
                             text: loginButton.text
@@ -229,7 +229,7 @@ FocusScope {
                                     color: Style.onColor
                                     running: loginButton.loading
                                 }
-                                Label {
+                                PlainLabel {
                                     objectName: "loadingText"
                                     anchors.verticalCenter: parent.verticalCenter
                                     text: screen.controller.loadingText
@@ -285,7 +285,7 @@ FocusScope {
                         ColumnLayout {
                             Layout.fillWidth: true
                             spacing: 6
-                            Label {
+                            PlainLabel {
                                 id: errorText
                                 objectName: "errorText"
                                 Layout.fillWidth: true
@@ -293,8 +293,9 @@ FocusScope {
                                 color: Style.alertDark
                                 font.pixelSize: 14
                                 wrapMode: Text.Wrap
+                                maximumLineCount: 6
                             }
-                            Label {
+                            PlainLabel {
                                 id: hint
                                 objectName: "networkHint"
                                 Layout.fillWidth: true
@@ -326,7 +327,7 @@ FocusScope {
                         color: Style.mutedText
                         onClicked: screen.controller.openTerms()
                     }
-                    Label {
+                    PlainLabel {
                         anchors.verticalCenter: parent.verticalCenter
                         text: " | "
                         color: Style.mutedText

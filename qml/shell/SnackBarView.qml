@@ -38,21 +38,23 @@ Item {
                 width: content.width - (action.visible ? action.width + content.spacing : 0)
                 anchors.verticalCenter: parent.verticalCenter
                 spacing: 4
-                Label {
+                PlainLabel {
                     width: parent.width
                     visible: text !== ""
                     text: view.navigator.snackBarTitle
                     color: Style.onColor
                     font.bold: true
                     wrapMode: Text.Wrap
+                    maximumLineCount: 2
                 }
-                Label {
+                PlainLabel {
                     objectName: "snackBarText"
                     width: parent.width
                     text: view.navigator.snackBarText
                     color: Style.onColor
                     font.pixelSize: 14
                     wrapMode: Text.Wrap
+                    maximumLineCount: 4
                 }
             }
 
@@ -61,10 +63,12 @@ Item {
                 objectName: "snackBarAction"
                 anchors.verticalCenter: parent.verticalCenter
                 visible: view.navigator.snackBarActionLabel !== ""
+                // At most a third of the bar: the message keeps its room.
+                width: Math.min(implicitWidth, content.width / 3)
                 text: view.navigator.snackBarActionLabel
                 flat: true
                 focusPolicy: Qt.StrongFocus
-                contentItem: Label {
+                contentItem: PlainLabel {
                     text: action.text
                     color: Style.onColor
                     font.bold: true

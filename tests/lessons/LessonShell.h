@@ -18,20 +18,22 @@ namespace varnelo::test {
 
 struct LessonShell
 {
-    // prepare runs once the student is logged in, before the screen opens.
+    // prepare runs once the student is logged in, before the screen opens; courseName is the
+    // name the course list hands the screen.
     explicit LessonShell(QSize size, const Json &course = lessonCourse(),
-                         const std::function<void(LessonFixture &)> &prepare = {})
+                         const std::function<void(LessonFixture &)> &prepare = {},
+                         const QString &courseName = QStringLiteral("ฟิสิกส์ ม.4"))
     {
         f.logInWith(Json{{"C1", course}});
         if (prepare)
             prepare(f);
         f.toasts.init(navigator);
-        navigator.setControllerFactory([this](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+        navigator.setControllerFactory([this, courseName](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
             if (screen == Screen::Welcome)
                 return new WelcomeController(context, f.clock);
             if (screen != Screen::Lesson)
                 return nullptr;
-            auto *controller = f.screen().release();
+            auto *controller = f.screen(QStringLiteral("C1"), courseName).release();
             QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
             return controller;
         });
@@ -43,7 +45,7 @@ struct LessonShell
             qFatal("the shell is not shown");
         navigator.push(Screen::Welcome);
         lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
-                                                       {QStringLiteral("courseName"), QStringLiteral("ฟิสิกส์ ม.4")}});
+                                                       {QStringLiteral("courseName"), courseName}});
         controller = qobject_cast<LessonScreenController *>(navigator.controllerOf(lessonScreen));
         const int judged = f.resumeJudgements();
         controller->start();

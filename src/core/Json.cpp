@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <simdjson.h>
 
 namespace varnelo {
@@ -261,7 +262,12 @@ std::optional<qint64> parseInteger(const QString &text)
 
 std::optional<qint64> integer(const Json &value, bool allowText)
 {
-    if (value.is_number_integer() || value.is_number_unsigned())
+    // An unsigned integer past the signed range would wrap to a negative number.
+    if (value.is_number_unsigned())
+        return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max())
+            ? std::nullopt
+            : std::optional<qint64>(qint64(value.get<quint64>()));
+    if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {
         const double d = std::trunc(value.get<double>());

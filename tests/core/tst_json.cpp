@@ -36,6 +36,8 @@ private Q_SLOTS:
         QTest::newRow("text one") << QByteArray("\"1\"") << false << "1" << qint64(-999) << qint64(1);
         QTest::newRow("real") << QByteArray("754.9") << false << "754.9" << qint64(754) << qint64(754);
         QTest::newRow("negative real") << QByteArray("-2.5") << false << "-2.5" << qint64(-2) << qint64(-2);
+        QTest::newRow("integer past the signed range") << QByteArray("18446744073709551615") << false << "18446744073709551615"
+                                                       << qint64(-999) << qint64(-999);
         QTest::newRow("huge real") << QByteArray("1e300") << false << "1e+300" << qint64(-999) << qint64(-999);
         QTest::newRow("null") << QByteArray("null") << false << "" << qint64(-999) << qint64(-999);
         QTest::newRow("text word") << QByteArray("\"abc\"") << false << "abc" << qint64(-999) << qint64(-999);

@@ -326,6 +326,16 @@ bool looksLikeFramedToken(const std::string &s)
     return s.size() >= 3 && s.front() == '|' && s.back() == '|';
 }
 
+// An address with a user name or password before its host ("https://user:pw@host/…").
+bool carriesUserInfo(const std::string &text)
+{
+    const size_t scheme = text.find("://");
+    if (scheme == std::string::npos)
+        return false;
+    const size_t at = text.find('@', scheme + 3);
+    return at != std::string::npos && at < text.find_first_of("/?#", scheme + 3);
+}
+
 const QRegularExpression &framedTokenPattern()
 {
     static const QRegularExpression re(QStringLiteral(R"(\|[^|\s"&]{2,}\|)"));
@@ -439,8 +449,13 @@ Json maskJsonAt(const Json &value, int depth)
             out.push_back(maskJsonAt(item, depth + 1));
         return out;
     }
-    if (value.is_string() && looksLikeFramedToken(value.get<std::string>()))
-        return json::str(Log::maskToken(json::qstr(value.get<std::string>())));
+    if (value.is_string()) {
+        const std::string &text = value.get_ref<const std::string &>();
+        if (looksLikeFramedToken(text))
+            return json::str(Log::maskToken(json::qstr(text)));
+        if (carriesUserInfo(text))
+            return json::str(Log::maskUrl(json::qstr(text)));
+    }
     return value;
 }
 

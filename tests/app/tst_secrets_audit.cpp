@@ -90,8 +90,18 @@ VARNELO_REQUIRE_DEMO_SERVER();
 
     void cleanupTestCase() { m_server.stop(); }
 
+    void noSecretOutlivesASession_data()
+    {
+        QTest::addColumn<QString>("user");
+        // The service that hands out a video address carrying a user name and a password.
+        QTest::addColumn<QString>("addressCredential");
+        QTest::newRow("demo") << "demo" << QString();
+        QTest::newRow("video addresses with user info") << "demohostile" << "s3cret-in-address";
+    }
     void noSecretOutlivesASession()
     {
+        QFETCH(QString, user);
+        QFETCH(QString, addressCredential);
         QtMessageCapture qtMessages;
 
         LogCapture log; // every line, from the first request to the end of the logout
@@ -108,7 +118,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
                                   LoginDependencies{f.clock, f.auth, f.lifecycleService, f.appManager, f.resumeCache,
                                                     f.opener, f.clipboard, f.holder, f.settings.passwordRecoveryUrl,
                                                     &f.forceLogout});
-            login.setUsername(QStringLiteral("demo"));
+            login.setUsername(user);
             login.setPassword(kPassword);
             login.login();
             QVERIFY2(client.runUntil([&] { return f.appManager.userData().has_value() && !f.navigator.isShown(loginScreen); }),
@@ -133,6 +143,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
             QVERIFY(client.runUntil([&] { return lesson->resumeOfferOpen(); }));
             lesson->acceptResume();
             QVERIFY(client.runUntil([&] { return !f.engine.isNull(); })); // once the heartbeat has started
+            if (!addressCredential.isEmpty())
+                QVERIFY2(f.engine->openedUrl.toString().contains(addressCredential), qPrintable(f.engine->openedUrl.toString()));
             f.engine->startPlaying();
             f.clock.advance(15000);
             QVERIFY(f.reports.size() >= 2);
@@ -169,6 +181,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
                             m_settings->lastPlayPathToken,       m_settings->printDocumentPathToken,
                             m_settings->tabletDocumentPathToken};
         secrets += handedOutTokens;
+        if (!addressCredential.isEmpty())
+            secrets << addressCredential;
 
         const QByteArray allLines = (log.lines() + qtMessages.messages()).join('\n').toUtf8();
         QVERIFY(log.hasPrefix(QStringLiteral("[PDF] ")) && log.hasPrefix(QStringLiteral("[SimpleHeartbeat] ")));

@@ -51,6 +51,25 @@ private Q_SLOTS:
             QVERIFY2(!masked.contains(QLatin1String(secret)), secret);
     }
 
+    // A reply logged whole: its secrets are masked wherever they sit, an address's user info too.
+    void maskJsonHidesSecretsInReplies()
+    {
+        const Json reply = {{"Data",
+                             {{"login_token", "|tok123|"},
+                              {"password", "pw1"},
+                              {"list", Json::array({Json{{"chapter_video_path", "https://student:pw2@h.test/a/index.m3u8"}},
+                                                    Json{{"chapter_video_path", "https://h.test/b/index.m3u8?x=1"}},
+                                                    "|framed9|", "mail@h.test"})}}}};
+        const Json masked = Log::maskJson(reply)["Data"];
+        QCOMPARE(json::text(masked["login_token"]), QStringLiteral("<8 chars>"));
+        QCOMPARE(json::text(masked["password"]), QStringLiteral("***"));
+        QCOMPARE(json::text(masked["list"][0]["chapter_video_path"]), QStringLiteral("https://***@h.test/a/index.m3u8"));
+        // Only an address with user info is rewritten: the rest of a reply stays as the server sent it.
+        QCOMPARE(json::text(masked["list"][1]["chapter_video_path"]), QStringLiteral("https://h.test/b/index.m3u8?x=1"));
+        QCOMPARE(json::text(masked["list"][2]), QStringLiteral("<9 chars>"));
+        QCOMPARE(json::text(masked["list"][3]), QStringLiteral("mail@h.test"));
+    }
+
     // Masking walks a value only as deep as a reply may nest: deeper parts are cut off.
     void maskJsonIsBoundedByTheReadersDepth()
     {

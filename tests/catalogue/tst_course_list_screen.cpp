@@ -10,6 +10,7 @@
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
 #include "support/LoginFixture.h"
+#include "support/ShownShell.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -79,13 +80,7 @@ struct Screen_
                     context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             return nullptr;
         });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
+        window = showShell(shell, size, true);
 
         CourseListLogic::resetProcessFlags();
         f.appManager.setUserData(UserData::fromApiResponse(studentReply(withCourses, extraBasics)));

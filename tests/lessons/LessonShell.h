@@ -8,6 +8,7 @@
 #include "shell/QmlNavigator.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
+#include "support/ShownShell.h"
 
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -37,12 +38,7 @@ struct LessonShell
             QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
             return controller;
         });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
+        window = showShell(shell, size);
         navigator.push(Screen::Welcome);
         lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},
                                                        {QStringLiteral("courseName"), courseName}});

@@ -13,6 +13,7 @@
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
 #include "support/LoginFixture.h"
+#include "support/ShownShell.h"
 
 #include <QDirIterator>
 #include <QElapsedTimer>
@@ -164,12 +165,7 @@ struct CatalogueShell
                     context, CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             return nullptr;
         });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
+        window = showShell(shell, size);
     }
 
     // The course list of this student, the first course watched a moment ago; the start-up
@@ -287,6 +283,15 @@ void save(const QImage &picture, const QString &name)
     const QString dir = qEnvironmentVariable("VARNELO_SCREENSHOT_DIR");
     if (!dir.isEmpty())
         picture.save(dir + QLatin1Char('/') + name + QStringLiteral(".png"));
+}
+
+// Two pictures of separate windows differ by a level or two where a fade (the menu's dimming)
+// stopped a frame apart; a mark drawn where it does not belong differs by far more.
+bool alike(QRgb a, QRgb b)
+{
+    constexpr int kTolerance = 8;
+    return std::abs(qRed(a) - qRed(b)) <= kTolerance && std::abs(qGreen(a) - qGreen(b)) <= kTolerance
+        && std::abs(qBlue(a) - qBlue(b)) <= kTolerance && std::abs(qAlpha(a) - qAlpha(b)) <= kTolerance;
 }
 
 // The window once nothing in it has moved for a while (fades, slides and list entrances done).
@@ -558,7 +563,7 @@ private Q_SLOTS:
         QRect first;
         for (int y = 0; y < markedPicture.height(); ++y)
             for (int x = 0; x < markedPicture.width(); ++x) {
-                if (markedPicture.pixel(x, y) == plainPicture.pixel(x, y))
+                if (alike(markedPicture.pixel(x, y), plainPicture.pixel(x, y)))
                     continue;
                 const QPointF centre(x + 0.5, y + 0.5);
                 if (std::any_of(boxes.begin(), boxes.end(), [&](const QRectF &box) { return box.contains(centre); }))

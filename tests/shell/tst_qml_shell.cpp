@@ -12,6 +12,7 @@
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
 #include "support/LoginFixture.h"
+#include "support/ShownShell.h"
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
@@ -53,13 +54,7 @@ struct Shell
             }
             return nullptr;
         });
-        window = shell.window();
-        if (!window)
-            qFatal("the shell did not load");
-        window->resize(size);
-        window->requestActivate();
-        if (!QTest::qWaitForWindowExposed(window))
-            qFatal("the shell is not shown");
+        window = showShell(shell, size, true);
     }
 
     // Items of the visual tree: screens are children of the stack by parent item only.

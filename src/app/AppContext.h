@@ -84,7 +84,7 @@ struct AppContext
     LastPlayCache lastPlayCache{lastPlayApi, secureStorage, appManager, clock};
     ResumeCacheManager resumeCache{lastPlayApi, appManager, preferences, clock};
 
-    // Lessons: the course records already read, for the life of the process.
+    // Lessons: the course records already read, while the student stays logged in.
     LessonCache lessonCache;
     // The lessons' PDF documents: the link from the server, else the direct file, opened in the
     // browser or put on the clipboard.

@@ -1,5 +1,6 @@
 #include "app/SessionWiring.h"
 
+#include "lessons/LessonLoading.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/HeartbeatService.h"
 #include "resume/LastPlayCache.h"
@@ -37,6 +38,9 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
     if (LastPlayCache *lastPlayCache = followers.lastPlayCache)
         // The next student on this machine must not see this one's last-play records.
         QObject::connect(&appManager, &AppManager::loggedOut, lastPlayCache, [lastPlayCache] { lastPlayCache->clear(); });
+    if (LessonCache *lessonCache = followers.lessonCache)
+        // Also a forced logout ends here: the next student's courses are read from their own record.
+        QObject::connect(&appManager, &AppManager::loggedOut, &appManager, [lessonCache] { lessonCache->clear(); });
 }
 
 } // namespace varnelo

@@ -1,8 +1,9 @@
 #pragma once
 // What follows the logged-in session, connected to AppManager's signals: the logout's LOGOUT
 // event goes through the sync helper, the heartbeat stops when the student logs out, and the
-// resume caches run while a record is held and forget the student at logout. The application
-// and the tests wire the same way; a service left out is simply not connected.
+// resume caches run while a record is held and forget the student at logout, and so does the
+// lesson cache. The application and the tests wire the same way; a service left out is simply
+// not connected.
 
 namespace varnelo {
 
@@ -10,6 +11,7 @@ class ApiHelper;
 class AppManager;
 class HeartbeatService;
 class LastPlayCache;
+class LessonCache;
 class ResumeCacheManager;
 
 struct SessionFollowers
@@ -18,6 +20,7 @@ struct SessionFollowers
     HeartbeatService *heartbeat = nullptr;
     ResumeCacheManager *resumeCache = nullptr;
     LastPlayCache *lastPlayCache = nullptr;
+    LessonCache *lessonCache = nullptr;
 };
 
 // Call once per AppManager. At logout the heartbeat stops before the caches.

@@ -1,6 +1,6 @@
 #pragma once
 // The lesson screen's data: the course's lessons out of the student's record (through the
-// process-wide lesson cache) and the course's last-play record from the server. Once the
+// logged-in student's lesson cache) and the course's last-play record from the server. Once the
 // screen is gone, results that arrive change nothing.
 
 #include "core/Json.h"

@@ -15,15 +15,16 @@ namespace varnelo {
 
 struct UserData;
 
-// The lessons of every course opened since the process started. The first list built for a
-// course stays for the rest of the process (also across logins): nothing replaces or removes
-// an entry.
+// The lessons of every course the logged-in student has opened. The first list built for a
+// course stays while the student is logged in; the cache belongs to that student and is emptied
+// at logout, so the next student never sees these lists.
 class LessonCache
 {
 public:
     const QList<LessonModel> *find(const QString &courseId) const;
     // Keeps an entry that is already there.
     void insert(const QString &courseId, QList<LessonModel> lessons);
+    void clear() { m_lessons.clear(); }
 
 private:
     QHash<QString, QList<LessonModel>> m_lessons;

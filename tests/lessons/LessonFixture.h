@@ -54,6 +54,7 @@ struct LessonFixture : PlaybackFixture
         : PlaybackFixture(std::move(setup))
     {
         toasts.init(navigator);
+        connectSession(appManager, {.lessonCache = &lessonCache});
         syncReply = [this](const QString &event, const TestRequest &) {
             if (event == QLatin1String("LAST_PLAY")) {
                 if (holdLastPlay)

@@ -352,23 +352,37 @@ private Q_SLOTS:
         QCOMPARE(exits.count(), 1);
     }
 
-    void courseOpensWithItsFirstListForTheRestOfTheProcess()
+    // The lessons built for a course are kept while the student stays logged in, and belong to
+    // that student: after a logout, or a forced logout, the next login reads its own record.
+    void lessonListLastsUntilTheStudentLogsOut_data()
     {
+        QTest::addColumn<bool>("forced");
+        QTest::newRow("logout") << false;
+        QTest::newRow("forced logout") << true;
+    }
+    void lessonListLastsUntilTheStudentLogsOut()
+    {
+        QFETCH(bool, forced);
         LessonFixture f;
         f.logInWith(Json{{"C1", lessonCourse()}});
         f.opened().reset();
+        f.opened().reset();
         QCOMPARE(f.log.count("[DEBUG] LessonScreenNoCache: Successfully loaded 4 real lessons from server data"), 1);
 
-        // Logged out and in again with a record whose course has changed: the first list stays.
-        await(f.appManager.logout());
+        if (forced) {
+            f.forceLogout.forceLogoutImmediate(QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
+            f.clock.advance(ForceLogoutService::kLogoutDelayMs);
+            QVERIFY(waitUntil([&] { return !f.appManager.userData(); }));
+        } else {
+            await(f.appManager.logout());
+        }
         Json changed = lessonCourse();
         changed["list_lesson_chapter"].erase("L0050");
         f.logInWith(Json{{"C1", changed}});
         f.log.clear();
         auto s = f.opened();
-        QCOMPARE(lessonIds(*s), (QStringList{"L0102", "L0101", "L0200", "L0050"}));
-        QVERIFY(!f.log.hasPrefix("[DEBUG] LessonScreenNoCache: Successfully loaded"));
-        QVERIFY(f.log.has("[LessonScreen] ✅ Loaded fresh data from server: 4 lessons"));
+        QCOMPARE(lessonIds(*s), (QStringList{"L0102", "L0101", "L0200"}));
+        QVERIFY(f.log.has("[DEBUG] LessonScreenNoCache: Successfully loaded 3 real lessons from server data"));
     }
 
     void withoutSessionTheLessonsStillLoad()

@@ -1,5 +1,6 @@
-// The login screen: two sliding pictures, and a card with the fields, the login button with
-// its progress, the error box and the links. The logic object holds every value shown.
+// The login screen: two sliding pictures, and a card with the reason of the last forced logout,
+// the fields, the login button with its progress, the error box and the links. The logic object
+// holds every value shown.
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
@@ -108,6 +109,58 @@ FocusScope {
                     fillMode: Image.PreserveAspectFit
                     Accessible.role: Accessible.Graphic
                     Accessible.name: "varnelo online"
+                }
+
+                // Why the last forced logout happened and when, until the next login attempt:
+                // the short notice of the logout itself is gone by the time this screen shows.
+                Rectangle {
+                    id: logoutNoticeBox
+                    objectName: "logoutNoticeBox"
+                    Layout.fillWidth: true
+                    Layout.topMargin: 4
+                    visible: screen.controller.logoutReason !== ""
+                    implicitHeight: noticeRow.implicitHeight + 24
+                    radius: 10
+                    color: Style.warningBackground
+                    border.color: Style.warning
+                    Accessible.role: Accessible.AlertMessage
+                    Accessible.name: logoutReasonText.text + "\n" + logoutTimeText.text
+
+                    RowLayout {
+                        id: noticeRow
+                        anchors.fill: parent
+                        anchors.margins: 12
+                        spacing: 10
+                        Icon {
+                            Layout.alignment: Qt.AlignTop
+                            name: "logout"
+                            color: Style.warning
+                            size: 22
+                        }
+                        ColumnLayout {
+                            Layout.fillWidth: true
+                            spacing: 4
+                            PlainLabel {
+                                id: logoutReasonText
+                                objectName: "logoutReasonText"
+                                Layout.fillWidth: true
+                                text: screen.controller.logoutReason
+                                color: Style.text
+                                font.pixelSize: 14
+                                wrapMode: Text.Wrap
+                                maximumLineCount: 6
+                            }
+                            PlainLabel {
+                                id: logoutTimeText
+                                objectName: "logoutTimeText"
+                                Layout.fillWidth: true
+                                text: screen.controller.logoutTime
+                                color: Style.mutedText
+                                font.pixelSize: 12
+                                wrapMode: Text.Wrap
+                            }
+                        }
+                    }
                 }
 
                 PlainLabel {

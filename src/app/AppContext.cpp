@@ -15,6 +15,7 @@ namespace varnelo {
 AppContext::AppContext()
 {
     connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &lessonCache});
+    connectLogoutNotice(forceLogout, logoutNotice);
     navigator.setControllerFactory(
         [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
             return createController(screen, arguments, context);
@@ -29,7 +30,8 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
     case Screen::Login:
         return new LoginController(context, LoginDependencies{clock, auth, appLifecycleService, appManager, resumeCache,
                                                               urlOpener, clipboard, navigationContext,
-                                                              settings.passwordRecoveryUrl, &forceLogout});
+                                                              settings.passwordRecoveryUrl, &forceLogout,
+                                                              &logoutNotice});
     case Screen::Terms:
         return new LegalPageController(context, urlOpener, settings, settings.termsUrl,
                                        QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));

@@ -37,6 +37,7 @@
 #include "session/SecureStorageService.h"
 #include "shell/AppShell.h"
 #include "shell/KeepAwakeController.h"
+#include "shell/LogoutNotice.h"
 #include "shell/QmlNavigator.h"
 #include "shell/ToastService.h"
 
@@ -97,6 +98,8 @@ struct AppContext
     GlobalNavigationLock navigationLock{clock};
     VideoNavigationService videoNavigation;
     ForceLogoutService forceLogout{appManager, navigationService, navigationLock, navigationContext, clock};
+    // The last forced logout's reason, for the login screen after it.
+    LogoutNotice logoutNotice{clock};
     EnhancedApiClient apiClient{http, apiConfig, secureStorage, forceLogout};
     ApiHelper apiHelper{apiClient, deviceInfo, forceLogout};
     HeartbeatService heartbeat{auth, apiHelper, secureStorage, forceLogout, clock};

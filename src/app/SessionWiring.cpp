@@ -2,10 +2,12 @@
 
 #include "lessons/LessonLoading.h"
 #include "monitoring/EnhancedApiClient.h"
+#include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatService.h"
 #include "resume/LastPlayCache.h"
 #include "resume/ResumeCacheManager.h"
 #include "session/AppManager.h"
+#include "shell/LogoutNotice.h"
 
 namespace varnelo {
 
@@ -41,6 +43,11 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
     if (LessonCache *lessonCache = followers.lessonCache)
         // Also a forced logout ends here: the next student's courses are read from their own record.
         QObject::connect(&appManager, &AppManager::loggedOut, &appManager, [lessonCache] { lessonCache->clear(); });
+}
+
+void connectLogoutNotice(ForceLogoutService &forceLogout, LogoutNotice &notice)
+{
+    QObject::connect(&forceLogout, &ForceLogoutService::forcedLogoutStarted, &notice, &LogoutNotice::record);
 }
 
 } // namespace varnelo

@@ -9,6 +9,8 @@ namespace varnelo {
 
 class ApiHelper;
 class AppManager;
+class ForceLogoutService;
+class LogoutNotice;
 class HeartbeatService;
 class LastPlayCache;
 class LessonCache;
@@ -25,5 +27,8 @@ struct SessionFollowers
 
 // Call once per AppManager. At logout the heartbeat stops before the caches.
 void connectSession(AppManager &appManager, SessionFollowers followers);
+
+// The login screen learns why the last forced logout happened.
+void connectLogoutNotice(ForceLogoutService &forceLogout, LogoutNotice &notice);
 
 } // namespace varnelo

@@ -63,10 +63,12 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
     logLine(QStringLiteral("🚨 Starting immediate force logout..."));
     m_isProcessing = true;
     m_globalActive = true;
+    const QString notice = customMessage.value_or(QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ..."));
+    Q_EMIT forcedLogoutStarted(notice);
     try {
         if (auto context = m_context.activeScreen(); context && context->isShown()) {
             SnackBar bar;
-            bar.text = customMessage.value_or(QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ..."));
+            bar.text = notice;
             bar.background = kRed;
             bar.durationMs = int(kLogoutNoticeMs);
             context->navigator->showSnackBar(bar);

@@ -43,6 +43,10 @@ public:
     bool globalActive() const { return m_globalActive; }
     bool navigationInProgress() const { return m_navigationInProgress; }
 
+Q_SIGNALS:
+    // A forced logout has begun; reason is the text of its notice, kept for the login screen.
+    void forcedLogoutStarted(const QString &reason);
+
 private:
     void navigateToLoginEmergency();
     QCoro::Task<> runEmergencyLogout();

@@ -13,6 +13,7 @@
 #include "session/AppManager.h"
 #include "session/AuthService.h"
 #include "shell/LoginMessages.h"
+#include "shell/LogoutNotice.h"
 
 #include <QCoro/QCoroSignal>
 #include <QPointer>
@@ -109,6 +110,22 @@ LoginController::LoginController(ScreenContext screen, LoginDependencies deps, Q
         m_cardShown = true;
         Q_EMIT cardShownChanged();
     });
+    if (m_deps.logoutNotice)
+        connect(m_deps.logoutNotice, &LogoutNotice::changed, this, &LoginController::logoutNoticeChanged);
+}
+
+QString LoginController::logoutReason() const
+{
+    if (!m_deps.logoutNotice || !m_deps.logoutNotice->last())
+        return {};
+    return m_deps.logoutNotice->last()->reason;
+}
+
+QString LoginController::logoutTime() const
+{
+    if (!m_deps.logoutNotice || !m_deps.logoutNotice->last())
+        return {};
+    return LogoutNotice::timeText(m_deps.logoutNotice->last()->at);
 }
 
 void LoginController::setUsername(const QString &text)
@@ -224,6 +241,9 @@ QCoro::Task<> LoginController::loginAsync()
     QPointer<LoginController> self(this);
     setLoading(true);
     setError(std::nullopt);
+    // The reason of the last forced logout has been read: this attempt starts afresh.
+    if (m_deps.logoutNotice)
+        m_deps.logoutNotice->clear();
     setProgress(QStringLiteral("กำลังเชื่อมต่อเซิร์ฟเวอร์..."), 0.1);
     Log::line(QStringLiteral("[DEBUG] _login pressed: username=") + username);
     setProgress(QStringLiteral("กำลังตรวจสอบข้อมูลผู้ใช้..."), 0.3);

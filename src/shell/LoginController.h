@@ -22,6 +22,7 @@ class Clipboard;
 class Clock;
 class NavigationContextHolder;
 class ForceLogoutService;
+class LogoutNotice;
 class ResumeCacheManager;
 class UrlOpener;
 
@@ -37,6 +38,7 @@ struct LoginDependencies
     NavigationContextHolder &contextHolder;
     QString passwordRecoveryUrl;
     ForceLogoutService *forceLogout = nullptr; // reset after each successful login
+    LogoutNotice *logoutNotice = nullptr; // why the last forced logout happened; cleared by a login attempt
 };
 
 class LoginController : public QObject
@@ -54,6 +56,9 @@ class LoginController : public QObject
     Q_PROPERTY(QString loadingText READ loadingText NOTIFY progressChanged)
     Q_PROPERTY(double loadingProgress READ loadingProgress NOTIFY progressChanged)
     Q_PROPERTY(bool cardShown READ cardShown NOTIFY cardShownChanged)
+    // The last forced logout's reason and "ออกจากระบบเมื่อ …"; empty when there is none to show.
+    Q_PROPERTY(QString logoutReason READ logoutReason NOTIFY logoutNoticeChanged)
+    Q_PROPERTY(QString logoutTime READ logoutTime NOTIFY logoutNoticeChanged)
 
 public:
     static constexpr qint64 kLoginLimitMs = 60000;
@@ -75,6 +80,8 @@ public:
     QString loadingText() const { return m_loadingText; }
     double loadingProgress() const { return m_loadingProgress; }
     bool cardShown() const { return m_cardShown; }
+    QString logoutReason() const;
+    QString logoutTime() const;
 
     Q_INVOKABLE void login();
     Q_INVOKABLE void toggleObscurePassword();
@@ -93,6 +100,7 @@ Q_SIGNALS:
     void obscurePasswordChanged();
     void progressChanged();
     void cardShownChanged();
+    void logoutNoticeChanged();
 
 private:
     QCoro::Task<std::optional<LoginResult>> loginWithinLimit(QString username, QString password);

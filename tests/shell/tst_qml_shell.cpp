@@ -6,6 +6,7 @@
 #include "catalogue/CourseListScreenController.h"
 #include "shell/AppShell.h"
 #include "shell/LegalPageController.h"
+#include "shell/LogoutNotice.h"
 #include "shell/PasswordAccessibility.h"
 #include "shell/QmlNavigator.h"
 #include "shell/ToastService.h"
@@ -39,7 +40,7 @@ struct Shell
             case Screen::Login:
                 return new LoginController(context, LoginDependencies{f.clock, f.auth, f.lifecycleService, f.appManager,
                                                                       f.resumeCache, f.opener, f.clipboard, f.holder,
-                                                                      f.settings.passwordRecoveryUrl});
+                                                                      f.settings.passwordRecoveryUrl, nullptr, &notice});
             case Screen::Terms:
                 return new LegalPageController(context, f.opener, f.settings, f.settings.termsUrl,
                                                QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
@@ -98,6 +99,7 @@ struct Shell
     }
 
     LoginFixture f;
+    LogoutNotice notice{f.clock};
     QmlNavigator navigator{f.clock};
     ShellLoader shell{navigator};
     QQuickWindow *window = nullptr;
@@ -541,6 +543,53 @@ private Q_SLOTS:
         auto *card = s.find("loginCard");
         QVERIFY(card->mapToScene(QPointF(0, 0)).x() >= 0);
         QVERIFY(card->mapToScene(QPointF(card->width(), 0)).x() <= size.width());
+    }
+
+    // After a forced logout the login screen says why and when, to the eye and to a screen
+    // reader, as plain text, until the next attempt to log in.
+    void logoutReasonShowsUntilTheNextAttempt_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("1280 own text") << QSize(1280, 800) << QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ...");
+        QTest::newRow("400 server message")
+            << QSize(400, 800) << QStringLiteral("There have been other authentications\nwhich have done after the authentication\nof this device.");
+        QTest::newRow("1280 markup stays text") << QSize(1280, 800) << QStringLiteral("<b>ออก</b> <img src=\"https://127.0.0.1:1/x.png\">");
+    }
+    void logoutReasonShowsUntilTheNextAttempt()
+    {
+        QFETCH(QSize, size);
+        QFETCH(QString, reason);
+        Shell s(size);
+        s.f.clock.advance(5 * 60 * 1000);
+        s.notice.record(reason);
+        s.navigator.push(Screen::Login);
+        s.f.clock.advance(LoginController::kCardDelayMs);
+        QVERIFY(waitUntil([&] { return s.find("loginCard")->property("appear").toDouble() == 1.0; }));
+        QVERIFY(s.settled());
+
+        QQuickItem *box = s.find("logoutNoticeBox");
+        QVERIFY(box && box->isVisible());
+        const QString time = QStringLiteral("ออกจากระบบเมื่อ 15/01/2026 10:05");
+        QCOMPARE(shownLines(box), (QStringList{reason, time}));
+        QCOMPARE(s.find("logoutReasonText")->property("textFormat").toInt(), int(Qt::PlainText));
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(box);
+        QVERIFY(a);
+        QCOMPARE(a->role(), QAccessible::AlertMessage);
+        QCOMPARE(accessibleName(box), reason + QLatin1Char('\n') + time);
+        // Inside the card, above the fields.
+        QQuickItem *card = s.find("loginCard");
+        const QRectF inCard = box->mapRectToItem(card, QRectF(0, 0, box->width(), box->height()));
+        QVERIFY(inCard.left() >= 0 && inCard.right() <= card->width());
+        QVERIFY(inCard.bottom() <= s.find("usernameField")->mapToItem(card, QPointF(0, 0)).y());
+        s.save(QStringLiteral("login_logout_reason_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+
+        s.login()->setUsername(QStringLiteral("alice"));
+        s.login()->setPassword(kPassword);
+        s.f.loginReply = TestReply::json({{"AppMessage", "Login failed"}});
+        s.login()->login();
+        QVERIFY(waitUntil([&] { return !box->isVisible(); }));
+        QVERIFY(waitUntil([&] { return !s.login()->isLoading(); }));
     }
 
     void legalScreensOpenOnlineOrSaySoAndReturnToTheLogin_data()

@@ -378,6 +378,59 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QCOMPARE((*device)["vdo_current_time"].get<double>(), 7.0);
     }
 
+    // The sessions, the quota left and the last plays live in the server's state file: a
+    // restart, even a crash, logs nobody out, gives back no quota and loses no report it answered.
+    void restartKeepsSessionsQuotaAndLastPlay_data()
+    {
+        QTest::addColumn<bool>("crash");
+        QTest::newRow("killed") << true;
+        QTest::newRow("stopped") << false;
+    }
+    void restartKeepsSessionsQuotaAndLastPlay()
+    {
+        QFETCH(bool, crash);
+        const Session s = loginAs(QStringLiteral("demo"));
+        const Session gone = loginAs(QStringLiteral("demo2"));
+        QCOMPARE(text(post(syncUrl(), eventForm(gone, QStringLiteral("logout"), QStringLiteral("LOGOUT"))).json, "AppProcess"),
+            QStringLiteral("LOGOUT"));
+        const QString metered = findCourse(s.data, Kind::Active);
+        QVERIFY(!metered.isEmpty());
+        const auto [lessonId, chapterId] = firstChapter(s.data["list_course_lesson_chapter"][json::str(metered)]);
+        QVERIFY(!chapterId.isEmpty());
+
+        // Reports until a whole second of quota is spent.
+        auto play = [&, lessonId = lessonId, chapterId = chapterId](double position) {
+            return post(syncUrl(), eventForm(s, metered, QStringLiteral("PLAYING"), lessonId, chapterId, position));
+        };
+        const Json first = *statusOf(play(40).json, metered);
+        Json status;
+        QVERIFY(QTest::qWaitFor([&] {
+            status = *statusOf(play(41.5).json, metered);
+            return status["course_play_left"].get<qint64>() < first["course_play_left"].get<qint64>();
+        }));
+        const Json lastPlay = post(lastPlayUrl(), eventForm(s, metered, QStringLiteral("LAST_PLAY"))).json["Data"];
+        QCOMPARE(lastPlay["vdo_second"].get<int>(), 41);
+
+        const QString error = m_server.restart(crash);
+        QVERIFY2(error.isEmpty(), qPrintable(error));
+        m_nam.clearConnectionCache();
+
+        // Still logged in: the heartbeat's SYNC is answered for this session, with its token.
+        const Reply sync = post(syncUrl(), eventForm(s, metered, QStringLiteral("SYNC")));
+        QCOMPARE(sync.status, 200);
+        QCOMPARE(text(sync.json, "AppProcess"), QString());
+        QCOMPARE(text(sync.json["Data"][0], "student_account_encrypted_2_password"), s.token);
+        const Json *after = statusOf(sync.json, metered);
+        QVERIFY(after);
+        for (const char *key : { "course_play_left", "expiration_datetime", "first_play_datetime", "timesup_already" })
+            QCOMPARE(QString::fromStdString((*after)[key].dump()), QString::fromStdString(status[key].dump()));
+        const Reply last = post(lastPlayUrl(), eventForm(s, metered, QStringLiteral("LAST_PLAY")));
+        QCOMPARE(QString::fromStdString(last.json["Data"].dump()), QString::fromStdString(lastPlay.dump()));
+        // The one who logged out stays out.
+        const Reply stale = post(syncUrl(), eventForm(gone, findCourse(gone.data, Kind::Active), QStringLiteral("SYNC")));
+        QCOMPARE(text(stale.json, "AppProcess"), QStringLiteral("LOGOUT"));
+    }
+
     void seededLastPlayRecordAgreesWithItself()
     {
         const Reply r = lastPlayOf(QStringLiteral("ENG-GRAMMAR"));

@@ -6,6 +6,7 @@
 #include "core/Json.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -80,16 +81,37 @@ public:
         out.close();
 
         const QString certificatePath = mediaDir + QLatin1Char('/') + certificate;
-        m_process.start(serverPath, QStringList{QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
-                                                certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
-                                                certificatePath + QStringLiteral(".key"), QStringLiteral("--media"),
-                                                mediaDir} + extraArguments);
-        // The check below tells a server that never said it listens, whatever ended the wait.
-        (void)QTest::qWaitFor(
-            [this] { return m_log.contains("Listening") || m_process.state() == QProcess::NotRunning; }, 10000);
-        if (m_process.state() != QProcess::Running || !m_log.contains("Listening"))
-            return QStringLiteral("demo server did not start: ") + QString::fromUtf8(m_log);
-        return {};
+        QStringList arguments{QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
+                              certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
+                              certificatePath + QStringLiteral(".key"), QStringLiteral("--media"), mediaDir};
+        // Every start begins with the demo accounts as they are made, whatever ran before in
+        // this directory or on this media; only restart() goes on from the same state.
+        static int starts = 0;
+        if (!extraArguments.contains(QStringLiteral("--state")))
+            arguments << QStringLiteral("--state")
+                      << QDir(workDir).filePath(QStringLiteral("demo-state-%1-%2.sqlite")
+                                                    .arg(QCoreApplication::applicationPid())
+                                                    .arg(++starts));
+        m_serverPath = serverPath;
+        m_arguments = arguments + extraArguments;
+        return launch();
+    }
+
+    // Stops the server, at once and without its own shutdown when crash is set (as a power
+    // cut or kill -9 would), and starts it again on the same ports, settings and state file.
+    // Returns an error text; empty when the server listens again.
+    QString restart(bool crash)
+    {
+        if (m_process.state() != QProcess::NotRunning) {
+            if (crash)
+                m_process.kill();
+            else
+                m_process.terminate();
+            if (!m_process.waitForFinished(5000))
+                return QStringLiteral("demo server did not stop");
+        }
+        m_log += m_process.readAllStandardError();
+        return launch();
     }
 
     // Makes the demo media (certificates and documents, and the HLS streams when asked) in
@@ -166,7 +188,21 @@ public:
     QString fileOrigin() const { return QStringLiteral("https://127.0.0.1:%1").arg(m_filePort); }
 
 private:
+    QString launch()
+    {
+        const qsizetype listened = m_log.count("Listening");
+        m_process.start(m_serverPath, m_arguments);
+        auto listening = [this, listened] { return m_log.count("Listening") > listened; };
+        // The check below tells a server that never said it listens, whatever ended the wait.
+        (void)QTest::qWaitFor([&] { return listening() || m_process.state() == QProcess::NotRunning; }, 10000);
+        if (m_process.state() != QProcess::Running || !listening())
+            return QStringLiteral("demo server did not start: ") + QString::fromUtf8(m_log);
+        return {};
+    }
+
     QProcess m_process;
+    QString m_serverPath;
+    QStringList m_arguments;
     QByteArray m_log;
     Json m_settings;
     QString m_settingsPath;

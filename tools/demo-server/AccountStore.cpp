@@ -32,11 +32,23 @@ Json textOrNull(const std::optional<QDateTime> &t)
 }
 } // namespace
 
-AccountStore::AccountStore(QString baseUrl, std::function<SteadyClock::time_point()> now)
+AccountStore::AccountStore(
+    QString baseUrl, std::function<SteadyClock::time_point()> now, std::unique_ptr<StateFile> state)
     : m_baseUrl(std::move(baseUrl))
     , m_startedAt(QDateTime::currentDateTime())
     , m_now(std::move(now))
+    , m_state(std::move(state))
 {
+    // Expiry dates and the seeded last plays count from the first start on this state file, so
+    // a restart does not move them.
+    std::optional<StateFile::Saved> saved;
+    if (m_state) {
+        saved = m_state->load();
+        if (saved->startedAt)
+            m_startedAt = *saved->startedAt;
+        else
+            m_state->saveStartedAt(m_startedAt);
+    }
     for (const AccountDef &def : accounts()) {
         Account account;
         account.def = &def;
@@ -56,6 +68,50 @@ AccountStore::AccountStore(QString baseUrl, std::function<SteadyClock::time_poin
                 seedLastPlay(*state, seed);
         m_accounts.push_back(std::move(account));
     }
+    if (saved)
+        restore(*saved);
+}
+
+void AccountStore::restore(const StateFile::Saved &saved)
+{
+    for (Account &account : m_accounts) {
+        if (const auto it = saved.tokens.find(account.def->studentId); it != saved.tokens.end())
+            account.token = it->second;
+    }
+    for (const StateFile::Course &row : saved.courses) {
+        for (Account &account : m_accounts) {
+            if (account.def->studentId != row.studentId)
+                continue;
+            CourseState *course = courseOf(account, row.courseId);
+            if (!course)
+                continue;
+            course->playLeftMs = row.playLeftMs;
+            course->firstPlay = row.firstPlay;
+            course->lastPlay = Json::object();
+            // The stream address follows this run's origin; a chapter the catalogue no longer
+            // has leaves the course unwatched.
+            const std::string lessonId = row.lastPlay.value("lesson_id", std::string());
+            const std::string chapterId = row.lastPlay.value("chapter_id", std::string());
+            const LessonDef *lesson = findLesson(*course->def, lessonId);
+            const ChapterDef *chapter = lesson ? findChapter(*lesson, chapterId) : nullptr;
+            if (chapter) {
+                course->lastPlay = row.lastPlay;
+                course->lastPlay["chapter_video_path"] = json::str(streamUrl(chapter->stream));
+            }
+        }
+    }
+}
+
+void AccountStore::saveSession(const Account &account)
+{
+    if (m_state)
+        m_state->saveSession(account.def->studentId, account.token);
+}
+
+void AccountStore::saveCourse(const Account &account, const CourseState &course)
+{
+    if (m_state)
+        m_state->saveCourse({account.def->studentId, course.def->id, course.playLeftMs, course.firstPlay, course.lastPlay});
 }
 
 QString AccountStore::dateTimeText(const QDateTime &t)
@@ -90,6 +146,7 @@ std::optional<AccountStore::LoginResult> AccountStore::login(const std::string &
     account->token = newLoginToken();
     for (CourseState &c : account->courses)
         c.lastPlaying.reset();
+    saveSession(*account);
 
     const QDateTime now = QDateTime::currentDateTime();
     Json data = Json::object();
@@ -203,6 +260,7 @@ AccountStore::EventResult AccountStore::playing(const std::string &studentId, co
             rec = std::move(updated);
             course->lastPlayUpdated = steadyNow;
         }
+        saveCourse(*account, *course);
     }
     result.courses = statusList(*account, now);
     result.edits = &account->def->edits;
@@ -219,6 +277,7 @@ AccountStore::EventResult AccountStore::logout(const std::string &studentId, con
     account->token.clear();
     for (CourseState &c : account->courses)
         c.lastPlaying.reset();
+    saveSession(*account);
     result.status = Status::Ok;
     result.command = Command::Logout;
     return result;

@@ -1,9 +1,12 @@
 #pragma once
 // Everything about the accounts that changes while the server runs: the one live session
 // per account, the viewing quota left per course and the last-play records. Shared by the
-// server's worker threads, so every operation takes the store's lock.
+// server's worker threads, so every operation takes the store's lock. With a state file, every
+// change is written through before it is answered, and a new store on the same file starts
+// where the last one stopped.
 
 #include "DemoCatalogue.h"
+#include "StateFile.h"
 
 #include "core/Json.h"
 
@@ -11,6 +14,7 @@
 #include <QString>
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -27,8 +31,10 @@ public:
     static constexpr std::chrono::seconds kMaxChargedGap { 30 };
 
     // baseUrl: the API origin, for the chapters' stream addresses. now: the monotonic clock
-    // that quota spending is measured with.
-    explicit AccountStore(QString baseUrl, std::function<SteadyClock::time_point()> now = SteadyClock::now);
+    // that quota spending is measured with. state: where the sessions, quota and last plays
+    // are kept across restarts; none keeps them in memory only.
+    explicit AccountStore(QString baseUrl, std::function<SteadyClock::time_point()> now = SteadyClock::now,
+        std::unique_ptr<StateFile> state = nullptr);
 
     struct LoginResult
     {
@@ -100,12 +106,16 @@ private:
     // userInfo: "user:password" put before the host; empty for none.
     QString streamUrl(const std::string &stream, const std::string &userInfo = {}) const;
     void seedLastPlay(CourseState &state, const LastPlaySeed &seed);
+    void restore(const StateFile::Saved &saved);
+    void saveSession(const Account &account);
+    void saveCourse(const Account &account, const CourseState &course);
 
     mutable std::mutex m_mutex;
     std::vector<Account> m_accounts;
     QString m_baseUrl;
     QDateTime m_startedAt;
     std::function<SteadyClock::time_point()> m_now;
+    std::unique_ptr<StateFile> m_state;
 };
 
 } // namespace varnelo::demo

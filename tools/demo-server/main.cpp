@@ -1,10 +1,11 @@
 // varnelo-demo-server: the stand-in service for running and testing the client locally.
 //
-//   varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]
+//   varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE] [--state FILE]
 //   varnelo-demo-server --print-app-version TEXT
 //
 // Listens on 127.0.0.1 only, at the ports of the settings' baseUrl (API, streams) and
-// documentFileOrigin (document files). DIR is what scripts/make-demo-media generates.
+// documentFileOrigin (document files). DIR is what scripts/make-demo-media generates. The
+// sessions, quota and last plays live in the state file, so a restart logs nobody out.
 
 #include "AccountStore.h"
 #include "ApiRoutes.h"
@@ -30,6 +31,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <map>
+#include <memory>
+#include <optional>
 #include <pthread.h>
 #include <string>
 #include <thread>
@@ -42,12 +45,18 @@ namespace {
 
 const char *const kUsage
     = "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]\n"
+      "                           [--state FILE]\n"
       "       varnelo-demo-server --print-app-version TEXT\n"
       "\n"
       "Serves the demo accounts demo, demo2, demo1000 (1,000 courses), demobig (200 courses\n"
       "of 25 lessons of 8 chapters) and demohostile (markup in its texts, numbers out of range,\n"
       "credentials in its video addresses), each with the password demo1234, on 127.0.0.1 at the ports\n"
       "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n"
+      "\n"
+      "--state FILE   where the live sessions, the quota left and the last plays are kept, so that\n"
+      "               a restart (or a crash) of the server logs nobody out and loses no report it\n"
+      "               answered; an SQLite database, made when missing (default: DIR/demo-state.sqlite).\n"
+      "               Expiry dates count from the first start on the file: delete it to start afresh.\n"
       "\n"
       "--faults FILE  spoils the replies of chosen endpoints on purpose. FILE holds a JSON object\n"
       "               such as {\"login\": \"reset\", \"hls\": \"stall\"} and is read again whenever it\n"
@@ -126,7 +135,8 @@ int main(int argc, char **argv)
         }
     }
     for (const auto &[key, value] : args)
-        if (key != "--settings" && key != "--cert" && key != "--key" && key != "--media" && key != "--faults") {
+        if (key != "--settings" && key != "--cert" && key != "--key" && key != "--media" && key != "--faults"
+            && key != "--state") {
             std::fputs(kUsage, stderr);
             return 2;
         }
@@ -172,7 +182,20 @@ int main(int argc, char **argv)
     pthread_sigmask(SIG_BLOCK, &stopSignals, nullptr);
 
     reportMissingMedia(mediaDir);
-    AccountStore store(settings->baseUrl);
+    const QString statePath = args.count("--state") ? QString::fromStdString(args["--state"])
+                                                    : QDir(mediaDir).filePath(QStringLiteral("demo-state.sqlite"));
+    QString stateError;
+    std::unique_ptr<StateFile> state = StateFile::open(statePath, &stateError);
+    if (!state)
+        return fail(QStringLiteral("cannot use the state file ") + statePath + QStringLiteral(": ") + stateError);
+    std::optional<AccountStore> accounts;
+    try {
+        accounts.emplace(settings->baseUrl, AccountStore::SteadyClock::now, std::move(state));
+    } catch (const std::exception &e) {
+        return fail(QStringLiteral("cannot use the state file ") + statePath + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+    }
+    AccountStore &store = *accounts;
+    requestlog::line(QStringLiteral("[DemoServer] 💾 State: ") + statePath);
 
     httplib::SSLServer api(cert.c_str(), key.c_str());
     httplib::SSLServer files(cert.c_str(), key.c_str());

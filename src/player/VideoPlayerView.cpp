@@ -139,7 +139,7 @@ void VideoPlayerView::refresh()
 
 void VideoPlayerView::showPlayer(const QString &url)
 {
-    const QString key = m_inputs.chapter.id + QLatin1Char('_') + m_inputs.lesson.id;
+    const QString key = HlsPlayerScreen::keyFor(m_inputs.chapter.id, m_inputs.lesson.id);
     if (m_player && m_player->key() == key)
         return;
     dropPlayer();

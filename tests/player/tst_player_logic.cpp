@@ -376,7 +376,7 @@ private Q_SLOTS:
             f.appManager.setUserData(user);
         }
         auto screen = std::make_unique<HlsPlayerScreen>(inputs(), f.playback());
-        QCOMPARE(screen->key(), QStringLiteral("CH-1_L-1"));
+        QCOMPARE(screen->key(), QStringLiteral("4:CH-1_L-1"));
         QCOMPARE(screen->player()->email(), email);
 
         // The lesson screen becomes the fallback once, after the first frame.

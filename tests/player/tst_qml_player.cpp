@@ -450,6 +450,38 @@ private Q_SLOTS:
         s.save(QStringLiteral("player-open-error"));
     }
 
+    // The network broke the stream: the waiting cover over the picture, read out by a screen
+    // reader, under the controls; once it plays again it goes. At the real end the finished
+    // text shows instead, and playing starts it over.
+    void waitingAndFinishedCovers()
+    {
+        PlayerShell s;
+        s.playing();
+        QVERIFY(!s.shown("waitingCover"));
+        QVERIFY(!s.shown("finishedCover"));
+        s.f.engine->reportInterrupted();
+        QTRY_VERIFY(s.shown("waitingCover"));
+        QCOMPARE(s.text("waitingText"), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
+        QCOMPARE(accessibleName(s.find("waitingCover")), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
+        QVERIFY(inside(s.find("waitingCover"), QStringLiteral("inlinePlayer")));
+        QVERIFY(s.shown("bottomBar"));
+        QVERIFY(!s.shown("openingCover"));
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
+        s.save(QStringLiteral("player-waiting"));
+
+        s.f.clock.advance(DesktopVideoPlayer::kFirstRetryMs);
+        s.f.engine->reportReopened();
+        QTRY_VERIFY(!s.shown("waitingCover"));
+
+        s.f.engine->reportPosition(600);
+        s.f.engine->reportPlaying(false);
+        s.f.engine->reportEnded(true);
+        QTRY_VERIFY(s.shown("finishedCover"));
+        QCOMPARE(s.text("finishedText"), QStringLiteral("ดูจบแล้ว"));
+        QCOMPARE(accessibleName(s.find("finishedCover")), QStringLiteral("ดูจบแล้ว"));
+        s.save(QStringLiteral("player-finished"));
+    }
+
     // A chapter without a video address: the error view; "ลองใหม่" looks again and shows it again.
     void chapterWithoutAddress()
     {

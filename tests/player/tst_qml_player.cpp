@@ -434,6 +434,32 @@ private Q_SLOTS:
         QCOMPARE(player->position(), 100.0);
     }
 
+    // A portrait window with a paused chapter widened to landscape: the split view with the
+    // video, the player made anew paused on its place, at its rate and volume.
+    void widenedWindowShowsThePausedVideo()
+    {
+        PlayerShell s(QSize(700, 900));
+        s.playing();
+        s.player()->setSpeed(1.5);
+        s.player()->setVolume(0.3);
+        s.player()->togglePlayPause();
+        s.f.engine->reportPlaying(false);
+        QPointer<DesktopVideoPlayer> before = s.player();
+        s.window->resize(1280, 800);
+        QTRY_VERIFY(s.controller->landscape());
+        QTRY_VERIFY(s.shown("videoPanel") && s.shown("inlinePlayer"));
+        QVERIFY(s.player() && s.player() != before.data());
+        QCOMPARE(s.f.enginesMade, 2);
+        QCOMPARE(s.f.engine->calls.value(0), QStringLiteral("open paused"));
+        QCOMPARE(s.f.engine->openedAt, std::optional<double>(100));
+        s.f.engine->startPlaying(600);
+        QCOMPARE(s.player()->speed(), 1.5);
+        QCOMPARE(s.player()->volume(), 0.3);
+        QVERIFY(!s.player()->isPlaying());
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
+        s.save(QStringLiteral("player-widened-paused"));
+    }
+
     void openErrorCover()
     {
         PlayerShell s;

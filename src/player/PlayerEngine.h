@@ -62,7 +62,8 @@ public:
     virtual bool hasEnded() const = 0;
     // Empty while there is no error; once set, the address could not be played.
     virtual QString error() const = 0;
-    // The student's pause (also the one the engine takes at the end), not a wait for data.
+    // The student's pause: not the one an engine may take by itself at the end, nor a wait
+    // for data.
     virtual bool isPaused() const = 0;
     // The stream stopped short of its end (the network failed it): nothing plays until a
     // reopen succeeds; position() stays at the place reached, short of anything not loaded.

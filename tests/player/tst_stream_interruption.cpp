@@ -4,7 +4,7 @@
 // while the picture stands, sends no report meanwhile, and goes on from the place reached once
 // the network is back, with nothing of the chapter skipped. mpv and the server run in real
 // time; the player's own clock (reports, attempts to reopen) is virtual and is moved along
-// with the wall clock here. A drop far longer than the buffer is the player logic's test.
+// with the wall clock here.
 
 #include "player/DesktopVideoPlayer.h"
 #include "player/MpvEngine.h"
@@ -19,12 +19,6 @@
 
 using namespace varnelo;
 using namespace varnelo::test;
-
-namespace {
-
-constexpr int kDropSeconds = 12;
-
-} // namespace
 
 class TestStreamInterruption : public QObject
 {
@@ -51,8 +45,20 @@ private Q_SLOTS:
 
     void cleanupTestCase() { m_server.stop(); }
 
+    // The buffer holds some 5 s of the paced stream: a drop a little longer than that, and one
+    // that outlasts it by a minute, through many failed attempts to go on.
+    void dropMidChapterWaitsAndGoesOnFromThePlaceReached_data()
+    {
+        QTest::addColumn<int>("dropSeconds");
+        QTest::addColumn<int>("attempts"); // at least, before one works
+        QTest::newRow("10 s") << 10 << 1;
+        QTest::newRow("64 s") << 64 << 8;
+    }
     void dropMidChapterWaitsAndGoesOnFromThePlaceReached()
     {
+        QFETCH(int, dropSeconds);
+        QFETCH(int, attempts);
+        setPlan(R"({"hls": "realtime"})");
         PlaybackFixture f;
         PlaybackDependencies deps = f.playback();
         deps.createEngine = [this](QObject *parent) -> PlayerEngine * {
@@ -78,7 +84,7 @@ private Q_SLOTS:
         QCOMPARE(f.reports.size(), 1);
         QVERIFY(!player.isWaiting());
 
-        setPlan(QByteArrayLiteral(R"({"hls": "realtime", "drop_all": )") + QByteArray::number(kDropSeconds) + "}");
+        setPlan(QByteArrayLiteral(R"({"hls": "realtime", "drop_all": )") + QByteArray::number(dropSeconds) + "}");
         QElapsedTimer drop;
         drop.start();
         QVERIFY2(follow(f, [&] { return player.isWaiting(); }, 25000), "no waiting state");
@@ -89,8 +95,15 @@ private Q_SLOTS:
         QVERIFY(place > 23);
 
         // The picture stands: nothing reported, however long it waits.
-        QVERIFY2(follow(f, [&] { return !player.isWaiting() && player.isPlaying(); }, 40000), "never went on");
-        QVERIFY2(drop.elapsed() >= kDropSeconds * 1000 - 500, qPrintable(QString::number(drop.elapsed())));
+        QVERIFY2(follow(f, [&] { return !player.isWaiting() && player.isPlaying(); }, dropSeconds * 1000 + 20000),
+                 "never went on");
+        QVERIFY2(drop.elapsed() >= dropSeconds * 1000 - 500, qPrintable(QString::number(drop.elapsed())));
+        const QString reopenAtPlace
+            = QStringLiteral("[DesktopVideoPlayer] 🔄 Reconnecting at %1s").arg(qint64(place));
+        QStringList reopens = f.log.lines().filter(QStringLiteral("[DesktopVideoPlayer] 🔄 Reconnecting at "));
+        QVERIFY2(reopens.size() >= attempts, qPrintable(reopens.join(QLatin1Char('\n'))));
+        for (const QString &line : std::as_const(reopens))
+            QVERIFY2(line.startsWith(reopenAtPlace), qPrintable(line));
         QCOMPARE(f.reports.size(), reportsFrozen + 1);
         QCOMPARE(f.reports.last().position, qint64(place));
         QVERIFY(f.heartbeat.isWatchingVideo());

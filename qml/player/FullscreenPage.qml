@@ -15,6 +15,8 @@ Item {
     // Where the picture item goes back to.
     required property Item homeSlot
     property Item returnFocus: null
+    // The inline player the page was opened from, for the waiting and finished covers.
+    property var player: null
 
     property bool finished: false
     property bool destroying: false
@@ -65,6 +67,11 @@ Item {
             baseOpacity: 0.5
             interval: 8000
         }
+    }
+
+    StreamStateCover {
+        anchors.fill: parent
+        player: page.player
     }
 
     PlayerButton {

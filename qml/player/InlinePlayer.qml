@@ -1,5 +1,6 @@
 // One chapter's player inside the lesson screen, from the bottom up: the picture, the watermark's
-// place, the speed choice at the top right, the opening and error covers, and the bottom bar.
+// place, the speed choice at the top right, the waiting and finished covers, the opening and
+// error covers, and the bottom bar.
 // A click on the picture gives it the keyboard. The full-screen page borrows the picture item
 // itself (a second item would leave the video off) and gives it back when it closes.
 import QtQuick
@@ -74,6 +75,11 @@ Item {
         boxBorderColor: Style.glassBorder
     }
 
+    StreamStateCover {
+        anchors.fill: parent
+        player: root.player
+    }
+
     Rectangle {
         objectName: "openingCover"
         anchors.fill: parent
@@ -145,7 +151,8 @@ Item {
             fullscreen: root.player.fullscreen,
             videoItem: video,
             homeSlot: videoSlot,
-            returnFocus: root
+            returnFocus: root,
+            player: root.player
         })
     }
 

@@ -58,6 +58,14 @@ LessonScreenController::LessonScreenController(QString courseId, QString courseN
     connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
             [this] { m_lessonList->setLastPlayData(m_loader->lastPlayData()); });
     connect(m_network, &NetworkMonitor::changed, this, &LessonScreenController::networkChanged);
+    // A stream the network broke is opened again as soon as the network is back.
+    connect(m_network, &NetworkMonitor::changed, this, [this] {
+        const bool connected = m_network->isNetworkConnected();
+        const bool restored = connected && !m_networkWasConnected;
+        m_networkWasConnected = connected;
+        if (restored && m_videoView && !m_disposed)
+            m_videoView->networkRestored();
+    });
     connect(m_lessonList, &LessonListModel::expandedLessonIdsChanged, this,
             &LessonScreenController::expandedLessonIdsChanged);
 }
@@ -217,8 +225,10 @@ void LessonScreenController::chooseChapter(int lessonRow, int chapterRow)
 {
     if (m_disposed || lessonRow < 0 || lessonRow >= lessonList().size())
         return;
-    std::optional<Json> resume;
-    if (m_lessonList->isExpanded(lessonRow))
+    // A chapter played in this sitting goes on where it got to; the card's resume data is
+    // what the server knew when the screen opened.
+    std::optional<Json> resume = sittingResume({lessonRow, chapterRow});
+    if (!resume && m_lessonList->isExpanded(lessonRow))
         if (const ChapterListModel *cards = m_lessonList->chapters(lessonRow))
             resume = cards->resumeData(chapterRow);
     onChapterSelected({lessonRow, chapterRow}, std::move(resume));
@@ -242,6 +252,8 @@ void LessonScreenController::onChapterSelected(ChapterRef ref, std::optional<Jso
 
     const QString keyBefore = selectedChapterKey();
     const bool wasSelected = hasSelection();
+    if (m_videoView)
+        rememberPlaceOf(*m_videoView);
     m_selected = ref;
     m_selectedResumeData = std::move(resumeData);
     m_expandedLessonId = lesson.id;
@@ -271,7 +283,7 @@ void LessonScreenController::goToNextChapter()
                   + chapterName);
     else
         Log::line(QStringLiteral("[Navigation] ▶️ Going to next chapter: ") + chapterName);
-    onChapterSelected(step->target, std::nullopt);
+    onChapterSelected(step->target, sittingResume(step->target));
 }
 
 void LessonScreenController::goToPreviousChapter()
@@ -288,7 +300,7 @@ void LessonScreenController::goToPreviousChapter()
                   + chapterName);
     else
         Log::line(QStringLiteral("[Navigation] 🔙 Going to previous chapter: ") + chapterName);
-    onChapterSelected(step->target, std::nullopt);
+    onChapterSelected(step->target, sittingResume(step->target));
 }
 
 // ---- arrangement ----
@@ -298,6 +310,9 @@ void LessonScreenController::setLandscape(bool landscape)
     if (m_landscape == landscape || m_disposed)
         return;
     m_landscape = landscape;
+    // Widened with a chapter chosen: the video stays in sight, beside the list.
+    if (m_landscape && m_selected)
+        m_isLessonsPanelExpanded = false;
     Q_EMIT arrangementChanged();
     m_lessonList->recreate();
     // The other arrangement builds its video area anew, with a new player.
@@ -341,6 +356,10 @@ void LessonScreenController::updateVideoView(bool rebuild)
         m_videoView->setInputs(std::move(inputs));
         return;
     }
+    // Only the next view of the chapter that handed over takes it.
+    if (m_handOverFor == std::pair{lesson.id, inputs.chapter.id})
+        inputs.handOver = m_handOver;
+    m_handOver.reset();
     m_videoView = m_deps.createVideoView(std::move(inputs), this);
     Q_EMIT videoViewChanged();
 }
@@ -366,6 +385,9 @@ void LessonScreenController::keepPlaceOf(const VideoPlayerView &view)
     const LessonModel &lesson = lessonList()[m_selected->lesson];
     if (view.inputs().lesson.id != lesson.id || view.inputs().chapter.id != lesson.chapters[m_selected->chapter].id)
         return;
+    rememberPlaceOf(view);
+    m_handOver = view.handOver();
+    m_handOverFor = {view.inputs().lesson.id, view.inputs().chapter.id};
     const std::optional<double> place = view.placeReached();
     if (!place)
         return;
@@ -375,6 +397,39 @@ void LessonScreenController::keepPlaceOf(const VideoPlayerView &view)
     m_selectedResumeData = std::move(resume);
     Log::line(QStringLiteral("[LessonScreen] 📍 Keeping the place in chapter ") + view.inputs().chapter.id
               + QStringLiteral(" at ") + json::text(Json(*place)) + QStringLiteral("s for the rebuilt video view"));
+}
+
+void LessonScreenController::rememberPlaceOf(const VideoPlayerView &view)
+{
+    const std::optional<double> place = view.placeReached();
+    if (!place)
+        return;
+    m_placesReached[{view.inputs().lesson.id, view.inputs().chapter.id}] = *place;
+}
+
+std::optional<Json> LessonScreenController::sittingResume(ChapterRef ref) const
+{
+    const QList<LessonModel> &lessons = lessonList();
+    if (ref.lesson < 0 || ref.lesson >= lessons.size() || ref.chapter < 0
+        || ref.chapter >= lessons[ref.lesson].chapterCount())
+        return std::nullopt;
+    const LessonModel &lesson = lessons[ref.lesson];
+    std::pair<QString, QString> key{lesson.id, lesson.chapters[ref.chapter].id};
+    // The chapter that plays now is asked of its player.
+    if (m_videoView && m_videoView->inputs().lesson.id == key.first && m_videoView->inputs().chapter.id == key.second)
+        if (const std::optional<double> place = m_videoView->placeReached()) {
+            Json resume = Json::object();
+            resume["should_resume"] = true;
+            resume["vdo_current_time"] = *place;
+            return resume;
+        }
+    const auto it = m_placesReached.find(key);
+    if (it == m_placesReached.end())
+        return std::nullopt;
+    Json resume = Json::object();
+    resume["should_resume"] = true;
+    resume["vdo_current_time"] = it->second;
+    return resume;
 }
 
 // ---- the offer to resume ----

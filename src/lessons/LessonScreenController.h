@@ -18,7 +18,9 @@
 #include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
+#include <map>
 #include <optional>
+#include <utility>
 
 namespace varnelo {
 
@@ -203,6 +205,10 @@ private:
     void updateVideoView(bool rebuild = false);
     void destroyVideoView();
     void keepPlaceOf(const VideoPlayerView &view);
+    // The place a chapter's player reached in this sitting, kept when the player goes.
+    void rememberPlaceOf(const VideoPlayerView &view);
+    // Resume data at the place reached in this sitting, when the chapter was played in it.
+    std::optional<Json> sittingResume(ChapterRef ref) const;
 
     QString m_courseId;
     QString m_courseName;
@@ -218,6 +224,12 @@ private:
     bool m_landscape = false;
     bool m_isLessonsPanelExpanded = true;
     VideoPlayerView *m_videoView = nullptr;
+    // What the last view of the chosen chapter handed over, for the next view of it.
+    std::optional<PlayerHandOver> m_handOver;
+    std::pair<QString, QString> m_handOverFor; // lesson id, chapter id
+    // Lesson id and chapter id: seconds reached in this sitting.
+    std::map<std::pair<QString, QString>, double> m_placesReached;
+    bool m_networkWasConnected = true;
 
     bool m_resumeOfferOpen = false;
     QVariantMap m_resumeOffer;

@@ -29,7 +29,10 @@ DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies
 {
     if (m_deps.createEngine)
         m_engine = m_deps.createEngine(this);
-    m_volume = std::clamp(1.0, 0.0, 1.0);
+    // A player made in place of another takes over its rate and volume.
+    const PlayerSettings &settings = m_inputs.settings;
+    m_volume = std::isfinite(settings.volume) ? std::clamp(settings.volume, 0.0, 1.0) : 1.0;
+    m_speed = std::isfinite(settings.speed) && settings.speed > 0 ? settings.speed : 1.0;
     logLine(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
     setupListeners();
     open();
@@ -45,6 +48,9 @@ void DesktopVideoPlayer::dispose()
     if (m_fullscreen)
         m_fullscreen->close();
     stopTracking();
+    if (m_retryTimer)
+        m_retryTimer->deleteLater();
+    m_retryTimer.clear();
     m_disposed = true;
     m_deps.lifecycle.removeObserver(this);
     if (PlayerEngine *engine = std::exchange(m_engine, nullptr)) {
@@ -79,6 +85,7 @@ void DesktopVideoPlayer::setupListeners()
         m_isPlaying = playing;
         if (playing)
             finishOpening();
+        updateWaiting();
         Q_EMIT playingChanged();
         if (playing) {
             const bool wasOff = !m_isTracking;
@@ -99,6 +106,26 @@ void DesktopVideoPlayer::setupListeners()
         if (!m_disposed && loaded)
             finishOpening();
     });
+    connect(m_engine, &PlayerEngine::interruptedChanged, this, [this](bool interrupted) {
+        if (!m_disposed)
+            onInterrupted(interrupted);
+    });
+    connect(m_engine, &PlayerEngine::reopenFailed, this, [this] {
+        if (!m_disposed)
+            scheduleReopen();
+    });
+    connect(m_engine, &PlayerEngine::bufferingChanged, this, [this] {
+        if (!m_disposed)
+            updateWaiting();
+    });
+    connect(m_engine, &PlayerEngine::endedChanged, this, [this](bool ended) {
+        if (m_disposed || m_isFinished == ended)
+            return;
+        m_isFinished = ended;
+        if (ended)
+            logLine(QStringLiteral("🏁 Played to the end"));
+        Q_EMIT finishedChanged();
+    });
     connect(m_engine, &PlayerEngine::errorChanged, this, [this](const QString &error) {
         if (m_disposed || error.isEmpty())
             return;
@@ -116,10 +143,13 @@ void DesktopVideoPlayer::open()
         // Whatever the engine, nothing but an https address reaches it.
         if (!PlayerEngine::isPlayableAddress(url))
             throw ClientError(QStringLiteral("not an https address"));
-        // The engine applies the start position as it opens the stream.
-        m_engine->open(url, m_inputs.startPosition);
+        // The engine applies the start position as it opens the stream; a player that takes
+        // over a paused one stays paused.
+        m_engine->open(url, m_inputs.startPosition, m_inputs.settings.paused);
         m_engine->setVolume(m_volume * 100);
         logLine(QStringLiteral("🔊 Player volume set to: ") + json::text(Json(m_volume * 100)));
+        if (m_speed != 1.0)
+            m_engine->setSpeed(m_speed);
     } catch (const std::exception &e) {
         logLine(QStringLiteral("❌ Failed to open video: ") + failureText(e));
         finishOpening(failureText(e));
@@ -141,6 +171,68 @@ void DesktopVideoPlayer::setPosition(double seconds)
     m_position = seconds;
     Q_EMIT positionChanged();
     Q_EMIT timeChanged();
+}
+
+// ---- an interrupted stream ----
+
+void DesktopVideoPlayer::updateWaiting()
+{
+    const bool waiting
+        = m_engine && !m_disposed && (m_engine->isInterrupted() || (m_engine->isBuffering() && !m_isOpening));
+    if (waiting == m_isWaiting)
+        return;
+    m_isWaiting = waiting;
+    Q_EMIT waitingChanged();
+}
+
+void DesktopVideoPlayer::onInterrupted(bool interrupted)
+{
+    m_retryDelayMs = kFirstRetryMs;
+    if (m_retryTimer)
+        m_retryTimer->deleteLater();
+    m_retryTimer.clear();
+    if (interrupted) {
+        logLine(QStringLiteral("🔌 Connection lost at ") + QString::number(qint64(std::trunc(m_position)))
+                + QStringLiteral("s - waiting to reconnect"));
+        m_reopenAttempts = 0;
+        scheduleReopen();
+    } else {
+        logLine(QStringLiteral("✅ Reconnected at ") + QString::number(qint64(std::trunc(m_position))) + QLatin1Char('s'));
+    }
+    updateWaiting();
+}
+
+void DesktopVideoPlayer::scheduleReopen()
+{
+    if (m_disposed || !m_engine || !m_engine->isInterrupted())
+        return;
+    if (m_retryTimer)
+        m_retryTimer->deleteLater();
+    const qint64 delay = m_retryDelayMs;
+    m_retryDelayMs = std::min(m_retryDelayMs * 2, kLongestRetryMs);
+    m_retryTimer = m_deps.clock.after(delay, this, [this] { reopenNow(); });
+}
+
+void DesktopVideoPlayer::reopenNow()
+{
+    if (m_retryTimer)
+        m_retryTimer->deleteLater();
+    m_retryTimer.clear();
+    if (m_disposed || !m_engine || !m_engine->isInterrupted())
+        return;
+    ++m_reopenAttempts;
+    logLine(QStringLiteral("🔄 Reconnecting at ") + QString::number(qint64(std::trunc(m_position)))
+            + QStringLiteral("s (attempt ") + QString::number(m_reopenAttempts) + QLatin1Char(')'));
+    m_engine->reopen(m_position);
+}
+
+void DesktopVideoPlayer::retryNow()
+{
+    if (m_disposed || !m_engine || !m_engine->isInterrupted())
+        return;
+    logLine(QStringLiteral("📶 Network is back"));
+    m_retryDelayMs = kFirstRetryMs;
+    reopenNow();
 }
 
 // ---- reports ----
@@ -207,6 +299,12 @@ std::optional<double> DesktopVideoPlayer::placeReached() const
     return std::nullopt;
 }
 
+PlayerHandOver DesktopVideoPlayer::handOver() const
+{
+    const bool paused = m_engine ? m_engine->isPaused() : m_inputs.settings.paused;
+    return PlayerHandOver{placeReached(), PlayerSettings{paused, m_speed, m_volume}};
+}
+
 double DesktopVideoPlayer::progress() const { return PlayerFormat::progress(m_position, m_duration); }
 
 int DesktopVideoPlayer::speedIndex() const { return int(PlayerFormat::speeds().indexOf(m_speed)); }
@@ -219,7 +317,8 @@ void DesktopVideoPlayer::togglePlayPause()
 {
     if (m_disposed || !m_engine)
         return;
-    if (m_isPlaying)
+    // While it waits for the network the student's choice is what the button shows and sets.
+    if (m_isPlaying || (m_isWaiting && !m_engine->isPaused()))
         m_engine->pause();
     else
         m_engine->play();
@@ -321,7 +420,7 @@ void DesktopVideoPlayer::didChangeAppLifecycleState(LifecycleState state)
     // In the background the video pauses; coming back, the student resumes it.
     if (state != LifecycleState::Hidden && state != LifecycleState::Paused)
         return;
-    if (m_disposed || !m_engine || !m_engine->isPlaying())
+    if (m_disposed || !m_engine || m_engine->isPaused() || (!m_engine->isPlaying() && !m_isWaiting))
         return;
     logLine(QStringLiteral("⏸️ Paused: the application went to the background"));
     m_engine->pause();

@@ -4,8 +4,11 @@
 // heartbeat at its video pace and sends a PLAYING report at once and every 15 s; a pause stops
 // both, playing again restarts them with a report at once and a forced heartbeat. Seeking sends
 // no report. The application going to the background pauses the video, and it never resumes by
-// itself. dispose() (also run by the destructor) stops the reports and deletes the engine, so
-// nothing keeps decoding once the player is gone.
+// itself. When the network fails the stream, the player waits over the picture and opens it
+// again at the place reached, after a pause that grows from 1 s to 8 s, or at once when told
+// that the network is back; meanwhile it does not count as playing. dispose() (also run by
+// the destructor) stops the reports and deletes the engine, so nothing keeps decoding once the
+// player is gone.
 
 #include "core/Clock.h"
 #include "platform/Lifecycle.h"
@@ -41,6 +44,14 @@ class DesktopVideoPlayer : public QObject, public LifecycleObserver
     // Non-empty once the address could not be played: a black cover with "Failed to load video".
     Q_PROPERTY(QString openError READ openError NOTIFY openingChanged)
 
+    // The stream was interrupted (or waits for data) while it played: a cover over the
+    // picture with waitingText until it plays again.
+    Q_PROPERTY(bool isWaiting READ isWaiting NOTIFY waitingChanged)
+    Q_PROPERTY(QString waitingText READ waitingText CONSTANT)
+    // Played to its very end: finishedText over the last frame; play starts from 0.
+    Q_PROPERTY(bool isFinished READ isFinished NOTIFY finishedChanged)
+    Q_PROPERTY(QString finishedText READ finishedText CONSTANT)
+
     // Seconds.
     Q_PROPERTY(double position READ position NOTIFY positionChanged)
     Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
@@ -64,6 +75,10 @@ class DesktopVideoPlayer : public QObject, public LifecycleObserver
 
 public:
     static constexpr qint64 kReportIntervalMs = 15000;
+    static constexpr qint64 kFirstRetryMs = 1000;
+    static constexpr qint64 kLongestRetryMs = 8000;
+    static inline const QString kWaitingText = QStringLiteral("กำลังเชื่อมต่อใหม่…");
+    static inline const QString kFinishedText = QStringLiteral("ดูจบแล้ว");
 
     DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent = nullptr);
     ~DesktopVideoPlayer() override;
@@ -79,6 +94,10 @@ public:
     Clock *clock() const { return &m_deps.clock; }
     bool isOpening() const { return m_isOpening; }
     QString openError() const { return m_openError; }
+    bool isWaiting() const { return m_isWaiting; }
+    QString waitingText() const { return kWaitingText; }
+    bool isFinished() const { return m_isFinished; }
+    QString finishedText() const { return kFinishedText; }
     double position() const { return m_position; }
     double duration() const { return m_duration; }
     bool isPlaying() const { return m_isPlaying; }
@@ -95,6 +114,11 @@ public:
     // the start position until the stream has opened, then the position reached. None after an
     // open error or from the very beginning.
     std::optional<double> placeReached() const;
+    // What a player made anew for this chapter takes over: the place reached, the pause, the
+    // rate and the volume.
+    PlayerHandOver handOver() const;
+    // The network is back: an interrupted stream is opened again now, not after its pause.
+    Q_INVOKABLE void retryNow();
 
     Q_INVOKABLE void togglePlayPause();
     // The progress slider moved to fraction (0 to 1) of the shown length.
@@ -124,6 +148,8 @@ Q_SIGNALS:
     void volumeChanged();
     void fullscreenChanged();
     void fullscreenRequested();
+    void waitingChanged();
+    void finishedChanged();
 
 private:
     void setupListeners();
@@ -136,12 +162,21 @@ private:
     void report();
     void setPosition(double seconds);
     void onFullscreenExit(double position, double speed, double volume);
+    void updateWaiting();
+    void onInterrupted(bool interrupted);
+    void scheduleReopen();
+    void reopenNow();
 
     PlayerInputs m_inputs;
     PlaybackDependencies m_deps;
     PlayerEngine *m_engine = nullptr;
     bool m_isOpening = true;
     QString m_openError;
+    bool m_isWaiting = false;
+    bool m_isFinished = false;
+    qint64 m_retryDelayMs = kFirstRetryMs;
+    int m_reopenAttempts = 0;
+    QPointer<ClockTimer> m_retryTimer;
     double m_position = 0;
     double m_duration = 0;
     bool m_isPlaying = false;

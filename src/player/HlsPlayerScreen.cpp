@@ -10,7 +10,7 @@ namespace varnelo {
 HlsPlayerScreen::HlsPlayerScreen(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
     : QObject(parent)
     , m_deps(std::move(deps))
-    , m_key(inputs.chapterId + QLatin1Char('_') + inputs.lessonId)
+    , m_key(keyFor(inputs.chapterId, inputs.lessonId))
 {
     m_deps.lifecycle.addObserver(this);
     const auto &user = m_deps.appManager.userData();
@@ -20,6 +20,11 @@ HlsPlayerScreen::HlsPlayerScreen(PlayerInputs inputs, PlaybackDependencies deps,
 }
 
 HlsPlayerScreen::~HlsPlayerScreen() { dispose(); }
+
+QString HlsPlayerScreen::keyFor(const QString &chapterId, const QString &lessonId)
+{
+    return QString::number(chapterId.size()) + QLatin1Char(':') + chapterId + QLatin1Char('_') + lessonId;
+}
 
 void HlsPlayerScreen::firstFrameDrawn()
 {

@@ -22,11 +22,15 @@ class HlsPlayerScreen : public QObject, public LifecycleObserver
 
     Q_PROPERTY(varnelo::DesktopVideoPlayer *player READ player CONSTANT)
     Q_PROPERTY(QString email READ email CONSTANT)
-    // Chapter id "_" lesson id: another key is another player.
+    // Names the chapter and lesson: another key is another player.
     Q_PROPERTY(QString key READ key CONSTANT)
 
 public:
     static inline const QString kPlaceholderEmail = QStringLiteral("student@example.com");
+
+    // Chapter id "_" lesson id, led by the chapter id's length: ids may hold "_" themselves,
+    // and "a_b" + "c" must not meet "a" + "b_c".
+    static QString keyFor(const QString &chapterId, const QString &lessonId);
 
     // inputs.email is replaced by the record's address or the placeholder.
     HlsPlayerScreen(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent = nullptr);

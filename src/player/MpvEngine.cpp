@@ -32,6 +32,7 @@ enum Observed : uint64_t {
     Volume,
     Speed,
     EofReached,
+    PausedForCache,
 };
 
 bool readFlag(const mpv_event_property &p, bool fallback)
@@ -158,6 +159,8 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     m_mpv->observeProperty(h, Volume, "volume", MPV_FORMAT_DOUBLE);
     m_mpv->observeProperty(h, Speed, "speed", MPV_FORMAT_DOUBLE);
     m_mpv->observeProperty(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    connect(&MpvSegmentFailures::instance(), &MpvSegmentFailures::segmentFailed, this, &MpvEngine::segmentFailed);
 
     // Called on mpv's threads, under a lock that mpv_set_wakeup_callback also takes: after the
     // destructor clears it, no call reaches this object, and a call already queued goes with
@@ -196,7 +199,7 @@ std::shared_ptr<MpvCore> MpvEngine::videoCore() const
     return m_core;
 }
 
-void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
+void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds, bool paused)
 {
     // Nothing of an earlier address carries over.
     QPointer<MpvEngine> alive(this);
@@ -223,6 +226,11 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
         m_error.clear();
         Q_EMIT errorChanged(m_error);
     }
+    m_gapAt.reset();
+    if (alive && m_interrupted) {
+        m_interrupted = false;
+        Q_EMIT interruptedChanged(false);
+    }
     if (!alive)
         return;
     updatePlaying();
@@ -236,8 +244,11 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
         return;
     }
 
-    // A new address plays by itself, whatever the last one was left at.
-    setPause(false);
+    // A new address plays by itself unless asked otherwise, whatever the last one was left at.
+    setUserPaused(paused);
+    if (!alive)
+        return;
+    setPause(paused);
     m_url = url;
     const double start = startSeconds && std::isfinite(*startSeconds) ? std::max(0.0, *startSeconds) : 0.0;
     if (m_picture && !m_core->hasSurface()) {
@@ -245,6 +256,75 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds)
         return;
     }
     load(start);
+}
+
+void MpvEngine::reopen(double startSeconds)
+{
+    if (!m_core->handle() || !m_setupError.isEmpty() || m_url.isEmpty() || !m_error.isEmpty())
+        return;
+    const double start = std::isfinite(startSeconds) ? std::max(0.0, startSeconds) : 0.0;
+    Log::line(QStringLiteral("[mpv] 🔄 Opening the stream again at ") + QString::number(start, 'f', 1)
+              + QStringLiteral("s"));
+    m_gapAt.reset();
+    // A stop at the end pauses mpv by itself; the student's own choice is what holds.
+    setPause(m_userPaused);
+    if (m_picture && !m_core->hasSurface()) {
+        m_pendingStart = start;
+        return;
+    }
+    load(start);
+}
+
+void MpvEngine::segmentFailed()
+{
+    // Another engine's stream, or one already given up on.
+    if (!m_loaded || m_interrupted || m_entryId < 0)
+        return;
+    // The demuxer goes on with the next segment: the stream plays up to where its data ends,
+    // then opens again there, so nothing it could not load is skipped.
+    char *cacheTime = m_mpv->getPropertyString(m_core->handle(), "demuxer-cache-time");
+    bool known = false;
+    const double cacheEnd = cacheTime ? QByteArray(cacheTime).toDouble(&known) : 0.0;
+    m_mpv->free(cacheTime);
+    const double gap = known && std::isfinite(cacheEnd) ? std::max(cacheEnd, m_position) : m_position;
+    // The demuxer tries a failed segment again and again: the first failure marks the gap.
+    if (!m_gapAt || gap < *m_gapAt) {
+        m_gapAt = gap;
+        Log::line(QStringLiteral("[mpv] ⚠️ A segment failed: playing on to ") + QString::number(*m_gapAt, 'f', 1)
+                  + QStringLiteral("s"));
+    }
+    if (m_position >= *m_gapAt - kPositionStep)
+        interrupt(QStringLiteral("a segment could not be fetched"));
+}
+
+void MpvEngine::interrupt(const QString &reason)
+{
+    if (m_interrupted)
+        return;
+    QPointer<MpvEngine> alive(this);
+    Log::line(QStringLiteral("[mpv] 🔌 Stream interrupted at ") + QString::number(m_position, 'f', 1)
+              + QStringLiteral("s: ") + reason);
+    m_interrupted = true;
+    m_gapAt.reset();
+    // Nothing plays on past the place reached, and nothing more is fetched meanwhile. The
+    // events of this entry are stale from now on.
+    m_entryId = -1;
+    if (mpv_handle *h = m_core->handle()) {
+        const char *stop[] = { "stop", nullptr };
+        m_mpv->commandAsync(h, 0, stop);
+    }
+    if (m_buffering) {
+        m_buffering = false;
+        Q_EMIT bufferingChanged(false);
+    }
+    if (alive && m_loaded) {
+        m_loaded = false;
+        Q_EMIT loadedChanged(false);
+    }
+    if (alive)
+        Q_EMIT interruptedChanged(true);
+    if (alive)
+        updatePlaying();
 }
 
 void MpvEngine::load(double startSeconds)
@@ -304,12 +384,22 @@ void MpvEngine::play()
     // At the end, playing again starts from the beginning.
     if (m_ended)
         seek(0.0);
+    setUserPaused(false);
     setPause(false);
 }
 
 void MpvEngine::pause()
 {
+    setUserPaused(true);
     setPause(true);
+}
+
+void MpvEngine::setUserPaused(bool paused)
+{
+    if (m_userPaused == paused)
+        return;
+    m_userPaused = paused;
+    Q_EMIT pausedChanged(paused);
 }
 
 void MpvEngine::setPause(bool pause)
@@ -396,6 +486,10 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const auto &p = *static_cast<const mpv_event_property *>(event.data);
         switch (event.reply_userdata) {
         case TimePos:
+            // What the core says between an interruption and the stream playing again is not
+            // a place reached.
+            if (m_interrupted)
+                break;
             if (const auto v = readDouble(p); v && *v != m_position) {
                 // mpv reports every frame; the controls need a quarter of a second, and each
                 // report costs the window a redraw of its own.
@@ -403,6 +497,8 @@ void MpvEngine::handleEvent(const mpv_event &event)
                 m_position = *v;
                 if (!sameStep)
                     Q_EMIT positionChanged(m_position);
+                if (alive && m_gapAt && m_position >= *m_gapAt - kPositionStep)
+                    interrupt(QStringLiteral("a segment could not be fetched"));
             }
             break;
         case Duration:
@@ -431,7 +527,23 @@ void MpvEngine::handleEvent(const mpv_event &event)
             m_idle = readFlag(p, m_idle);
             updatePlaying();
             break;
+        case PausedForCache:
+            if (const bool waiting = readFlag(p, false) && !m_interrupted; waiting != m_buffering) {
+                m_buffering = waiting;
+                Q_EMIT bufferingChanged(m_buffering);
+                if (alive)
+                    updatePlaying();
+            }
+            break;
         case EofReached:
+            // The demuxer gives up at the first segments it cannot fetch and calls that the
+            // end: short of the known length it is an interruption.
+            if (readFlag(p, false) && m_loaded && !m_ended && m_duration > 0
+                && m_position < m_duration - kEndMarginSeconds) {
+                interrupt(QStringLiteral("the stream ended at ") + QString::number(m_position, 'f', 1)
+                          + QStringLiteral("s of ") + QString::number(m_duration, 'f', 1) + QStringLiteral("s"));
+                break;
+            }
             if (const bool ended = readFlag(p, false); ended != m_ended) {
                 m_ended = ended;
                 Q_EMIT endedChanged(m_ended);
@@ -451,6 +563,12 @@ void MpvEngine::handleEvent(const mpv_event &event)
         if (!m_loaded && m_entryStarted && m_error.isEmpty()) {
             m_loaded = true;
             Q_EMIT loadedChanged(true);
+            if (alive && m_interrupted) {
+                m_interrupted = false;
+                Log::line(QStringLiteral("[mpv] ✅ Stream open again at ") + QString::number(m_position, 'f', 1)
+                          + QStringLiteral("s"));
+                Q_EMIT interruptedChanged(false);
+            }
             if (alive)
                 updatePlaying();
         }
@@ -459,8 +577,17 @@ void MpvEngine::handleEvent(const mpv_event &event)
         const auto *end = static_cast<const mpv_event_end_file *>(event.data);
         if (end->playlist_entry_id != m_entryId)
             break;
-        if (end->reason == MPV_END_FILE_REASON_ERROR) {
-            setError(QString::fromUtf8(m_mpv->errorString(end->error)));
+        const QString why = QString::fromUtf8(m_mpv->errorString(end->error));
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_interrupted) {
+            // An attempt to go on failed: the network is still away.
+            m_entryId = -1;
+            Log::line(QStringLiteral("[mpv] ⚠️ The stream could not be opened again: ") + why);
+            Q_EMIT reopenFailed();
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR && m_loaded) {
+            // It played, so the address is good: the network failed it.
+            interrupt(why);
+        } else if (end->reason == MPV_END_FILE_REASON_ERROR) {
+            setError(why);
         } else if (end->reason == MPV_END_FILE_REASON_REDIRECT) {
             // Not a stream: mpv read the reply (an error page, say) as a list of further
             // addresses and would go on to open those, none of them ours to wait for.
@@ -469,6 +596,9 @@ void MpvEngine::handleEvent(const mpv_event &event)
                 m_mpv->commandAsync(h, 0, stop);
             }
             setError(QStringLiteral("the address holds no video stream"));
+        } else if (end->reason == MPV_END_FILE_REASON_EOF && m_loaded && m_duration > 0
+                   && m_position < m_duration - kEndMarginSeconds) {
+            interrupt(QStringLiteral("the stream ended early"));
         } else if (end->reason == MPV_END_FILE_REASON_EOF && !m_ended) {
             m_ended = true;
             Q_EMIT endedChanged(true);
@@ -497,7 +627,8 @@ void MpvEngine::setError(const QString &error)
 
 void MpvEngine::updatePlaying()
 {
-    const bool playing = m_loaded && !m_paused && !m_idle && !m_ended && m_error.isEmpty();
+    const bool playing
+        = m_loaded && !m_paused && !m_idle && !m_ended && !m_buffering && !m_interrupted && m_error.isEmpty();
     if (playing == m_playing)
         return;
     m_playing = playing;

@@ -72,7 +72,8 @@ public:
     explicit MpvEngine(const Options &options, QObject *parent = nullptr);
     ~MpvEngine() override;
 
-    void open(const QUrl &url, std::optional<double> startSeconds) override;
+    void open(const QUrl &url, std::optional<double> startSeconds, bool paused = false) override;
+    void reopen(double startSeconds) override;
     void play() override;
     void pause() override;
     void seek(double seconds) override;
@@ -87,6 +88,12 @@ public:
     bool isLoaded() const override { return m_loaded; }
     bool hasEnded() const override { return m_ended; }
     QString error() const override { return m_error; }
+    bool isPaused() const override { return m_userPaused; }
+    bool isInterrupted() const override { return m_interrupted; }
+    bool isBuffering() const override { return m_buffering; }
+
+    // A stream that stops this far or more before its known length did not reach its end.
+    static constexpr double kEndMarginSeconds = 1.5;
 
     // For the video item: the core to draw, or null when this engine has no picture.
     std::shared_ptr<MpvCore> videoCore() const;
@@ -100,6 +107,10 @@ private:
     void setError(const QString &error);
     void updatePlaying();
     void setPause(bool pause);
+    void setUserPaused(bool paused);
+    // The stream cannot go on from where it is: stops the core at the place reached.
+    void interrupt(const QString &reason);
+    void segmentFailed();
 
     std::shared_ptr<MpvCore> m_core;
     const MpvLibrary *m_mpv = nullptr; // m_core's
@@ -119,7 +130,14 @@ private:
     double m_duration = 0.0;
     double m_volume = 100.0;
     double m_speed = 1.0;
+    // mpv's pause, which it also takes by itself at the end of a stream.
     bool m_paused = false;
+    // What the student chose; a reopen keeps it.
+    bool m_userPaused = false;
+    bool m_buffering = false;
+    bool m_interrupted = false;
+    // Where the data in the demuxer ends after a segment failed: playing goes no further.
+    std::optional<double> m_gapAt;
     bool m_idle = true;
     bool m_ended = false;
     bool m_loaded = false;

@@ -91,7 +91,24 @@ bool startLibraryLog(const MpvLibrary &library)
 void MpvLog::write(const mpv_event_log_message &message)
 {
     const QString text = QString::fromUtf8(message.text).trimmed();
-    Log::line(QStringLiteral("[mpv] ") + QString::fromUtf8(message.prefix) + QStringLiteral(": ") + Log::maskAddresses(text));
+    const QString prefix = QString::fromUtf8(message.prefix);
+    Log::line(QStringLiteral("[mpv] ") + prefix + QStringLiteral(": ") + Log::maskAddresses(text));
+    if (MpvSegmentFailures::isSegmentFailure(prefix, text))
+        Q_EMIT MpvSegmentFailures::instance().segmentFailed();
+}
+
+MpvSegmentFailures &MpvSegmentFailures::instance()
+{
+    static MpvSegmentFailures failures;
+    return failures;
+}
+
+bool MpvSegmentFailures::isSegmentFailure(const QString &prefix, const QString &text)
+{
+    if (!prefix.startsWith(QLatin1String("ffmpeg")))
+        return false;
+    return text.contains(QLatin1String("Failed to open segment"))
+        || text.contains(QLatin1String("failed too many times, skipping"));
 }
 
 void MpvLog::keepLibraryLog(const MpvLibrary &library)

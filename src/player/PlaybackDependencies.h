@@ -39,6 +39,24 @@ struct PlaybackDependencies
     std::function<void()> registerScreen = {};
 };
 
+// How a player is set, handed to the one made in its place for the same chapter (another
+// arrangement of the screen): it starts as the student left the last one.
+struct PlayerSettings
+{
+    // Opens on the first frame without playing.
+    bool paused = false;
+    double speed = 1.0;
+    // 0 to 1.
+    double volume = 1.0;
+};
+
+// What a player hands over: its place (none: from the beginning) and its settings.
+struct PlayerHandOver
+{
+    std::optional<double> position;
+    PlayerSettings settings;
+};
+
 // One chapter's player: what it opens and whom its reports name.
 struct PlayerInputs
 {
@@ -50,6 +68,7 @@ struct PlayerInputs
     QString email;
     // Seconds; from the beginning when there is none.
     std::optional<double> startPosition;
+    PlayerSettings settings = {};
 };
 
 } // namespace varnelo

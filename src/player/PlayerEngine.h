@@ -25,14 +25,22 @@ class PlayerEngine : public QObject
     Q_PROPERTY(bool loaded READ isLoaded NOTIFY loadedChanged)
     Q_PROPERTY(bool ended READ hasEnded NOTIFY endedChanged)
     Q_PROPERTY(QString error READ error NOTIFY errorChanged)
+    Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
+    Q_PROPERTY(bool interrupted READ isInterrupted NOTIFY interruptedChanged)
+    Q_PROPERTY(bool buffering READ isBuffering NOTIFY bufferingChanged)
 
 public:
     using QObject::QObject;
     ~PlayerEngine() override = default;
 
-    // Opens one address and starts playing it by itself, from startSeconds when given. Only
-    // addresses that isPlayableAddress accepts are opened; anything else becomes an error report.
-    virtual void open(const QUrl &url, std::optional<double> startSeconds) = 0;
+    // Opens one address and starts playing it by itself (or stays paused on its first frame
+    // when paused), from startSeconds when given. Only addresses that isPlayableAddress accepts
+    // are opened; anything else becomes an error report.
+    virtual void open(const QUrl &url, std::optional<double> startSeconds, bool paused = false) = 0;
+    // After an interruption: opens the same address again at startSeconds, keeping the pause,
+    // the rate and the volume. interrupted stays set until the stream plays again; an attempt
+    // that fails reports reopenFailed.
+    virtual void reopen(double startSeconds) = 0;
     virtual void play() = 0;
     virtual void pause() = 0;
     virtual void seek(double seconds) = 0;
@@ -54,6 +62,14 @@ public:
     virtual bool hasEnded() const = 0;
     // Empty while there is no error; once set, the address could not be played.
     virtual QString error() const = 0;
+    // The student's pause: not the one an engine may take by itself at the end, nor a wait
+    // for data.
+    virtual bool isPaused() const = 0;
+    // The stream stopped short of its end (the network failed it): nothing plays until a
+    // reopen succeeds; position() stays at the place reached, short of anything not loaded.
+    virtual bool isInterrupted() const = 0;
+    // Waiting for data that is on its way; the engine goes on by itself.
+    virtual bool isBuffering() const = 0;
 
     // The one rule for what a video is opened from: https with a host. Plain http would let
     // anyone on the way swap the stream or read its address. What the stream opens in turn is
@@ -74,6 +90,10 @@ Q_SIGNALS:
     void loadedChanged(bool loaded);
     void endedChanged(bool ended);
     void errorChanged(const QString &error);
+    void pausedChanged(bool paused);
+    void interruptedChanged(bool interrupted);
+    void bufferingChanged(bool buffering);
+    void reopenFailed();
 };
 
 } // namespace varnelo

@@ -139,7 +139,7 @@ void VideoPlayerView::refresh()
 
 void VideoPlayerView::showPlayer(const QString &url)
 {
-    const QString key = m_inputs.chapter.id + QLatin1Char('_') + m_inputs.lesson.id;
+    const QString key = HlsPlayerScreen::keyFor(m_inputs.chapter.id, m_inputs.lesson.id);
     if (m_player && m_player->key() == key)
         return;
     dropPlayer();
@@ -149,7 +149,8 @@ void VideoPlayerView::showPlayer(const QString &url)
                         m_inputs.chapter.id,
                         m_inputs.lesson.id,
                         QString(),
-                        resumePosition(m_inputs.resumeData)};
+                        m_inputs.handOver ? m_inputs.handOver->position : resumePosition(m_inputs.resumeData),
+                        m_inputs.handOver ? m_inputs.handOver->settings : PlayerSettings{}};
     m_player = new HlsPlayerScreen(std::move(inputs), m_deps, this);
     Q_EMIT playerChanged();
 }
@@ -170,6 +171,19 @@ std::optional<double> VideoPlayerView::placeReached() const
     if (!m_player || !m_player->player())
         return std::nullopt;
     return m_player->player()->placeReached();
+}
+
+std::optional<PlayerHandOver> VideoPlayerView::handOver() const
+{
+    if (!m_player || !m_player->player())
+        return std::nullopt;
+    return m_player->player()->handOver();
+}
+
+void VideoPlayerView::networkRestored()
+{
+    if (!m_disposed && m_player && m_player->player())
+        m_player->player()->retryNow();
 }
 
 std::optional<QString> VideoPlayerView::videoUrlFromChapter(const ChapterModel &chapter)

@@ -29,6 +29,9 @@ struct VideoViewInputs
     LessonModel lesson;
     ChapterModel chapter;
     std::optional<Json> resumeData;
+    // From a player of the same chapter made before this view (another arrangement): where
+    // and how the new player starts, over the resume data.
+    std::optional<PlayerHandOver> handOver = {};
 };
 
 class VideoPlayerView : public QObject
@@ -75,6 +78,10 @@ public:
     HlsPlayerScreen *player() const { return m_player; }
     // The place the current player has reached in its chapter, if any (see DesktopVideoPlayer).
     std::optional<double> placeReached() const;
+    // What the current player hands to one made in its place, if there is a player.
+    std::optional<PlayerHandOver> handOver() const;
+    // The network watch saw the network come back.
+    void networkRestored();
     const VideoViewInputs &inputs() const { return m_inputs; }
     bool isLifecycleInitialized() const { return m_lifecycle.isLifecycleInitialized(); }
 

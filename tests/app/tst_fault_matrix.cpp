@@ -315,8 +315,10 @@ VARNELO_REQUIRE_DEMO_SERVER();
         // reports an error when nothing of it is a stream.
         for (const char *fault : { "refuse", "stall", "500", "503", "302", "307", "html", "not_object", "untrusted" })
             row("hls", fault, QStringLiteral("error"));
-        for (const char *fault : { "reset", "truncated", "huge", "content_type", "drip" })
+        for (const char *fault : { "reset", "truncated", "huge", "content_type", "drip", "realtime" })
             row("hls", fault, QStringLiteral("plays"));
+        // A stream no faster than it plays is a stream like any other.
+        row("hls_segment", "realtime", QStringLiteral("plays"));
         // A playlist that is served and segments that redirect: nothing of them is fetched.
         for (const char *fault : { "302", "307" })
             row("hls_segment", fault, QStringLiteral("error"));

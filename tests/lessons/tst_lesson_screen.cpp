@@ -517,7 +517,6 @@ private Q_SLOTS:
         QTest::newRow("leaving the screen, also by a forced navigation") << "dispose";
         QTest::newRow("the screen object goes") << "destroy";
         QTest::newRow("lesson panel expanded over the video") << "expand";
-        QTest::newRow("arrangement changed to landscape") << "landscape";
     }
     void videoEndsWithItsPanel()
     {
@@ -546,8 +545,6 @@ private Q_SLOTS:
             s.reset();
         else if (way == "expand")
             s->expandLessonsPanel();
-        else if (way == "landscape")
-            s->setLandscape(true);
 
         QCOMPARE(FakePlayerEngine::alive(), before);
         if (s)
@@ -635,6 +632,154 @@ private Q_SLOTS:
         s->chooseChapter(0, 0);
         QCOMPARE(f.enginesMade, 3);
         QVERIFY(!f.engine->openedAt);
+    }
+
+    // A player made anew for the same chapter (another arrangement, the panel back) takes over
+    // how the student left it: a paused one opens paused on its place and sends nothing.
+    void rebuiltPlayerTakesOverItsSettings_data()
+    {
+        QTest::addColumn<QString>("way");
+        QTest::addColumn<bool>("paused");
+        QTest::addColumn<double>("speed");
+        QTest::addColumn<double>("volume"); // 0 to 1
+        QTest::newRow("paused, 1.5x, 30 %, widened") << "landscape" << true << 1.5 << 0.3;
+        QTest::newRow("paused, 1.0x, muted, narrowed") << "portrait" << true << 1.0 << 0.0;
+        QTest::newRow("playing, 0.75x, 100 %, widened") << "landscape" << false << 0.75 << 1.0;
+        QTest::newRow("playing, 1.25x, 60 %, panel back") << "panel" << false << 1.25 << 0.6;
+    }
+    void rebuiltPlayerTakesOverItsSettings()
+    {
+        QFETCH(QString, way);
+        QFETCH(bool, paused);
+        QFETCH(double, speed);
+        QFETCH(double, volume);
+        LessonFixture f;
+        auto s = openedWithVideos(f);
+        if (way != "landscape")
+            s->setLandscape(true);
+        s->chooseChapter(0, 1);
+        f.engine->startPlaying();
+        f.engine->reportPosition(95.25);
+        DesktopVideoPlayer *player = s->videoView()->player()->player();
+        player->setSpeed(speed);
+        player->setVolume(volume);
+        if (paused) {
+            player->togglePlayPause();
+            f.engine->reportPlaying(false);
+        }
+        const int reportsBefore = f.reports.size();
+        const int beatsBefore = f.beatsStarted();
+
+        if (way == "landscape")
+            s->setLandscape(true);
+        else if (way == "portrait")
+            s->setLandscape(false);
+        else {
+            s->expandLessonsPanel();
+            s->collapseLessonsPanel();
+        }
+        QVERIFY(s->videoView());
+        QCOMPARE(f.enginesMade, 2);
+        QCOMPARE(f.engine->openedAt, std::optional<double>(95.25));
+        QCOMPARE(f.engine->calls.value(0), paused ? QStringLiteral("open paused") : QStringLiteral("open"));
+        QCOMPARE(f.engine->isPaused(), paused);
+        QCOMPARE(f.engine->speed(), speed);
+        QCOMPARE(f.engine->volume(), volume * 100);
+        player = s->videoView()->player()->player();
+        QCOMPARE(player->speed(), speed);
+        QCOMPARE(player->volume(), volume);
+
+        f.engine->startPlaying(); // a paused engine stays on its first frame
+        QCOMPARE(player->isPlaying(), !paused);
+        f.clock.advance(60000);
+        if (paused) {
+            QCOMPARE(f.reports.size(), reportsBefore);
+            QCOMPARE(f.beatsStarted(), beatsBefore);
+            QVERIFY(!f.heartbeat.isWatchingVideo());
+        } else {
+            QVERIFY(f.reports.size() > reportsBefore);
+            QCOMPARE(f.reports.last().position, 95);
+        }
+    }
+
+    // Widening a portrait window keeps a chosen chapter in sight: the split view with the
+    // video, at the place reached.
+    void widenedWithAChapterShowsTheVideo()
+    {
+        LessonFixture f;
+        auto s = openedWithVideos(f);
+        s->chooseChapter(0, 1);
+        f.engine->startPlaying();
+        f.engine->reportPosition(42);
+        s->setLandscape(true);
+        QVERIFY(!s->isLessonsPanelExpanded());
+        QVERIFY(s->isVideoPanelShown());
+        QVERIFY(s->videoView());
+        QCOMPARE(s->videoView()->state(), VideoPlayerView::kPlayer);
+        QCOMPARE(f.engine->openedAt, std::optional<double>(42));
+
+        // Without a chapter, landscape starts with the list alone.
+        LessonFixture g;
+        auto t = openedWithVideos(g);
+        t->setLandscape(true);
+        QVERIFY(t->isLessonsPanelExpanded());
+        QVERIFY(!t->videoView());
+    }
+
+    // A chapter chosen again in the same sitting goes on where the student got to in it, by
+    // its card or by the previous and next buttons; one never played starts from its own data.
+    void chapterChosenAgainResumesWhereItGot_data()
+    {
+        QTest::addColumn<QString>("back"); // "card" or "previous"
+        QTest::newRow("its card") << "card";
+        QTest::newRow("the previous button") << "previous";
+    }
+    void chapterChosenAgainResumesWhereItGot()
+    {
+        QFETCH(QString, back);
+        LessonFixture f;
+        auto s = openedWithVideos(f);
+        s->chooseChapter(0, 0);
+        f.engine->startPlaying();
+        f.engine->reportPosition(300);
+        s->goToNextChapter();
+        QCOMPARE(f.enginesMade, 2);
+        QVERIFY(!f.engine->openedAt);
+        f.engine->startPlaying();
+        f.engine->reportPosition(12);
+
+        if (back == "card")
+            s->chooseChapter(0, 0);
+        else
+            s->goToPreviousChapter();
+        QCOMPARE(f.enginesMade, 3);
+        QCOMPARE(f.engine->openedAt, std::optional<double>(300));
+        f.engine->startPlaying();
+        f.engine->reportPosition(310);
+
+        // And the second one where it was left, also after the first moved on.
+        s->goToNextChapter();
+        QCOMPARE(f.engine->openedAt, std::optional<double>(12));
+        s->chooseChapter(0, 0);
+        QCOMPARE(f.engine->openedAt, std::optional<double>(310));
+    }
+
+    // The network watch seeing the network come back opens an interrupted stream at once.
+    void networkBackReopensAnInterruptedStream()
+    {
+        LessonFixture f;
+        auto s = openedWithVideos(f);
+        s->chooseChapter(0, 1);
+        f.engine->startPlaying();
+        f.engine->reportPosition(70.5);
+        f.connectivity.report({ConnectionKind::None});
+        QVERIFY(!s->isNetworkConnected());
+        f.engine->reportInterrupted();
+        QVERIFY(s->videoView()->player()->player()->isWaiting());
+        QVERIFY(f.engine->reopenedAt.isEmpty());
+        f.connectivity.report({ConnectionKind::Wifi});
+        QVERIFY(s->isNetworkConnected());
+        QCOMPARE(f.engine->reopenedAt, QList<double>{70.5});
     }
 
     void shownScreenBecomesTheForcedLogoutFallback()

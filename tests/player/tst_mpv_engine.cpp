@@ -213,6 +213,23 @@ VARNELO_REQUIRE_DEMO_SERVER();
             QVERIFY2(p >= 29.0 && p < 34.0, qPrintable(QString::number(p)));
     }
 
+    // A player made in place of a paused one opens on its place without playing; the
+    // student's play goes on from there.
+    void opensPausedWhenAsked()
+    {
+        auto e = engine();
+        Reports r(*e);
+        e->open(QUrl(stream(QStringLiteral("chapter-c"))), 40.0, true);
+        QVERIFY(e->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(e->isLoaded(), kWaitMs);
+        QVERIFY(!e->isPlaying());
+        QVERIFY(!r.everPlaying);
+        QVERIFY2(e->position() >= 39.0 && e->position() < 40.5, qPrintable(QString::number(e->position())));
+        e->play();
+        QVERIFY(!e->isPaused());
+        QTRY_VERIFY_WITH_TIMEOUT(e->isPlaying() && e->position() > 40.5, kWaitMs);
+    }
+
     void seekRateAndVolume()
     {
         auto e = engine();

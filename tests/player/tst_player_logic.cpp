@@ -100,6 +100,118 @@ private Q_SLOTS:
         }
     }
 
+    // A stream the network broke: the waiting cover, nothing counted as playing (no report,
+    // the heartbeat at its idle pace) for as long as the drop lasts, attempts to go on at the
+    // place reached 1, 2, 4 and then every 8 s, and once it plays again a report at once.
+    // dropSeconds is far past what a real engine holds in its buffer.
+    void interruptionWaitsAndGoesOnAtThePlace_data()
+    {
+        QTest::addColumn<int>("dropSeconds");
+        QTest::newRow("a drop of 20 s") << 20;
+        QTest::newRow("a drop that outlasts the buffer by a minute") << 70;
+    }
+    void interruptionWaitsAndGoesOnAtThePlace()
+    {
+        QFETCH(int, dropSeconds);
+        PlaybackFixture f;
+        f.logIn();
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), QStringLiteral("C1"), 1, QStringLiteral("L-1"));
+        await(f.heartbeat.startHeartbeat());
+        DesktopVideoPlayer player(inputs(), f.playback());
+        QSignalSpy waiting(&player, &DesktopVideoPlayer::waitingChanged);
+        f.engine->startPlaying();
+        f.engine->reportPosition(123.5);
+        QCOMPARE(f.reports.size(), 1);
+        const int beats = f.beatsStarted();
+
+        f.engine->reportInterrupted();
+        QVERIFY(player.isWaiting());
+        QCOMPARE(waiting.count(), 1);
+        QVERIFY(!player.isPlaying());
+        QVERIFY(!f.heartbeat.isWatchingVideo());
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), HeartbeatService::kDefaultSyncIntervalSeconds);
+        QCOMPARE(player.placeReached(), std::optional<double>(123.5));
+
+        // Each attempt fails until the drop ends; the times between them are 1, 2, 4, 8, 8 ... s.
+        QList<qint64> attemptsAt;
+        const qint64 start = f.clock.elapsedMs();
+        while (f.clock.elapsedMs() - start < dropSeconds * 1000) {
+            const int made = f.engine->reopenedAt.size();
+            f.clock.advance(250);
+            if (f.engine->reopenedAt.size() > made) {
+                attemptsAt << (f.clock.elapsedMs() - start) / 1000;
+                f.engine->reportReopenFailed();
+            }
+        }
+        QCOMPARE(attemptsAt.mid(0, 4), (QList<qint64>{1, 3, 7, 15}));
+        for (qsizetype i = 4; i < attemptsAt.size(); ++i)
+            QCOMPARE(attemptsAt[i] - attemptsAt[i - 1], 8);
+        QCOMPARE(attemptsAt.size(), 4 + (dropSeconds - 15) / 8);
+        for (double at : std::as_const(f.engine->reopenedAt))
+            QCOMPARE(at, 123.5);
+        QCOMPARE(f.reports.size(), 1);
+        QCOMPARE(f.beatsStarted(), beats);
+        QVERIFY(player.isWaiting());
+
+        // The next attempt works: playing again from the place reached, reported at once.
+        const int made = f.engine->reopenedAt.size();
+        f.clock.advance(8000);
+        QCOMPARE(f.engine->reopenedAt.size(), made + 1);
+        f.engine->reportReopened();
+        QVERIFY(!player.isWaiting());
+        QVERIFY(player.isPlaying());
+        QCOMPARE(f.reports.size(), 2);
+        QCOMPARE(f.reports.last().position, 123);
+        QCOMPARE(f.beatsStarted(), beats + 1);
+        QVERIFY(f.heartbeat.isWatchingVideo());
+
+        // A later drop starts again from the shortest pause.
+        f.engine->reportInterrupted();
+        f.clock.advance(1000);
+        QCOMPARE(f.engine->reopenedAt.size(), made + 2);
+    }
+
+    // Waiting for data that is on its way shows the same cover and counts as not playing;
+    // the engine goes on by itself.
+    void bufferingWaitsWithoutReports()
+    {
+        PlaybackFixture f;
+        DesktopVideoPlayer player(inputs(), f.playback());
+        f.engine->startPlaying();
+        f.engine->reportBuffering(true);
+        f.engine->reportPlaying(false);
+        QVERIFY(player.isWaiting());
+        f.clock.advance(60000);
+        QCOMPARE(f.reports.size(), 1);
+        QVERIFY(f.engine->reopenedAt.isEmpty());
+        f.engine->reportBuffering(false);
+        f.engine->reportPlaying(true);
+        QVERIFY(!player.isWaiting());
+        QCOMPARE(f.reports.size(), 2);
+    }
+
+    // Played to its end: the finished cover; play starts over (the engine does the seek).
+    void realEndShowsFinished()
+    {
+        PlaybackFixture f;
+        DesktopVideoPlayer player(inputs(), f.playback());
+        QSignalSpy finished(&player, &DesktopVideoPlayer::finishedChanged);
+        f.engine->startPlaying(60);
+        f.engine->reportPosition(60);
+        f.engine->reportPlaying(false);
+        f.engine->reportEnded(true);
+        QVERIFY(player.isFinished());
+        QVERIFY(!player.isWaiting());
+        QCOMPARE(player.finishedText(), QStringLiteral("ดูจบแล้ว"));
+        f.clock.advance(30000);
+        QVERIFY(f.engine->reopenedAt.isEmpty());
+        player.togglePlayPause();
+        QCOMPARE(f.engine->calls.last(), QStringLiteral("play"));
+        f.engine->reportEnded(false);
+        QVERIFY(!player.isFinished());
+        QCOMPARE(finished.count(), 2);
+    }
+
     void eachStartForcesOneHeartbeat()
     {
         PlaybackFixture f;
@@ -376,7 +488,7 @@ private Q_SLOTS:
             f.appManager.setUserData(user);
         }
         auto screen = std::make_unique<HlsPlayerScreen>(inputs(), f.playback());
-        QCOMPARE(screen->key(), QStringLiteral("CH-1_L-1"));
+        QCOMPARE(screen->key(), QStringLiteral("4:CH-1_L-1"));
         QCOMPARE(screen->player()->email(), email);
 
         // The lesson screen becomes the fallback once, after the first frame.

@@ -434,6 +434,32 @@ private Q_SLOTS:
         QCOMPARE(player->position(), 100.0);
     }
 
+    // A portrait window with a paused chapter widened to landscape: the split view with the
+    // video, the player made anew paused on its place, at its rate and volume.
+    void widenedWindowShowsThePausedVideo()
+    {
+        PlayerShell s(QSize(700, 900));
+        s.playing();
+        s.player()->setSpeed(1.5);
+        s.player()->setVolume(0.3);
+        s.player()->togglePlayPause();
+        s.f.engine->reportPlaying(false);
+        QPointer<DesktopVideoPlayer> before = s.player();
+        s.window->resize(1280, 800);
+        QTRY_VERIFY(s.controller->landscape());
+        QTRY_VERIFY(s.shown("videoPanel") && s.shown("inlinePlayer"));
+        QVERIFY(s.player() && s.player() != before.data());
+        QCOMPARE(s.f.enginesMade, 2);
+        QCOMPARE(s.f.engine->calls.value(0), QStringLiteral("open paused"));
+        QCOMPARE(s.f.engine->openedAt, std::optional<double>(100));
+        s.f.engine->startPlaying(600);
+        QCOMPARE(s.player()->speed(), 1.5);
+        QCOMPARE(s.player()->volume(), 0.3);
+        QVERIFY(!s.player()->isPlaying());
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
+        s.save(QStringLiteral("player-widened-paused"));
+    }
+
     void openErrorCover()
     {
         PlayerShell s;
@@ -448,6 +474,38 @@ private Q_SLOTS:
         QVERIFY(s.shown("bottomBar"));
         QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
         s.save(QStringLiteral("player-open-error"));
+    }
+
+    // The network broke the stream: the waiting cover over the picture, read out by a screen
+    // reader, under the controls; once it plays again it goes. At the real end the finished
+    // text shows instead, and playing starts it over.
+    void waitingAndFinishedCovers()
+    {
+        PlayerShell s;
+        s.playing();
+        QVERIFY(!s.shown("waitingCover"));
+        QVERIFY(!s.shown("finishedCover"));
+        s.f.engine->reportInterrupted();
+        QTRY_VERIFY(s.shown("waitingCover"));
+        QCOMPARE(s.text("waitingText"), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
+        QCOMPARE(accessibleName(s.find("waitingCover")), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
+        QVERIFY(inside(s.find("waitingCover"), QStringLiteral("inlinePlayer")));
+        QVERIFY(s.shown("bottomBar"));
+        QVERIFY(!s.shown("openingCover"));
+        QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0);
+        s.save(QStringLiteral("player-waiting"));
+
+        s.f.clock.advance(DesktopVideoPlayer::kFirstRetryMs);
+        s.f.engine->reportReopened();
+        QTRY_VERIFY(!s.shown("waitingCover"));
+
+        s.f.engine->reportPosition(600);
+        s.f.engine->reportPlaying(false);
+        s.f.engine->reportEnded(true);
+        QTRY_VERIFY(s.shown("finishedCover"));
+        QCOMPARE(s.text("finishedText"), QStringLiteral("ดูจบแล้ว"));
+        QCOMPARE(accessibleName(s.find("finishedCover")), QStringLiteral("ดูจบแล้ว"));
+        s.save(QStringLiteral("player-finished"));
     }
 
     // A chapter without a video address: the error view; "ลองใหม่" looks again and shows it again.

@@ -211,6 +211,23 @@ private Q_SLOTS:
         QCOMPARE(view.player()->player()->inputs().studentId, studentId);
     }
 
+    // Ids holding "_" never make two chapters look alike: chapter "a_b" of lesson "c" and
+    // chapter "a" of lesson "b_c" are two players.
+    void idsWithUnderscoresAreTwoPlayers()
+    {
+        PlaybackFixture f;
+        running(f);
+        VideoPlayerView view(viewInputs(chapter("a_b"), std::nullopt, QStringLiteral("c")), f.playback());
+        QCOMPARE(f.enginesMade, 1);
+        view.setInputs(viewInputs(chapter("a"), std::nullopt, QStringLiteral("b_c")));
+        QCOMPARE(f.enginesMade, 2);
+        QCOMPARE(view.player()->player()->inputs().chapterId, QStringLiteral("a"));
+        QCOMPARE(view.player()->player()->inputs().lessonId, QStringLiteral("b_c"));
+        QCOMPARE(f.engine->openedUrl, QUrl(kStream.arg("a")));
+        QVERIFY(HlsPlayerScreen::keyFor(QStringLiteral("a_b"), QStringLiteral("c"))
+                != HlsPlayerScreen::keyFor(QStringLiteral("a"), QStringLiteral("b_c")));
+    }
+
     void everyChapterGetsItsOwnPlayer()
     {
         PlaybackFixture f;
@@ -233,11 +250,11 @@ private Q_SLOTS:
         QVERIFY(!first); // A's player is closed
         QVERIFY(!f.heartbeat.isWatchingVideo());
         QCOMPARE(f.engine->openedUrl, QUrl(kStream.arg("B")));
-        QCOMPARE(view.player()->key(), QStringLiteral("B_L1"));
+        QCOMPARE(view.player()->key(), QStringLiteral("1:B_L1"));
 
         // The same chapter id in another lesson is another player too.
         view.setInputs(viewInputs(chapter("B"), std::nullopt, QStringLiteral("L2")));
-        QCOMPARE(view.player()->key(), QStringLiteral("B_L2"));
+        QCOMPARE(view.player()->key(), QStringLiteral("1:B_L2"));
         QCOMPARE(f.enginesMade, 3);
 
         view.setInputs(viewInputs(chapter("A")));

@@ -27,14 +27,28 @@ public:
         return count;
     }
 
-    void open(const QUrl &url, std::optional<double> startSeconds) override
+    void open(const QUrl &url, std::optional<double> startSeconds, bool paused = false) override
     {
-        calls << QStringLiteral("open");
+        calls << (paused ? QStringLiteral("open paused") : QStringLiteral("open"));
         openedUrl = url;
         openedAt = startSeconds;
+        setPaused(paused);
     }
-    void play() override { calls << QStringLiteral("play"); }
-    void pause() override { calls << QStringLiteral("pause"); }
+    void reopen(double startSeconds) override
+    {
+        calls << QStringLiteral("reopen %1").arg(startSeconds);
+        reopenedAt << startSeconds;
+    }
+    void play() override
+    {
+        calls << QStringLiteral("play");
+        setPaused(false);
+    }
+    void pause() override
+    {
+        calls << QStringLiteral("pause");
+        setPaused(true);
+    }
     void seek(double seconds) override
     {
         calls << QStringLiteral("seek %1").arg(seconds);
@@ -59,8 +73,11 @@ public:
     double volume() const override { return m_volume; }
     double speed() const override { return m_speed; }
     bool isLoaded() const override { return m_loaded; }
-    bool hasEnded() const override { return false; }
+    bool hasEnded() const override { return m_ended; }
     QString error() const override { return m_error; }
+    bool isPaused() const override { return m_paused; }
+    bool isInterrupted() const override { return m_interrupted; }
+    bool isBuffering() const override { return m_buffering; }
 
     // What a real engine reports.
     void reportLoaded()
@@ -88,18 +105,50 @@ public:
         m_error = error;
         Q_EMIT errorChanged(error);
     }
+    // The network failed the stream: it stops playing at the place reached.
+    void reportInterrupted()
+    {
+        reportPlaying(false);
+        m_loaded = false;
+        m_interrupted = true;
+        Q_EMIT interruptedChanged(true);
+    }
+    // A reopen worked: playing again from where it was opened.
+    void reportReopened()
+    {
+        m_interrupted = false;
+        Q_EMIT interruptedChanged(false);
+        reportLoaded();
+        if (!reopenedAt.isEmpty())
+            reportPosition(reopenedAt.last());
+        if (!m_paused)
+            reportPlaying(true);
+    }
+    void reportReopenFailed() { Q_EMIT reopenFailed(); }
+    void reportBuffering(bool buffering)
+    {
+        m_buffering = buffering;
+        Q_EMIT bufferingChanged(buffering);
+    }
+    void reportEnded(bool ended)
+    {
+        m_ended = ended;
+        Q_EMIT endedChanged(ended);
+    }
     // Opened and playing from the start position, as a real engine does by itself.
     void startPlaying(double duration = 600)
     {
         reportLoaded();
         reportDuration(duration);
         reportPosition(openedAt.value_or(0));
-        reportPlaying(true);
+        if (!m_paused)
+            reportPlaying(true);
     }
 
     QStringList calls;
     QUrl openedUrl;
     std::optional<double> openedAt;
+    QList<double> reopenedAt;
 
 private:
     double m_position = 0;
@@ -108,7 +157,19 @@ private:
     double m_volume = 100;
     double m_speed = 1;
     bool m_loaded = false;
+    bool m_paused = false;
+    bool m_interrupted = false;
+    bool m_buffering = false;
+    bool m_ended = false;
     QString m_error;
+
+    void setPaused(bool paused)
+    {
+        if (m_paused == paused)
+            return;
+        m_paused = paused;
+        Q_EMIT pausedChanged(paused);
+    }
 };
 
 } // namespace varnelo::test

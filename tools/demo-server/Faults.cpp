@@ -101,6 +101,8 @@ std::uint64_t FaultPlan::refresh()
     m_text = text;
     ++m_generation;
     m_faults.clear();
+    m_paces.clear();
+    m_dropUntil = {};
     if (text.empty()) {
         requestlog::line(QStringLiteral("[DemoServer] 💥 Fault plan: none"));
         return m_generation;
@@ -112,6 +114,13 @@ std::uint64_t FaultPlan::refresh()
     }
     QStringList chosen;
     for (const auto &[endpoint, fault] : plan->items()) {
+        if (endpoint == kDropAll && fault.is_number_integer() && fault.get<long long>() > 0
+            && fault.get<long long>() <= kLongestDropSeconds) {
+            const auto seconds = fault.get<long long>();
+            m_dropUntil = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+            chosen << QStringLiteral("every request dropped for %1 s").arg(seconds);
+            continue;
+        }
         const std::string name = fault.is_string() ? fault.get<std::string>() : std::string();
         if (!known(kEndpoints, endpoint) || !known(kFaults, name)) {
             requestlog::line(QStringLiteral("[DemoServer] ⚠️ Fault plan: ignored ")
@@ -133,6 +142,40 @@ std::string FaultPlan::faultFor(const std::string &endpoint)
     std::lock_guard lock(m_mutex);
     const auto it = m_faults.find(endpoint);
     return it == m_faults.end() ? std::string() : it->second;
+}
+
+bool FaultPlan::dropped(const QString &origin, const httplib::Request &req)
+{
+    if (m_path.isEmpty())
+        return false;
+    refresh();
+    {
+        std::lock_guard lock(m_mutex);
+        if (std::chrono::steady_clock::now() >= m_dropUntil)
+            return false;
+    }
+    requestlog::line(QStringLiteral("[DemoServer] 💥 Dropped: ") + requestlog::printable(req.method, 16)
+        + QLatin1Char(' ') + Log::maskUrl(origin + requestlog::printable(req.path, 200)));
+    dropConnection(socketOf(req));
+    return true;
+}
+
+std::chrono::steady_clock::time_point FaultPlan::realtimeSlot(const std::string &stream, int index)
+{
+    const auto now = std::chrono::steady_clock::now();
+    const auto segment = std::chrono::seconds(kSegmentSeconds);
+    std::lock_guard lock(m_mutex);
+    auto it = m_paces.find(stream);
+    if (it != m_paces.end()) {
+        const auto slot = it->second.time + (index - it->second.index) * segment - std::chrono::seconds(kRealtimeLeadSeconds);
+        // A segment asked for in order goes at its slot. One before the last, one asked for
+        // long after its slot (the player waited) or far ahead of it (a seek) starts the count
+        // again from now, so a player that fell behind is not then served faster than it plays.
+        if (index >= it->second.index && slot + segment >= now && slot - 2 * segment <= now)
+            return slot;
+    }
+    m_paces[stream] = Pace { now, index };
+    return now;
 }
 
 bool FaultPlan::released(std::uint64_t generation, int fd)
@@ -164,7 +207,22 @@ void FaultPlan::apply(
             std::this_thread::sleep_for(50ms);
     };
 
-    if (fault == "refuse" || (fault == "reset" && (head || res.body.size() < 2))) {
+    if (fault == "realtime") {
+        // A segment .../<stream>/segNNN.ts goes no sooner than its place in the stream allows,
+        // counted from the first one asked for; a playlist goes at once.
+        const std::string &path = req.path;
+        const auto slash = path.rfind('/');
+        const auto dot = path.rfind(".ts");
+        const auto digits = path.find_last_not_of("0123456789", dot == std::string::npos ? 0 : dot - 1);
+        if (slash == std::string::npos || dot == std::string::npos || dot != path.size() - 3 || slash == 0
+            || digits == std::string::npos || digits + 1 >= dot)
+            return;
+        const std::string stream = path.substr(0, slash);
+        const int index = std::stoi(path.substr(digits + 1, dot - digits - 1));
+        const auto slot = realtimeSlot(stream, index);
+        while (std::chrono::steady_clock::now() < slot && !released(generation, fd))
+            std::this_thread::sleep_for(50ms);
+    } else if (fault == "refuse" || (fault == "reset" && (head || res.body.size() < 2))) {
         // Nothing of the reply is written (a reply without a body cannot break in its middle).
         dropConnection(fd);
     } else if (fault == "stall" || (fault == "drip" && (head || res.body.empty()))) {

@@ -68,7 +68,10 @@ const char *const kUsage
       "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
       "               huge (the reply padded to 50 MB, streamed), content_type\n"
       "               (application/octet-stream), drip (one byte every 200 ms), deep (a JSON reply\n"
-      "               nested 30,000 levels deep). An untrusted\n"
+      "               nested 30,000 levels deep), realtime (segments no sooner than real time allows,\n"
+      "               4 s ahead of the first one asked for; for hls or hls_segment).\n"
+      "               {\"drop_all\": N} drops every request of every endpoint for N seconds (up to\n"
+      "               600) from when the plan is read, as a network gone for a while. An untrusted\n"
       "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";
 
 int fail(const QString &message)
@@ -234,6 +237,8 @@ int main(int argc, char **argv)
     const std::string lastPlayPrefix = "/" + settings->lastPlayPathToken.toStdString() + "/";
     auto startsWith = [](const std::string &path, const std::string &prefix) { return path.rfind(prefix, 0) == 0; };
     api.set_post_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
+        if (faults.dropped(settings->baseUrl, req))
+            return;
         const std::string &path = req.path;
         const char *endpoint = startsWith(path, loginPrefix) ? "login"
             : startsWith(path, syncPrefix)                   ? "sync"
@@ -248,6 +253,8 @@ int main(int argc, char **argv)
             faults.apply("hls_segment", settings->baseUrl, req, res);
     });
     files.set_post_routing_handler([&](const httplib::Request &req, httplib::Response &res) {
+        if (faults.dropped(settings->documentFileOrigin, req))
+            return;
         if (startsWith(req.path, "/resources/"))
             faults.apply("document_file", settings->documentFileOrigin, req, res);
     });

@@ -14,7 +14,7 @@ namespace varnelo {
 
 AppContext::AppContext()
 {
-    connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache});
+    connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &http});
     navigator.setControllerFactory(
         [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
             return createController(screen, arguments, context);

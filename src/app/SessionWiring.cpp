@@ -1,5 +1,6 @@
 #include "app/SessionWiring.h"
 
+#include "core/HttpClient.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/HeartbeatService.h"
 #include "resume/LastPlayCache.h"
@@ -21,6 +22,10 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
         appManager.setLogoutEventSender([apiHelper](QString loginToken, QString studentId) {
             return sendUserLogout(apiHelper, std::move(loginToken), std::move(studentId));
         });
+    if (HttpClient *http = followers.http) {
+        QObject::connect(&appManager, &AppManager::loggingOut, http, [http] { http->cancelAll(); });
+        QObject::connect(&appManager, &AppManager::loggedOut, http, [http] { http->cancelAll(); });
+    }
     if (HeartbeatService *heartbeat = followers.heartbeat)
         QObject::connect(&appManager, &AppManager::loggedOut, heartbeat, [heartbeat] {
             // Not awaited: with this reason the heartbeat sends no LOGOUT of its own.

@@ -9,6 +9,7 @@ namespace varnelo {
 class ApiHelper;
 class AppManager;
 class HeartbeatService;
+class HttpClient;
 class LastPlayCache;
 class ResumeCacheManager;
 
@@ -18,6 +19,8 @@ struct SessionFollowers
     HeartbeatService *heartbeat = nullptr;
     ResumeCacheManager *resumeCache = nullptr;
     LastPlayCache *lastPlayCache = nullptr;
+    // Its open requests end when a logout begins, and again once it is done (those sent meanwhile).
+    HttpClient *http = nullptr;
 };
 
 // Call once per AppManager. At logout the heartbeat stops before the caches.

@@ -61,6 +61,9 @@ QCoro::Task<> AppManager::logout()
 {
     QPointer<AppManager> self(this);
     bool ended = false;
+    Q_EMIT loggingOut();
+    if (!self)
+        co_return;
     try {
         if (!m_userData) {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));

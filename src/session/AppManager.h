@@ -44,6 +44,9 @@ public:
 
 Q_SIGNALS:
     void loggedIn();
+    // A logout begins: the open requests of the session end before its LOGOUT is sent, so no
+    // late reply of the session can act on the next one.
+    void loggingOut();
     // The store is emptied: what follows the session stops now, before the record goes.
     void loggedOut();
     void userDataChanged();

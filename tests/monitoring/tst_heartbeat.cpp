@@ -87,6 +87,7 @@ bool handleCourseStatus(MonitoringFixture &f, const QString &data, const QString
 {
     f.logIn();
     initializeHandler(f);
+    f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), course, 1, QStringLiteral("L-1")); // the course plays
     auto run = start(f.handler.handleServerResponse(doneReply(*json::parse(data.toUtf8())), course));
     f.clock.advance(500);
     return run.done();
@@ -119,8 +120,10 @@ private Q_SLOTS:
         QCOMPARE(beat.field("lesson_id"), QStringLiteral("L-1"));
         QCOMPARE(beat.field("chapter_id"), QStringLiteral("CH-1"));
         QCOMPARE(beat.field("login_token"), kLoginToken);
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); })); // answered within its period
         f.clock.advance(15000);
         QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 2; }));
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
 
         f.heartbeat.setWatchingVideo(false);
         QCOMPARE(f.heartbeat.timerPeriodSeconds(), 180);
@@ -128,10 +131,12 @@ private Q_SLOTS:
         QCOMPARE(f.events("SYNC").size(), 0);
         f.clock.advance(1);
         QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 1; }));
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
         f.clock.advance(180000); // one timer only: one beat per period, no PLAYING left over
         QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 2; }));
         QCOMPARE(f.events("PLAYING").size(), 2);
 
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
         await(f.heartbeat.forceSendHeartbeat());
         QCOMPARE(f.events("SYNC").size(), 3);
         QVERIFY(f.leakedToken().isEmpty());
@@ -215,7 +220,13 @@ private Q_SLOTS:
 
         const QString tick = QStringLiteral("[SimpleHeartbeat] ⏰ Timer triggered - sending heartbeat");
         const int ticksBefore = f.log.count(tick);
-        f.clock.advance(30000);
+        // Each beat answered before the next is due, as a server that keeps up answers it.
+        for (qint64 passed = 0; passed < 30000;) {
+            const qint64 step = std::min<qint64>(qint64(period) * 1000, 30000 - passed);
+            f.clock.advance(step);
+            passed += step;
+            QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
+        }
         QCOMPARE(f.log.count(tick) - ticksBefore, beats);
         QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 1 + beats; }));
     }
@@ -315,6 +326,64 @@ private Q_SLOTS:
         await(f.heartbeat.forceSendHeartbeat());
         QVERIFY(f.heartbeat.isActive());
         QVERIFY(f.heartbeat.hasTimer());
+    }
+
+    // Only a delivered beat is logged as sent.
+    void beatOutcomeIsLoggedTruthfully_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("answered") << "done" << true;
+        QTest::newRow("connection reset") << "reset" << false;
+        QTest::newRow("HTTP 503") << "503" << false;
+        QTest::newRow("no answer before the deadline") << "hold" << false;
+    }
+    void beatOutcomeIsLoggedTruthfully()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, delivered);
+        MonitoringFixture f;
+        f.syncReply = [answer](const QString &, const TestRequest &) {
+            if (answer == QLatin1String("reset"))
+                return TestReply::reset();
+            if (answer == QLatin1String("503"))
+                return TestReply::text("busy", 503, "Service Unavailable");
+            if (answer == QLatin1String("hold"))
+                return TestReply::hold();
+            return TestReply::json(doneReply());
+        };
+        playingCourse(f);
+        auto beat = start(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(waitUntil([&] {
+            f.clock.advance(5000);
+            return beat.done();
+        }));
+        QCOMPARE(f.log.has(QStringLiteral("[SimpleHeartbeat] ✅ Heartbeat sent successfully")), delivered);
+        QCOMPARE(f.log.hasPrefix(QStringLiteral("[SimpleHeartbeat] ❌ Heartbeat error: ")), !delivered);
+        QVERIFY(f.heartbeat.isActive());
+    }
+
+    // Against a server that stopped answering, beats do not pile up on the connections.
+    void oneBeatOpenAtATime()
+    {
+        MonitoringFixture f;
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::hold(); };
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        auto first = start(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        for (int tick = 0; tick < 3; ++tick) // 45 s: three beats due while the first is open
+            f.clock.advance(15000);
+        VirtualClock::drain();
+        QCOMPARE(f.events("PLAYING").size(), 1);
+        QCOMPARE(f.log.count(QStringLiteral("[SimpleHeartbeat] ⚠️ Previous heartbeat still waiting for its reply - skipping this beat")),
+                 3);
+        // Once the open one ends (its deadline), the pace goes on.
+        f.clock.advance(15000);
+        QVERIFY(waitUntil([&] { return first.done(); }));
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::json(doneReply()); };
+        f.clock.advance(15000);
+        QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 2; }));
     }
 
     void startWithoutSessionStaysInactive()

@@ -27,6 +27,9 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
         QObject::connect(&appManager, &AppManager::loggedOut, http, [http] { http->cancelAll(); });
     }
     if (HeartbeatService *heartbeat = followers.heartbeat)
+        QObject::connect(heartbeat, &HeartbeatService::courseStatusReceived, &appManager,
+                         [&appManager](const Json &records) { appManager.applyCourseStatus(records); });
+    if (HeartbeatService *heartbeat = followers.heartbeat)
         QObject::connect(&appManager, &AppManager::loggedOut, heartbeat, [heartbeat] {
             // Not awaited: with this reason the heartbeat sends no LOGOUT of its own.
             heartbeat->stopHeartbeat(QStringLiteral("user_logout_completed"));

@@ -226,6 +226,34 @@ Json UserData::toMap() const
     return map;
 }
 
+std::optional<UserData> UserData::withCourseStatus(const Json &statusRecords) const
+{
+    if (!statusRecords.is_array() || !courseData->is_object())
+        return std::nullopt;
+    Json courses = *courseData;
+    bool changed = false;
+    for (const Json &record : statusRecords) {
+        const Json *id = record.is_object() ? json::find(record, "course_id") : nullptr;
+        if (!id || !id->is_string())
+            continue;
+        const auto course = courses.find(id->get<std::string>());
+        if (course == courses.end() || !course->is_object())
+            continue;
+        for (const char *key : {"course_play_left", "timesup_already", "expiration_already"}) {
+            const Json *value = json::find(record, key);
+            if (value && !value->is_null() && (*course)[key] != *value) {
+                (*course)[key] = *value;
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    UserData updated = *this;
+    updated.courseData = SharedJson(std::move(courses));
+    return updated;
+}
+
 int UserData::courseIndexOf(const QString &courseId) const
 {
     try {

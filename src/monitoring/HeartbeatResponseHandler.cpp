@@ -147,6 +147,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 command.kind() == ServerCommand::Kind::TimesUp || command.kind() == ServerCommand::Kind::Expired;
             if (courseBound && !stillPlays(courseId, command.text()))
                 co_return;
+            if (courseBound)
+                takeCourseStatus(reply);
             co_await handleAppProcess(command, reply);
             co_return;
         }
@@ -192,6 +194,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 if ((json::flag(expired) || json::flag(timesUp))
                     && !stillPlays(courseId, json::flag(expired) ? QStringLiteral("EXPIRED") : QStringLiteral("TIMES_UP")))
                     co_return;
+                if (json::flag(expired) || json::flag(timesUp))
+                    takeCourseStatus(reply);
                 if (json::flag(expired)) {
                     logLine(QStringLiteral("🚨 CURRENT Course EXPIRED: ") + courseId);
                     co_await handleCourseExpired();
@@ -228,6 +232,13 @@ bool HeartbeatResponseHandler::stillPlays(const QString &courseId, const QString
     logLine(QStringLiteral("⚠️ ") + what + QStringLiteral(" for course ") + courseId
             + QStringLiteral(", which no longer plays - ignored"));
     return false;
+}
+
+void HeartbeatResponseHandler::takeCourseStatus(const Json &reply)
+{
+    // The course list must show the spent or expired course as such when the student is back.
+    if (const Json *data = json::find(reply, "Data"))
+        m_appManager.applyCourseStatus(*data);
 }
 
 bool HeartbeatResponseHandler::playsCourse(const QString &courseId) const { return m_heartbeat.playsCourse(courseId); }

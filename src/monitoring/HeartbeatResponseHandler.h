@@ -62,6 +62,7 @@ public:
 
 private:
     bool stillPlays(const QString &courseId, const QString &what) const;
+    void takeCourseStatus(const Json &reply);
     bool validateResponseStructure(const Json &reply);
     void logAnalysis(const Json &reply);
     QCoro::Task<> handleAppProcess(ServerCommand command, Json reply);

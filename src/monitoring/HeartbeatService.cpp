@@ -296,6 +296,8 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
     }
     case ServerCommand::Kind::TimesUp:
         logLine(QStringLiteral("⏰ Course time limit reached"));
+        if (const Json *data = json::find(reply, "Data"))
+            Q_EMIT courseStatusReceived(*data);
         // The session stays: a LOGOUT event here would end it on the server, and its
         // "LOGOUT" answer would log the student out instead of returning to the course list.
         stopHeartbeat(QStringLiteral("Course time limit reached"), false);
@@ -304,6 +306,8 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
         break;
     case ServerCommand::Kind::Expired:
         logLine(QStringLiteral("📅 Course subscription expired"));
+        if (const Json *data = json::find(reply, "Data"))
+            Q_EMIT courseStatusReceived(*data);
         stopHeartbeat(QStringLiteral("Course expired"), false); // session kept, as for TIMES_UP
         m_forceLogout.navigateToHomeImmediate(QStringLiteral("คอร์สของคุณหมดอายุแล้ว กลับไปเลือกคอร์สใหม่"),
                                               QStringLiteral("📅 คอร์สหมดอายุ"), ForceLogoutService::kRed);

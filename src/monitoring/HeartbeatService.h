@@ -55,6 +55,8 @@ public:
 Q_SIGNALS:
     // The course, lesson or chapter the beats name has changed.
     void courseInfoChanged();
+    // A TIMES_UP or EXPIRED reply's course status records ("Data"), for the student's record.
+    void courseStatusReceived(const varnelo::Json &statusRecords);
 
 private:
     void startTimer();

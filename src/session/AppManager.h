@@ -36,6 +36,9 @@ public:
     const std::optional<UserData> &userData() const { return m_userData; }
     // Keeps the record and, with it, its session; the resume cache starts on userDataChanged.
     void setUserData(UserData userData);
+    // Takes the state of the courses from a reply's course status records (a spent quota, an
+    // expiry); coursesChanged when the record changed.
+    void applyCourseStatus(const Json &statusRecords);
     // Completes with true as soon as a record is held, or with false after timeoutMs.
     QCoro::Task<bool> waitForUserData(Clock &clock, qint64 timeoutMs);
 
@@ -50,6 +53,8 @@ Q_SIGNALS:
     // The store is emptied: what follows the session stops now, before the record goes.
     void loggedOut();
     void userDataChanged();
+    // The state of some course of the record changed (its quota or its expiry).
+    void coursesChanged();
 
 private:
     void dropSession();

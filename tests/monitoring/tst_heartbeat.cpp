@@ -1,9 +1,11 @@
 // The heartbeat's timing, sends and commands, and the handling of playback-report replies,
 // in virtual time against the local test server.
 
+#include "catalogue/CourseCardFormat.h"
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "monitoring/MonitoringFixture.h"
+#include "support/JsonText.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
 
@@ -749,6 +751,74 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.rec.snackBars.at(0).text, QStringLiteral("elsewhere"));
         QVERIFY(f.forceLogout.globalActive());
         CourseListLogic::resetProcessFlags();
+    }
+
+    // After a spent quota or an expiry the course list shows the course as such at once: no
+    // "ดูต่อ" on a course that would only throw the student out again.
+    void courseCardAfterTimesUpOrExpiry_data()
+    {
+        QTest::addColumn<QString>("via"); // a playback report's reply or a heartbeat's
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("record"); // the course's status record in the reply
+        QTest::addColumn<QString>("timeLeft");
+        const QString spent = R"({"course_id": "C-1", "timesup_already": 1, "course_play_left": 0})";
+        const QString expired = R"({"course_id": "C-1", "expiration_already": true, "course_play_left": 30})";
+        QTest::newRow("report: TIMES_UP") << "report" << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("report: EXPIRED") << "report" << "EXPIRED" << expired << "00:30";
+        QTest::newRow("report: quota flag only") << "report" << "" << spent << "00:00:00";
+        QTest::newRow("report: expiry flag only") << "report" << "" << expired << "00:30";
+        QTest::newRow("heartbeat: TIMES_UP") << "beat" << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("heartbeat: EXPIRED") << "beat" << "EXPIRED" << expired << "00:30";
+    }
+    void courseCardAfterTimesUpOrExpiry()
+    {
+        QFETCH(QString, via);
+        QFETCH(QString, command);
+        QFETCH(QString, record);
+        QFETCH(QString, timeLeft);
+        MonitoringFixture f;
+        f.logIn();
+        UserData user = *f.appManager.userData();
+        user.courseCodes = {QStringLiteral("C-1")};
+        user.courseData = Json{{"C-1",
+                                {{"course_id", "C-1"},
+                                 {"course_name", "Course"},
+                                 {"course_play_length", 3600},
+                                 {"course_play_left", 30},
+                                 {"timesup_already", 0},
+                                 {"expiration_already", 0},
+                                 {"list_lesson_chapter", Json::object()}}}};
+        f.appManager.setUserData(user);
+        LastPlayAPI lastPlayApi{f.http, f.apiConfig, f.deviceInfo};
+        LastPlayCache cache{lastPlayApi, f.storage, f.appManager, f.clock};
+        CourseListState state;
+        CourseListLogic logic(state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
+        await(logic.loadCourseData());
+        QCOMPARE(state.activeCourses().size(), 1);
+        QCOMPARE(CourseCardFormat::courseCardInfo(state.activeCourses().first(), false, nullptr, f.clock.now()).timeLeft,
+                 QStringLiteral("00:30"));
+
+        Json reply = doneReply(Json::array({parsed(record)}));
+        if (!command.isEmpty())
+            reply["AppProcess"] = json::str(command);
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), QStringLiteral("C-1"), 1, QStringLiteral("L-1"));
+        await(f.heartbeat.startHeartbeat());
+        if (via == QLatin1String("beat")) {
+            f.syncReply = [reply](const QString &, const TestRequest &) { return TestReply::json(reply); };
+            await(f.heartbeat.forceSendHeartbeat());
+        } else {
+            start(f.handler.handleServerResponse(reply, QStringLiteral("C-1")));
+        }
+
+        QVERIFY(waitUntil([&] { return state.expiredCourses().size() == 1; }));
+        QCOMPARE(state.activeCourses().size(), 0);
+        const CourseCardInfo card = CourseCardFormat::courseCardInfo(state.expiredCourses().first(), true, nullptr, f.clock.now());
+        QVERIFY(card.expired);
+        QCOMPARE(card.button.text, QStringLiteral("หมดอายุ"));
+        QVERIFY(!card.button.enabled);
+        QCOMPARE(card.timeLeft, timeLeft);
+        f.clock.advance(3000); // the sequences' pauses run out
+        VirtualClock::drain();
     }
 
     void playingReplyLogoutHandledByBothWithoutDoubleLogout()

@@ -14,7 +14,7 @@ namespace varnelo {
 
 AppContext::AppContext()
 {
-    connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &lessonCache});
+    connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &lessonCache, &http});
     connectLogoutNotice(forceLogout, logoutNotice);
     navigator.setControllerFactory(
         [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {

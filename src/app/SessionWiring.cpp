@@ -1,5 +1,6 @@
 #include "app/SessionWiring.h"
 
+#include "core/HttpClient.h"
 #include "lessons/LessonLoading.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
@@ -24,11 +25,18 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
         appManager.setLogoutEventSender([apiHelper](QString loginToken, QString studentId) {
             return sendUserLogout(apiHelper, std::move(loginToken), std::move(studentId));
         });
-    if (HeartbeatService *heartbeat = followers.heartbeat)
+    if (HttpClient *http = followers.http) {
+        QObject::connect(&appManager, &AppManager::loggingOut, http, [http] { http->cancelAll(); });
+        QObject::connect(&appManager, &AppManager::loggedOut, http, [http] { http->cancelAll(); });
+    }
+    if (HeartbeatService *heartbeat = followers.heartbeat) {
+        QObject::connect(heartbeat, &HeartbeatService::courseStatusReceived, &appManager,
+                         [&appManager](const Json &records) { appManager.applyCourseStatus(records); });
         QObject::connect(&appManager, &AppManager::loggedOut, heartbeat, [heartbeat] {
             // Not awaited: with this reason the heartbeat sends no LOGOUT of its own.
             heartbeat->stopHeartbeat(QStringLiteral("user_logout_completed"));
         });
+    }
     if (ResumeCacheManager *resumeCache = followers.resumeCache) {
         QObject::connect(&appManager, &AppManager::userDataChanged, resumeCache, [&appManager, resumeCache] {
             if (appManager.userData())

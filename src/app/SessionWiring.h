@@ -12,6 +12,7 @@ class AppManager;
 class ForceLogoutService;
 class LogoutNotice;
 class HeartbeatService;
+class HttpClient;
 class LastPlayCache;
 class LessonCache;
 class ResumeCacheManager;
@@ -23,6 +24,8 @@ struct SessionFollowers
     ResumeCacheManager *resumeCache = nullptr;
     LastPlayCache *lastPlayCache = nullptr;
     LessonCache *lessonCache = nullptr;
+    // Its open requests end when a logout begins, and again once it is done (those sent meanwhile).
+    HttpClient *http = nullptr;
 };
 
 // Call once per AppManager. At logout the heartbeat stops before the caches.

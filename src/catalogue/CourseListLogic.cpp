@@ -9,6 +9,7 @@
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
+#include "session/AppManager.h"
 #include "monitoring/NavigationService.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
@@ -53,6 +54,13 @@ CourseListLogic::CourseListLogic(CourseListState &state, std::function<void()> o
     , m_lastPlayCache(&deps.lastPlayCache)
     , m_clock(deps.clock)
 {
+    // A course spent or expired meanwhile moves to its section and its card says so at once.
+    connect(&m_appManager, &AppManager::coursesChanged, this, [this] {
+        if (!m_disposed && m_state.userData()) {
+            m_state.setUserData(m_appManager.userData());
+            refreshRecentCourses();
+        }
+    });
 }
 
 CourseListLogic::~CourseListLogic() { unsubscribe(); }

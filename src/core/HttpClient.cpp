@@ -20,9 +20,11 @@ namespace {
 constexpr qint64 kMaxReservedBody = 16 * 1024 * 1024;
 
 HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorString, const QUrl &url, bool deadline,
-                     bool tooLarge)
+                     bool tooLarge, bool cancelled)
 {
     using K = HttpFailure::Kind;
+    if (cancelled)
+        return {K::Cancelled, QStringLiteral("Request cancelled"), QStringLiteral("RequestCancelled")};
     if (deadline)
         return {K::Deadline, QStringLiteral("Request deadline exceeded"), QStringLiteral("DeadlineExceeded")};
     if (tooLarge)
@@ -100,6 +102,16 @@ void HttpClient::renewAccessManagerWhenIdle()
     makeAccessManager();
 }
 
+void HttpClient::cancelAll()
+{
+    const QList<QPointer<QNetworkReply>> open = std::exchange(m_open, {});
+    for (const QPointer<QNetworkReply> &reply : open)
+        if (reply && reply->isRunning()) {
+            reply->setProperty("varneloCancelled", true);
+            reply->abort();
+        }
+}
+
 const QList<QSslCertificate> &HttpClient::extraCaCertificates() const
 {
     if (m_caSource)
@@ -156,6 +168,11 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         reply.reset(m_nam->head(request));
         break;
     }
+
+    m_open.append(QPointer<QNetworkReply>(reply.get()));
+    const auto forget = qScopeGuard([this, r = reply.get()] {
+        m_open.removeIf([r](const QPointer<QNetworkReply> &open) { return !open || open == r; });
+    });
 
     // Counts every new TLS connection, Qt's own silent retries of a dropped one included.
     connect(reply.get(), &QNetworkReply::encrypted, this, [this] { ++m_handshakes; });
@@ -217,9 +234,10 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     const QVariant status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute);
     // The headers may have come before the connection broke: a body cut off on its way is a
     // failure, not a reply. Errors from 100 up only restate the HTTP status.
+    const bool cancelled = reply->property("varneloCancelled").toBool();
     const bool transportBroke =
         reply->error() != QNetworkReply::NoError && reply->error() < QNetworkReply::ProxyConnectionRefusedError;
-    if (status.isValid() && !*deadlineHit && !*tooLarge && !transportBroke) {
+    if (status.isValid() && !*deadlineHit && !*tooLarge && !cancelled && !transportBroke) {
         response.status = status.toInt();
         response.reasonPhrase = reply->attribute(QNetworkRequest::HttpReasonPhraseAttribute).toByteArray();
         take();
@@ -229,7 +247,7 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
             response.headers.append(pair);
         co_return response;
     }
-    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit, *tooLarge);
+    response.failure = classify(reply->error(), reply->errorString(), url, *deadlineHit, *tooLarge, cancelled);
     co_return response;
 }
 

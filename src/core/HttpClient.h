@@ -11,6 +11,7 @@
 #include <QNetworkAccessManager>
 #include <QObject>
 #include <QPair>
+#include <QPointer>
 #include <QSslCertificate>
 #include <QUrl>
 #include <functional>
@@ -31,6 +32,7 @@ struct HttpFailure
         Deadline,         // the caller's own time-out ran out
         Tls,              // the certificate or the handshake was refused
         TooLarge,         // the reply's body is larger than any reply of the service can be
+        Cancelled,        // ended by cancelAll(): the session it belonged to is over
         Other,
     };
     Kind kind = Kind::Other;
@@ -78,6 +80,9 @@ public:
     const QList<QSslCertificate> &extraCaCertificates() const;
     // Requests sent and not yet answered or failed.
     int requestsInFlight() const { return m_inFlight; }
+    // Ends every open request now: each completes with a Cancelled failure. A logout calls it
+    // so that no reply of the session that ended can act after it.
+    void cancelAll();
 
 protected:
     enum class Method { Get, Post, Head };
@@ -99,6 +104,7 @@ private:
     QNetworkAccessManager *m_nam = nullptr; // a child; the one that takes new requests
     int m_handshakes = 0;                   // TLS connections m_nam has made
     int m_inFlight = 0;
+    QList<QPointer<QNetworkReply>> m_open;
 
     void makeAccessManager();
     void renewAccessManagerWhenIdle();

@@ -140,10 +140,9 @@ QCoro::Task<DocumentLinkResult> DocumentDownloader::requestDownloadUrl(QString a
 
         pdf(QStringLiteral("📡 Requesting download URL from API..."));
         pdf(QStringLiteral("📋 Fields: ") + FormEncoding::names(sent).join(QStringLiteral(", ")));
-        // No deadline of our own: the server may take its time to prepare a document.
         const HttpResponse response
             = co_await m_http.post(QUrl(m_apiConfig.documentLinkUrl()), ApiConfig::documentHeaders(),
-                                   FormEncoding::encodeUriComponents(fields));
+                                   FormEncoding::encodeUriComponents(fields), kLinkTimeoutMs);
         if (response.failure)
             throw ClientError(response.failure->text);
         pdf(QStringLiteral("📊 Response status: ") + QString::number(response.status));
@@ -183,7 +182,7 @@ QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileC
     const QString url = m_apiConfig.documentFileUrl(type, fileCode);
     pdf(QStringLiteral("🔗 Direct URL: ") + shown(url));
     try {
-        const HttpResponse head = co_await m_http.head(QUrl(url));
+        const HttpResponse head = co_await m_http.head(QUrl(url), {}, kFileCheckTimeoutMs);
         ensureAlive(self);
         if (head.failure)
             throw ClientError(head.failure->text);

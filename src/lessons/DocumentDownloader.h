@@ -43,6 +43,11 @@ class DocumentDownloader : public QObject
 {
     Q_OBJECT
 public:
+    // The server may take its time to prepare a document link, but not for ever: a stalled
+    // request would hold one of the few connections to the API host.
+    static constexpr qint64 kLinkTimeoutMs = 30000;
+    static constexpr qint64 kFileCheckTimeoutMs = 15000;
+
     DocumentDownloader(HttpClient &http, const ApiConfig &apiConfig, UrlOpener &opener, Clipboard &clipboard,
                        const PlatformInfo &platform, QObject *parent = nullptr);
 

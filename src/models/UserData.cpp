@@ -48,6 +48,35 @@ Json courseFromStatusRecord(const std::string &id, const Json &item)
     return course;
 }
 
+// An index that is an integer, or a text holding a decimal integer; a real does not qualify.
+std::optional<int> indexOf(const Json &object)
+{
+    const Json *value = json::find(object, "course_index");
+    if (!value || value->is_number_float())
+        return std::nullopt;
+    const std::optional<qint64> read = json::integer(*value, /*allowText=*/true);
+    const std::optional<qint64> index = read ? ServerNumber::courseIndex(*read, "UserData") : std::nullopt;
+    return index ? std::optional<int>(int(*index)) : std::nullopt;
+}
+
+// The first object of items for this course whose index qualifies.
+std::optional<int> indexInList(const Json &items, const Json &courseId)
+{
+    if (!items.is_array())
+        return std::nullopt;
+    for (const Json &item : items) {
+        if (!item.is_object())
+            continue;
+        const Json *id = json::find(item, "course_id");
+        if (!id || *id != courseId)
+            continue;
+        if (const auto index = indexOf(item))
+            return index;
+    }
+    return std::nullopt;
+}
+
+
 UserData build(SharedJson raw)
 {
     UserData user;
@@ -195,6 +224,62 @@ Json UserData::toMap() const
     map["sync_settings"] = syncSettings;
     map["full_name"] = fullName().toStdString();
     return map;
+}
+
+std::optional<UserData> UserData::withCourseStatus(const Json &statusRecords) const
+{
+    if (!statusRecords.is_array() || !courseData->is_object())
+        return std::nullopt;
+    Json courses = *courseData;
+    bool changed = false;
+    for (const Json &record : statusRecords) {
+        const Json *id = record.is_object() ? json::find(record, "course_id") : nullptr;
+        if (!id || !id->is_string())
+            continue;
+        const auto course = courses.find(id->get<std::string>());
+        if (course == courses.end() || !course->is_object())
+            continue;
+        for (const char *key : {"course_play_left", "timesup_already", "expiration_already"}) {
+            const Json *value = json::find(record, key);
+            if (value && !value->is_null() && (*course)[key] != *value) {
+                (*course)[key] = *value;
+                changed = true;
+            }
+        }
+    }
+    if (!changed)
+        return std::nullopt;
+    UserData updated = *this;
+    updated.courseData = SharedJson(std::move(courses));
+    return updated;
+}
+
+int UserData::courseIndexOf(const QString &courseId) const
+{
+    try {
+        const std::string key = courseId.toStdString();
+        if (const Json *entry = json::find(courseData, key.c_str()); entry && entry->is_object()) {
+            if (const auto index = indexOf(*entry))
+                return *index;
+            if (const Json *raw = json::find(*entry, "raw_course_data"); raw && raw->is_object())
+                if (const auto index = indexOf(*raw))
+                    return *index;
+        }
+        const Json wanted(key);
+        if (const Json *data = json::find(rawResponse, "Data")) {
+            if (data->is_array()) {
+                if (const auto index = indexInList(*data, wanted))
+                    return *index;
+            } else if (data->is_object()) {
+                if (const Json *relation = json::find(*data, "relation_to_course"))
+                    if (const auto index = indexInList(*relation, wanted))
+                        return *index;
+            }
+        }
+    } catch (const std::exception &) {
+        // A record of an unexpected shape gives the default below.
+    }
+    return 1;
 }
 
 } // namespace varnelo

@@ -49,6 +49,15 @@ struct UserData
     static UserData fromApiResponse(Json &&reply);
 
     QString fullName() const;
+    // The course's index within the account, as the server numbers it: the course's own entry,
+    // its raw data, then the login reply's course list; 1 when it is found nowhere. Every
+    // request that names a course sends this one index.
+    int courseIndexOf(const QString &courseId) const;
+    // The record with the state of its courses taken from a reply's course status records
+    // ("course_play_left", "timesup_already", "expiration_already" of each listed course);
+    // none when no record changes anything. A spent or expired course then reads as such at
+    // once, without a new login.
+    std::optional<UserData> withCourseStatus(const Json &statusRecords) const;
     // One entry per course id, in order, built anew on every call. Throws
     // std::invalid_argument when a course's entry is present but no object.
     std::vector<CourseEntry> courses() const;

@@ -38,16 +38,17 @@ EnhancedApiClient::EnhancedApiClient(HttpClient &http, const ApiConfig &api, Sec
 QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QString courseId, int courseIndex,
                                           Json deviceInfo, QString appVersion, QString eventName,
                                           std::optional<QString> lessonId, QString loginToken, QString studentId,
-                                          bool isUserLogout)
+                                          bool isUserLogout, StillPlaying stillPlaying)
 {
     if (eventName == QLatin1String("LOGOUT") && isUserLogout)
         m_userLogoutPending = true;
     QPointer<EnhancedApiClient> self(this);
     try {
-        const EventRequest request = EventRequest::build(
+        EventRequest request = EventRequest::build(
             m_api, EventRequest::Preset::ContentType,
             {eventName, studentId, loginToken, QString::number(courseIndex), courseId, appVersion,
              json::dump(deviceInfo), lessonId, chapterId});
+        request.timeoutMs = eventName == QLatin1String("LOGOUT") ? kLogoutTimeoutMs : kEventTimeoutMs;
         const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok())
             co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
@@ -58,18 +59,26 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         if (!decoded)
             co_return errorMap(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
         if (self)
-            handleCommand(*decoded); // runs alongside the caller's own reading of the reply
+            handleCommand(*decoded, courseId, std::move(stillPlaying)); // runs alongside the caller's own reading of the reply
         co_return std::move(*decoded);
     } catch (const std::exception &e) {
         co_return errorMap(QStringLiteral("Network error: ") + failureText(e));
     }
 }
 
-QCoro::Task<> EnhancedApiClient::handleCommand(Json reply)
+QCoro::Task<> EnhancedApiClient::handleCommand(Json reply, QString courseId, StillPlaying stillPlaying)
 {
     QPointer<EnhancedApiClient> self(this);
     try {
-        switch (ServerCommand::of(reply, ServerCommand::Matching::Exact).kind()) {
+        const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Exact);
+        const bool courseBound =
+            command.kind() == ServerCommand::Kind::TimesUp || command.kind() == ServerCommand::Kind::Expired;
+        if (courseBound && stillPlaying && !stillPlaying()) {
+            Log::line(QStringLiteral("[API] ⚠️ ") + command.text() + QStringLiteral(" for course ") + courseId
+                      + QStringLiteral(", which no longer plays - ignored"));
+            co_return;
+        }
+        switch (command.kind()) {
         case ServerCommand::Kind::Logout:
             if (m_userLogoutPending) {
                 // The server confirms this device's own logout.

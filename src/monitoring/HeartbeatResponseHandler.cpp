@@ -143,6 +143,12 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
         if (command.kind() != ServerCommand::Kind::None) {
             logLine(QStringLiteral("🚨 Server Command: ") + command.text());
             logLine(QStringLiteral("🛑 Processing AppProcess - skipping course validation"));
+            const bool courseBound =
+                command.kind() == ServerCommand::Kind::TimesUp || command.kind() == ServerCommand::Kind::Expired;
+            if (courseBound && !stillPlays(courseId, command.text()))
+                co_return;
+            if (courseBound)
+                takeCourseStatus(reply);
             co_await handleAppProcess(command, reply);
             co_return;
         }
@@ -185,6 +191,11 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 const Json timesUp = item.value("timesup_already", Json());
                 logLine(QStringLiteral("📋 Course ") + courseId + QStringLiteral(": expiration_already=")
                         + json::text(expired) + QStringLiteral(", timesup_already=") + json::text(timesUp));
+                if ((json::flag(expired) || json::flag(timesUp))
+                    && !stillPlays(courseId, json::flag(expired) ? QStringLiteral("EXPIRED") : QStringLiteral("TIMES_UP")))
+                    co_return;
+                if (json::flag(expired) || json::flag(timesUp))
+                    takeCourseStatus(reply);
                 if (json::flag(expired)) {
                     logLine(QStringLiteral("🚨 CURRENT Course EXPIRED: ") + courseId);
                     co_await handleCourseExpired();
@@ -211,6 +222,26 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
         handleResponseError(failureText(e));
     }
 }
+
+bool HeartbeatResponseHandler::stillPlays(const QString &courseId, const QString &what) const
+{
+    // A late reply for a course the student has left must not throw them out of the one they
+    // are in now; the course left is no longer charged, so there is nothing to stop.
+    if (m_heartbeat.playsCourse(courseId))
+        return true;
+    logLine(QStringLiteral("⚠️ ") + what + QStringLiteral(" for course ") + courseId
+            + QStringLiteral(", which no longer plays - ignored"));
+    return false;
+}
+
+void HeartbeatResponseHandler::takeCourseStatus(const Json &reply)
+{
+    // The course list must show the spent or expired course as such when the student is back.
+    if (const Json *data = json::find(reply, "Data"))
+        m_appManager.applyCourseStatus(*data);
+}
+
+bool HeartbeatResponseHandler::playsCourse(const QString &courseId) const { return m_heartbeat.playsCourse(courseId); }
 
 void HeartbeatResponseHandler::handleResponseError(const QString &error)
 {

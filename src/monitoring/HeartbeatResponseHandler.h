@@ -52,6 +52,8 @@ public:
 
     void initialize(ForceLogoutCallback forceLogoutCallback, MessageCallback messageCallback);
     QCoro::Task<> handleServerResponse(Json reply, QString courseId);
+    // A chapter of the course is open in a video view now.
+    bool playsCourse(const QString &courseId) const;
     QCoro::Task<> clearStoredServerToken();
 
     bool isHandlingTimesUp() const { return m_isHandlingTimesUp; }
@@ -59,6 +61,8 @@ public:
     const HeartbeatTimerConfig &timerConfig() const { return m_timerConfig; }
 
 private:
+    bool stillPlays(const QString &courseId, const QString &what) const;
+    void takeCourseStatus(const Json &reply);
     bool validateResponseStructure(const Json &reply);
     void logAnalysis(const Json &reply);
     QCoro::Task<> handleAppProcess(ServerCommand command, Json reply);

@@ -90,12 +90,17 @@ void HeartbeatService::setWatchingVideo(bool watching)
 void HeartbeatService::updateCourseInfo(std::optional<QString> chapterId, QString courseId,
                                         std::optional<int> courseIndex, std::optional<QString> lessonId)
 {
+    const QString index = QString::number(courseIndex.value_or(1));
+    const bool changed = m_chapterId != chapterId || m_courseId != courseId || m_courseIndex != index
+                         || m_lessonId != lessonId;
     m_chapterId = std::move(chapterId);
     m_courseId = std::move(courseId);
-    m_courseIndex = QString::number(courseIndex.value_or(1));
+    m_courseIndex = index;
     m_lessonId = std::move(lessonId);
     logLine(QStringLiteral("📚 Course info updated: course ") + *m_courseId + QStringLiteral(", index ")
             + *m_courseIndex);
+    if (changed)
+        Q_EMIT courseInfoChanged();
 }
 
 void HeartbeatService::updateActivity(const QString &activity)
@@ -173,6 +178,12 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
         logLine(QStringLiteral("⚠️ Cannot send heartbeat: Missing course info"));
         co_return;
     }
+    // One beat at a time: against a server that stopped answering, beats that pile up until their
+    // deadline would take every connection to the host, and the logout with them.
+    if (m_beatInFlight) {
+        logLine(QStringLiteral("⚠️ Previous heartbeat still waiting for its reply - skipping this beat"));
+        co_return;
+    }
     const QString eventName = m_isWatchingVideo ? QStringLiteral("PLAYING") : QStringLiteral("SYNC");
     logLine(QStringLiteral("📤 student_id: ") + *m_studentId + QStringLiteral(", course_id: ") + *m_courseId
             + QStringLiteral(", course_index: ") + *m_courseIndex);
@@ -181,26 +192,39 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
     if (!framedToken(*m_loginToken))
         logLine(QStringLiteral("⚠️ WARNING: Sending non-standard login_token format: ")
                 + Log::maskToken(*m_loginToken));
+    m_beatInFlight = true;
     try {
         const Json reply = co_await m_auth.sync(m_chapterId, *m_courseId, *m_courseIndex, eventName, m_lessonId,
                                                 *m_loginToken, *m_studentId);
         if (!self)
             co_return;
+        m_beatInFlight = false;
         if (reply.is_null()) {
             logLine(QStringLiteral("⚠️ No response from server"));
+        } else if (const Json *error = json::find(reply, "error")) {
+            // The request failed (no connection, a time-out, an HTTP error): nothing was delivered.
+            logFailure(json::text(*error));
         } else {
             logLine(QStringLiteral("✅ Heartbeat sent successfully"));
             handleServerResponse(reply);
         }
     } catch (const std::exception &e) {
-        const QString failure = failureText(e);
-        logLine(QStringLiteral("❌ Heartbeat error: ") + failure);
-        if (failure.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
-            || failure.contains(QLatin1String("connection"), Qt::CaseInsensitive))
-            logLine(QStringLiteral("🌐 Network issue - continuing with offline mode"));
-        else
-            logLine(QStringLiteral("❌ Critical error: ") + failure);
+        if (!self)
+            co_return;
+        m_beatInFlight = false;
+        logFailure(failureText(e));
     }
+}
+
+void HeartbeatService::logFailure(const QString &failure)
+{
+    logLine(QStringLiteral("❌ Heartbeat error: ") + failure);
+    if (failure.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
+        || failure.contains(QLatin1String("timed out"), Qt::CaseInsensitive)
+        || failure.contains(QLatin1String("connection"), Qt::CaseInsensitive))
+        logLine(QStringLiteral("🌐 Network issue - continuing with offline mode"));
+    else
+        logLine(QStringLiteral("❌ Critical error: ") + failure);
 }
 
 void HeartbeatService::handleServerResponse(const Json &reply)
@@ -272,6 +296,8 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
     }
     case ServerCommand::Kind::TimesUp:
         logLine(QStringLiteral("⏰ Course time limit reached"));
+        if (const Json *data = json::find(reply, "Data"))
+            Q_EMIT courseStatusReceived(*data);
         // The session stays: a LOGOUT event here would end it on the server, and its
         // "LOGOUT" answer would log the student out instead of returning to the course list.
         stopHeartbeat(QStringLiteral("Course time limit reached"), false);
@@ -280,6 +306,8 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
         break;
     case ServerCommand::Kind::Expired:
         logLine(QStringLiteral("📅 Course subscription expired"));
+        if (const Json *data = json::find(reply, "Data"))
+            Q_EMIT courseStatusReceived(*data);
         stopHeartbeat(QStringLiteral("Course expired"), false); // session kept, as for TIMES_UP
         m_forceLogout.navigateToHomeImmediate(QStringLiteral("คอร์สของคุณหมดอายุแล้ว กลับไปเลือกคอร์สใหม่"),
                                               QStringLiteral("📅 คอร์สหมดอายุ"), ForceLogoutService::kRed);

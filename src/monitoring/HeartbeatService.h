@@ -45,12 +45,25 @@ public:
     int syncIntervalSeconds() const { return m_syncIntervalSeconds; }
     int playingIntervalSeconds() const { return m_playingIntervalSeconds; }
     const std::optional<QString> &courseIndex() const { return m_courseIndex; }
+    const std::optional<QString> &courseId() const { return m_courseId; }
+    const std::optional<QString> &chapterId() const { return m_chapterId; }
+    // A chapter of this course is open in a video view: its course info names a chapter.
+    bool playsCourse(const QString &courseId) const { return m_chapterId && m_courseId == courseId; }
+    // A beat was sent and its reply has not come yet.
+    bool beatInFlight() const { return m_beatInFlight; }
+
+Q_SIGNALS:
+    // The course, lesson or chapter the beats name has changed.
+    void courseInfoChanged();
+    // A TIMES_UP or EXPIRED reply's course status records ("Data"), for the student's record.
+    void courseStatusReceived(const varnelo::Json &statusRecords);
 
 private:
     void startTimer();
     void restartTimer();
     void cancelTimer();
     QCoro::Task<> sendHeartbeat();
+    void logFailure(const QString &failure);
     void handleServerResponse(const Json &reply);
     void updateTimerIntervals(const Json &reply);
     void handleAppProcess(const ServerCommand &command, const Json &reply);
@@ -65,6 +78,7 @@ private:
     Clock &m_clock;
 
     bool m_isActive = false;
+    bool m_beatInFlight = false;
     quint64 m_stopCount = 0; // lets a start that awaited see a stop that came meanwhile
     QPointer<ClockTimer> m_timer;
     int m_timerPeriodSeconds = 0;

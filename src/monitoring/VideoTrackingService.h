@@ -8,6 +8,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QSet>
 #include <QString>
 
 namespace varnelo {
@@ -33,6 +34,8 @@ public:
     // The course's index in the held record; 1 when it is found nowhere.
     int getCourseIndexFromServer(const QString &courseId) const;
     static int courseIndexIn(const UserData *user, const QString &courseId);
+    // Reports sent and not yet answered.
+    int reportsInFlight() const { return int(m_open.size()); }
 
 private:
     AppManager &m_appManager;
@@ -40,6 +43,10 @@ private:
     const DeviceInfoProvider &m_device;
     EnhancedApiClient &m_client;
     HeartbeatResponseHandler &m_handler;
+    // The chapters (course, lesson, chapter) with a report open. One at a time for each: the
+    // reports then reach the server in order, so the place it stores never moves backwards,
+    // and a server that stops answering holds one connection, not one more every 15 s.
+    QSet<QString> m_open;
 };
 
 } // namespace varnelo

@@ -110,6 +110,7 @@ void VideoPlayerView::refresh()
         setState(kPreparing);
         return;
     }
+    tellHeartbeatWhatPlays();
     const ChapterModel &chapter = m_inputs.chapter;
     logLine(QStringLiteral("🔍 DEBUG Chapter data:"));
     logLine(QStringLiteral("  - id: ") + chapter.id);
@@ -215,12 +216,26 @@ std::optional<double> VideoPlayerView::resumePosition(const std::optional<Json> 
 
 // ---- the heartbeat ----
 
+int VideoPlayerView::courseIndexOf(const QString &courseId) const
+{
+    const auto &user = m_deps.appManager.userData();
+    return user ? user->courseIndexOf(courseId) : 1;
+}
+
+void VideoPlayerView::tellHeartbeatWhatPlays()
+{
+    // The beats name the chapter this view holds, whichever view started the heartbeat:
+    // the server charges the course a beat names.
+    m_deps.heartbeat.updateCourseInfo(m_inputs.chapter.id, m_inputs.courseId, courseIndexOf(m_inputs.courseId),
+                                      m_inputs.lesson.id);
+}
+
 void VideoPlayerView::startHeartbeatServiceIfNeeded()
 {
     HeartbeatService &heartbeat = m_deps.heartbeat;
     if (heartbeat.isActive()) {
-        logLine(QStringLiteral("🔄 HeartbeatService already active - updating activity only (NO TIMER CHANGES)"));
-        heartbeat.updateActivity(QStringLiteral("course_list"));
+        logLine(QStringLiteral("🔄 HeartbeatService already active - updating course info only (NO TIMER CHANGES)"));
+        tellHeartbeatWhatPlays();
         return;
     }
     // One attempt at a time, and at the earliest every 500 ms however often the view redraws.
@@ -248,12 +263,15 @@ QCoro::Task<> VideoPlayerView::startHeartbeat()
         co_await heartbeat.startHeartbeat();
         if (!self || m_disposed)
             co_return;
-        // The course index is not looked up here: 1, as the heartbeat sends it.
-        heartbeat.updateCourseInfo(chapterId, courseId, 1, lessonId);
-        heartbeat.updateActivity(QStringLiteral("course_list"));
-        logLine(QStringLiteral(
-            "✅ HeartbeatService started successfully - NO TIMER STARTED (waiting for user to play video)"));
-        started = true;
+        if (!heartbeat.isActive()) {
+            logLine(QStringLiteral("❌ HeartbeatService did not start - trying again"));
+        } else {
+            heartbeat.updateCourseInfo(chapterId, courseId, courseIndexOf(courseId), lessonId);
+            heartbeat.updateActivity(QStringLiteral("course_list"));
+            logLine(QStringLiteral(
+                "✅ HeartbeatService started successfully - NO TIMER STARTED (waiting for user to play video)"));
+        }
+        started = true; // either way the view looks again after the pause
         co_await clock.sleep(kHeartbeatRetryMs);
     } catch (const std::exception &e) {
         if (self)

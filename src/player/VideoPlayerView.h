@@ -99,6 +99,8 @@ Q_SIGNALS:
 private:
     void startHeartbeatServiceIfNeeded();
     QCoro::Task<> startHeartbeat();
+    int courseIndexOf(const QString &courseId) const;
+    void tellHeartbeatWhatPlays();
     void setState(const QString &state);
     void showPlayer(const QString &url);
     void dropPlayer();

@@ -33,6 +33,17 @@ void AppManager::setUserData(UserData userData)
     Q_EMIT userDataChanged();
 }
 
+void AppManager::applyCourseStatus(const Json &statusRecords)
+{
+    if (!m_userData)
+        return;
+    if (std::optional<UserData> updated = m_userData->withCourseStatus(statusRecords)) {
+        m_userData = std::move(*updated);
+        Log::line(QStringLiteral("[DEBUG] AppManager: course status updated from the server"));
+        Q_EMIT coursesChanged();
+    }
+}
+
 QCoro::Task<bool> AppManager::waitForUserData(Clock &clock, qint64 timeoutMs)
 {
     if (m_userData)
@@ -61,6 +72,9 @@ QCoro::Task<> AppManager::logout()
 {
     QPointer<AppManager> self(this);
     bool ended = false;
+    Q_EMIT loggingOut();
+    if (!self)
+        co_return;
     try {
         if (!m_userData) {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));

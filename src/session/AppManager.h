@@ -36,6 +36,9 @@ public:
     const std::optional<UserData> &userData() const { return m_userData; }
     // Keeps the record and, with it, its session; the resume cache starts on userDataChanged.
     void setUserData(UserData userData);
+    // Takes the state of the courses from a reply's course status records (a spent quota, an
+    // expiry); coursesChanged when the record changed.
+    void applyCourseStatus(const Json &statusRecords);
     // Completes with true as soon as a record is held, or with false after timeoutMs.
     QCoro::Task<bool> waitForUserData(Clock &clock, qint64 timeoutMs);
 
@@ -44,9 +47,14 @@ public:
 
 Q_SIGNALS:
     void loggedIn();
+    // A logout begins: the open requests of the session end before its LOGOUT is sent, so no
+    // late reply of the session can act on the next one.
+    void loggingOut();
     // The store is emptied: what follows the session stops now, before the record goes.
     void loggedOut();
     void userDataChanged();
+    // The state of some course of the record changed (its quota or its expiry).
+    void coursesChanged();
 
 private:
     void dropSession();

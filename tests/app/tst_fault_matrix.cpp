@@ -231,8 +231,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
             = QStringLiteral("Network error: FormatException: the reply is not a JSON object");
         row("sync", "refuse", syncError + QStringLiteral("Connection failed"), reportBroken);
         row("sync", "reset", syncError + QStringLiteral("Connection failed"), reportBroken);
-        // A report has no time-out: it waits, and is answered once the server lets go.
-        row("sync", "stall", syncTimeout, QString());
+        // A report that is held ends by its own deadline, before the next one is due.
+        const QString reportDeadline = QStringLiteral("Network error: Request deadline exceeded");
+        row("sync", "stall", syncTimeout, reportDeadline);
         row("sync", "500", syncStatus + QStringLiteral("500"), QStringLiteral("HTTP 500: Internal Server Error"));
         row("sync", "503", syncStatus + QStringLiteral("503"), QStringLiteral("HTTP 503: Service Unavailable"));
         row("sync", "302", syncStatus + QStringLiteral("302"), QStringLiteral("HTTP 302: Found"));
@@ -245,7 +246,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         row("sync", "deep", syncParse, reportNotObject);
         row("sync", "content_type", QStringLiteral("[SimpleHeartbeat] ✅ Normal heartbeat completed successfully"),
             QString());
-        row("sync", "drip", syncTimeout, reportBroken);
+        row("sync", "drip", syncTimeout, reportDeadline);
         row("sync", "untrusted", syncError + QStringLiteral("TLS handshake failed"),
             QStringLiteral("Network error: TLS handshake failed"));
 
@@ -276,9 +277,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString status = viaDirect + QStringLiteral("เซิร์ฟเวอร์ไม่สามารถตอบสนองได้ (");
         row("document_link", "refuse", noServer + QStringLiteral("Connection failed"));
         row("document_link", "reset", noServer + QStringLiteral("Connection failed"));
-        // A held link request, once let go with its connection closed before any reply, is sent
-        // again by the network stack and then answered.
-        row("document_link", "stall", QStringLiteral("link"));
+        // A held link request ends by its deadline; the direct file is opened instead.
+        const QString linkDeadline = noServer + QStringLiteral("Request deadline exceeded");
+        row("document_link", "stall", linkDeadline);
         row("document_link", "500", status + QStringLiteral("500)"));
         row("document_link", "503", status + QStringLiteral("503)"));
         row("document_link", "302", status + QStringLiteral("302)"));
@@ -289,7 +290,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         row("document_link", "huge", noServer + QStringLiteral("Reply too large"));
         row("document_link", "deep", noServer + QStringLiteral("Failed to parse server response"));
         row("document_link", "content_type", QStringLiteral("link"));
-        row("document_link", "drip", noServer + QStringLiteral("Connection failed"));
+        row("document_link", "drip", linkDeadline);
         row("document_link", "untrusted", QStringLiteral("failed: การดาวน์โหลดล้มเหลวทั้งสองวิธี: "));
 
         // The link is refused (no live session), so the direct file decides; only its status
@@ -298,7 +299,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString fileStatus = fileFailed + QStringLiteral("ไฟล์ไม่พร้อมใช้งานจากลิงก์สำรอง (สถานะ: ");
         row("document_file", "refuse", fileFailed + QStringLiteral("Connection failed"));
         row("document_file", "reset", fileFailed + QStringLiteral("Connection failed"));
-        row("document_file", "stall", QStringLiteral("opened"));
+        // A held check of the file ends by its deadline.
+        row("document_file", "stall", fileFailed + QStringLiteral("Request deadline exceeded"));
         row("document_file", "500", fileStatus + QStringLiteral("500)"));
         row("document_file", "503", fileStatus + QStringLiteral("503)"));
         row("document_file", "302", fileStatus + QStringLiteral("302)"));
@@ -308,7 +310,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         row("document_file", "not_object", QStringLiteral("opened"));
         row("document_file", "huge", QStringLiteral("opened"));
         row("document_file", "content_type", QStringLiteral("opened"));
-        row("document_file", "drip", QStringLiteral("opened"));
+        row("document_file", "drip", fileFailed + QStringLiteral("Request deadline exceeded"));
         row("document_file", "untrusted", fileFailed + QStringLiteral("TLS handshake failed"));
 
         // The engine plays what arrives of a spoilt stream (cut segments are skipped), and
@@ -420,7 +422,9 @@ void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &ex
     auto reported = start(c.apiClient.sync(std::nullopt, kCourse, 1, device, c.deviceInfo.getAppVersion(),
         QStringLiteral("PLAYING"), std::nullopt, user.loginToken, user.studentId));
     if (isHeld(fault)) {
-        QVERIFY(!c.runUntil([&] { return reported.done(); }, 2000, 1500));
+        const QDateTime sentAt = c.clock.now();
+        QVERIFY2(c.runUntil([&] { return reported.done(); }, 1000), qPrintable(tail(c)));
+        QVERIFY(sentAt.msecsTo(c.clock.now()) < 15000); // over before the next report
         setFaults();
     }
     QVERIFY2(c.runUntil([&] { return reported.done(); }, 100), qPrintable(tail(c)));
@@ -477,9 +481,11 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
     setFaults(endpoint, fault);
     auto download = start(outcomeOf(c.documents.downloadPrintPDF(QStringLiteral("1.5.0"), code, token)));
     if (isHeld(fault)) {
-        // Neither request has a time-out: the download waits as long as the server holds it.
-        QVERIFY(!c.runUntil([&] { return download.done(); }, 2000, 1500));
-        QVERIFY(c.opener.opened.isEmpty());
+        // Each request ends by its own deadline, however long the server holds it.
+        const QDateTime sentAt = c.clock.now();
+        QVERIFY2(c.runUntil([&] { return download.done(); }, 1000), qPrintable(tail(c)));
+        QVERIFY(sentAt.msecsTo(c.clock.now())
+                <= DocumentDownloader::kLinkTimeoutMs + DocumentDownloader::kFileCheckTimeoutMs + 1000);
         setFaults();
     }
     QVERIFY2(c.runUntil([&] { return download.done(); }, 100), qPrintable(tail(c)));

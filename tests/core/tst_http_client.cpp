@@ -186,6 +186,29 @@ private Q_SLOTS:
         QCOMPARE(pending.value().failure->kind, HttpFailure::Kind::Deadline);
     }
 
+    void cancelAllEndsEveryOpenRequest()
+    {
+        VirtualClock clock;
+        TestServer server;
+        server.replyWith(TestReply::hold());
+        HttpClient http(clock, TestServer::caCertificates());
+        auto post = start(http.post(QUrl(server.origin() + "/a"), {}, "x"));
+        auto head = start(http.head(QUrl(server.origin() + "/b"), {}, 60000));
+        QVERIFY(waitUntil([&] { return server.heldCount() == 2; }));
+        http.cancelAll();
+        QVERIFY(waitUntil([&] { return post.done() && head.done(); }));
+        for (const HttpResponse &r : {post.value(), head.value()}) {
+            QVERIFY(r.failure);
+            QCOMPARE(r.failure->kind, HttpFailure::Kind::Cancelled);
+        }
+        QCOMPARE(http.requestsInFlight(), 0);
+        // Requests after it go as usual.
+        server.replyWith(TestReply::text("ok"));
+        const HttpResponse later = await(http.get(QUrl(server.origin() + "/c"), {}, 5000));
+        QVERIFY(later.ok());
+        QCOMPARE(later.body, QByteArray("ok"));
+    }
+
     void noDeadlineMeansWaiting()
     {
         VirtualClock clock;

@@ -86,7 +86,7 @@ struct MonitoringFixture : SessionFixture
     explicit MonitoringFixture(ProtocolSetup setup = {})
         : SessionFixture(std::move(setup), /*connectCaches=*/false)
     {
-        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat});
+        connectSession(appManager, {.apiHelper = &apiHelper, .heartbeat = &heartbeat, .http = &http});
         holder.setNavigator(&navigator);
         navigator.push(Screen::CourseList);
         server.setHandler([this](const TestRequest &request) {

@@ -1,9 +1,11 @@
 // The heartbeat's timing, sends and commands, and the handling of playback-report replies,
 // in virtual time against the local test server.
 
+#include "catalogue/CourseCardFormat.h"
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "monitoring/MonitoringFixture.h"
+#include "support/JsonText.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
 
@@ -87,6 +89,7 @@ bool handleCourseStatus(MonitoringFixture &f, const QString &data, const QString
 {
     f.logIn();
     initializeHandler(f);
+    f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), course, 1, QStringLiteral("L-1")); // the course plays
     auto run = start(f.handler.handleServerResponse(doneReply(*json::parse(data.toUtf8())), course));
     f.clock.advance(500);
     return run.done();
@@ -119,8 +122,10 @@ private Q_SLOTS:
         QCOMPARE(beat.field("lesson_id"), QStringLiteral("L-1"));
         QCOMPARE(beat.field("chapter_id"), QStringLiteral("CH-1"));
         QCOMPARE(beat.field("login_token"), kLoginToken);
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); })); // answered within its period
         f.clock.advance(15000);
         QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 2; }));
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
 
         f.heartbeat.setWatchingVideo(false);
         QCOMPARE(f.heartbeat.timerPeriodSeconds(), 180);
@@ -128,10 +133,12 @@ private Q_SLOTS:
         QCOMPARE(f.events("SYNC").size(), 0);
         f.clock.advance(1);
         QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 1; }));
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
         f.clock.advance(180000); // one timer only: one beat per period, no PLAYING left over
         QVERIFY(waitUntil([&] { return f.events("SYNC").size() == 2; }));
         QCOMPARE(f.events("PLAYING").size(), 2);
 
+        QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
         await(f.heartbeat.forceSendHeartbeat());
         QCOMPARE(f.events("SYNC").size(), 3);
         QVERIFY(f.leakedToken().isEmpty());
@@ -215,7 +222,13 @@ private Q_SLOTS:
 
         const QString tick = QStringLiteral("[SimpleHeartbeat] ⏰ Timer triggered - sending heartbeat");
         const int ticksBefore = f.log.count(tick);
-        f.clock.advance(30000);
+        // Each beat answered before the next is due, as a server that keeps up answers it.
+        for (qint64 passed = 0; passed < 30000;) {
+            const qint64 step = std::min<qint64>(qint64(period) * 1000, 30000 - passed);
+            f.clock.advance(step);
+            passed += step;
+            QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); }));
+        }
         QCOMPARE(f.log.count(tick) - ticksBefore, beats);
         QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 1 + beats; }));
     }
@@ -315,6 +328,64 @@ private Q_SLOTS:
         await(f.heartbeat.forceSendHeartbeat());
         QVERIFY(f.heartbeat.isActive());
         QVERIFY(f.heartbeat.hasTimer());
+    }
+
+    // Only a delivered beat is logged as sent.
+    void beatOutcomeIsLoggedTruthfully_data()
+    {
+        QTest::addColumn<QString>("answer");
+        QTest::addColumn<bool>("delivered");
+        QTest::newRow("answered") << "done" << true;
+        QTest::newRow("connection reset") << "reset" << false;
+        QTest::newRow("HTTP 503") << "503" << false;
+        QTest::newRow("no answer before the deadline") << "hold" << false;
+    }
+    void beatOutcomeIsLoggedTruthfully()
+    {
+        QFETCH(QString, answer);
+        QFETCH(bool, delivered);
+        MonitoringFixture f;
+        f.syncReply = [answer](const QString &, const TestRequest &) {
+            if (answer == QLatin1String("reset"))
+                return TestReply::reset();
+            if (answer == QLatin1String("503"))
+                return TestReply::text("busy", 503, "Service Unavailable");
+            if (answer == QLatin1String("hold"))
+                return TestReply::hold();
+            return TestReply::json(doneReply());
+        };
+        playingCourse(f);
+        auto beat = start(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(waitUntil([&] {
+            f.clock.advance(5000);
+            return beat.done();
+        }));
+        QCOMPARE(f.log.has(QStringLiteral("[SimpleHeartbeat] ✅ Heartbeat sent successfully")), delivered);
+        QCOMPARE(f.log.hasPrefix(QStringLiteral("[SimpleHeartbeat] ❌ Heartbeat error: ")), !delivered);
+        QVERIFY(f.heartbeat.isActive());
+    }
+
+    // Against a server that stopped answering, beats do not pile up on the connections.
+    void oneBeatOpenAtATime()
+    {
+        MonitoringFixture f;
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::hold(); };
+        playingCourse(f);
+        f.heartbeat.setWatchingVideo(true);
+        auto first = start(f.heartbeat.forceSendHeartbeat());
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        for (int tick = 0; tick < 3; ++tick) // 45 s: three beats due while the first is open
+            f.clock.advance(15000);
+        VirtualClock::drain();
+        QCOMPARE(f.events("PLAYING").size(), 1);
+        QCOMPARE(f.log.count(QStringLiteral("[SimpleHeartbeat] ⚠️ Previous heartbeat still waiting for its reply - skipping this beat")),
+                 3);
+        // Once the open one ends (its deadline), the pace goes on.
+        f.clock.advance(15000);
+        QVERIFY(waitUntil([&] { return first.done(); }));
+        f.syncReply = [](const QString &, const TestRequest &) { return TestReply::json(doneReply()); };
+        f.clock.advance(15000);
+        QVERIFY(waitUntil([&] { return f.events("PLAYING").size() == 2; }));
     }
 
     void startWithoutSessionStaysInactive()
@@ -680,6 +751,74 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.rec.snackBars.at(0).text, QStringLiteral("elsewhere"));
         QVERIFY(f.forceLogout.globalActive());
         CourseListLogic::resetProcessFlags();
+    }
+
+    // After a spent quota or an expiry the course list shows the course as such at once: no
+    // "ดูต่อ" on a course that would only throw the student out again.
+    void courseCardAfterTimesUpOrExpiry_data()
+    {
+        QTest::addColumn<QString>("via"); // a playback report's reply or a heartbeat's
+        QTest::addColumn<QString>("command");
+        QTest::addColumn<QString>("record"); // the course's status record in the reply
+        QTest::addColumn<QString>("timeLeft");
+        const QString spent = R"({"course_id": "C-1", "timesup_already": 1, "course_play_left": 0})";
+        const QString expired = R"({"course_id": "C-1", "expiration_already": true, "course_play_left": 30})";
+        QTest::newRow("report: TIMES_UP") << "report" << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("report: EXPIRED") << "report" << "EXPIRED" << expired << "00:30";
+        QTest::newRow("report: quota flag only") << "report" << "" << spent << "00:00:00";
+        QTest::newRow("report: expiry flag only") << "report" << "" << expired << "00:30";
+        QTest::newRow("heartbeat: TIMES_UP") << "beat" << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("heartbeat: EXPIRED") << "beat" << "EXPIRED" << expired << "00:30";
+    }
+    void courseCardAfterTimesUpOrExpiry()
+    {
+        QFETCH(QString, via);
+        QFETCH(QString, command);
+        QFETCH(QString, record);
+        QFETCH(QString, timeLeft);
+        MonitoringFixture f;
+        f.logIn();
+        UserData user = *f.appManager.userData();
+        user.courseCodes = {QStringLiteral("C-1")};
+        user.courseData = Json{{"C-1",
+                                {{"course_id", "C-1"},
+                                 {"course_name", "Course"},
+                                 {"course_play_length", 3600},
+                                 {"course_play_left", 30},
+                                 {"timesup_already", 0},
+                                 {"expiration_already", 0},
+                                 {"list_lesson_chapter", Json::object()}}}};
+        f.appManager.setUserData(user);
+        LastPlayAPI lastPlayApi{f.http, f.apiConfig, f.deviceInfo};
+        LastPlayCache cache{lastPlayApi, f.storage, f.appManager, f.clock};
+        CourseListState state;
+        CourseListLogic logic(state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
+        await(logic.loadCourseData());
+        QCOMPARE(state.activeCourses().size(), 1);
+        QCOMPARE(CourseCardFormat::courseCardInfo(state.activeCourses().first(), false, nullptr, f.clock.now()).timeLeft,
+                 QStringLiteral("00:30"));
+
+        Json reply = doneReply(Json::array({parsed(record)}));
+        if (!command.isEmpty())
+            reply["AppProcess"] = json::str(command);
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), QStringLiteral("C-1"), 1, QStringLiteral("L-1"));
+        await(f.heartbeat.startHeartbeat());
+        if (via == QLatin1String("beat")) {
+            f.syncReply = [reply](const QString &, const TestRequest &) { return TestReply::json(reply); };
+            await(f.heartbeat.forceSendHeartbeat());
+        } else {
+            start(f.handler.handleServerResponse(reply, QStringLiteral("C-1")));
+        }
+
+        QVERIFY(waitUntil([&] { return state.expiredCourses().size() == 1; }));
+        QCOMPARE(state.activeCourses().size(), 0);
+        const CourseCardInfo card = CourseCardFormat::courseCardInfo(state.expiredCourses().first(), true, nullptr, f.clock.now());
+        QVERIFY(card.expired);
+        QCOMPARE(card.button.text, QStringLiteral("หมดอายุ"));
+        QVERIFY(!card.button.enabled);
+        QCOMPARE(card.timeLeft, timeLeft);
+        f.clock.advance(3000); // the sequences' pauses run out
+        VirtualClock::drain();
     }
 
     void playingReplyLogoutHandledByBothWithoutDoubleLogout()

@@ -1,8 +1,11 @@
 // Session monitoring against the real demo server: a second login of the same account forces
 // the first client out; a spent quota and an expired course send it back to the course list.
 
+#include "models/LessonModel.h"
 #include "models/UserData.h"
 #include "monitoring/MonitoringFixture.h"
+#include "player/PlaybackFixture.h"
+#include "player/VideoPlayerView.h"
 #include "support/DemoServerProcess.h"
 
 #include <QDir>
@@ -46,6 +49,78 @@ struct Client : MonitoringFixture
         heartbeat.setWatchingVideo(true);
     }
 };
+
+// A client whose lesson screens hold real video views (with a fake engine: no picture needed).
+struct PlayerClient : PlaybackFixture
+{
+    explicit PlayerClient(const BuildSettings &s)
+        : PlaybackFixture(fixedSettings(s))
+    {
+    }
+
+    bool logInAsDemo()
+    {
+        const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
+        if (!result || !AuthService::isLoginSuccess(result->reply))
+            return false;
+        forceLogout.resetAfterLogin();
+        navigator.clearAndPush(Screen::CourseList);
+        appManager.setUserData(UserData::fromApiResponse(result->reply));
+        return true;
+    }
+
+    // A lesson screen's video view on the chapter, shown once the heartbeat runs.
+    std::unique_ptr<VideoPlayerView> open(const VideoViewInputs &inputs)
+    {
+        auto view = std::make_unique<VideoPlayerView>(inputs, playback());
+        if (!waitUntil([&] {
+                clock.advance(VideoPlayerView::kHeartbeatRetryMs);
+                return view->state() == VideoPlayerView::kPlayer;
+            }))
+            qFatal("the video view did not show its player");
+        return view;
+    }
+
+    // Leaving the lesson screen, as it tells the heartbeat.
+    void leave(std::unique_ptr<VideoPlayerView> &view)
+    {
+        const QString course = view->inputs().courseId;
+        view.reset();
+        heartbeat.setWatchingVideo(false);
+        heartbeat.updateCourseInfo(std::nullopt, course, std::nullopt, std::nullopt);
+    }
+
+    // One report as the player sends it for the view's chapter.
+    QCoro::Task<> report(const VideoPlayerView &view, qint64 position)
+    {
+        const VideoViewInputs &in = view.inputs();
+        return tracking.sendPlayingEvent(in.chapter.id, in.courseId, position, in.lesson.id, kDemoStudent());
+    }
+
+    QString kDemoStudent() const { return appManager.userData()->studentId; }
+};
+
+// The first chapter of a course of the record, as its lesson screen would choose it.
+std::optional<VideoViewInputs> firstChapter(const UserData &user, const QString &courseId)
+{
+    const std::string key = courseId.toStdString();
+    const Json *course = json::find(user.courseData, key.c_str());
+    const Json *lessons = course ? json::find(*course, "list_lesson_chapter") : nullptr;
+    if (!lessons || !lessons->is_object())
+        return std::nullopt;
+    for (const auto &[id, lesson] : lessons->items()) {
+        const LessonModel model = LessonModel::fromJson(json::qstr(id), lesson);
+        if (!model.chapters.isEmpty() && model.chapters.first().videoPath)
+            return VideoViewInputs{courseId, model, model.chapters.first(), std::nullopt};
+    }
+    return std::nullopt;
+}
+
+// The heartbeat's line for one beat that names this course and index.
+QString beatLine(const QString &student, const QString &course, int index)
+{
+    return QStringLiteral("[SimpleHeartbeat] 📤 student_id: %1, course_id: %2, course_index: %3").arg(student, course).arg(index);
+}
 
 // A course of the demo account: "active" (time left), "spent" or "expired".
 QString courseOf(const Json &courseData, const QString &kind)
@@ -144,6 +219,84 @@ VARNELO_REQUIRE_DEMO_SERVER();
         await(client.heartbeat.forceSendHeartbeat());
         QVERIFY(client.heartbeat.isActive());
         QVERIFY(!client.forceLogout.globalActive());
+    }
+
+    // Two courses in one sitting: every beat and report names the course whose chapter
+    // plays, with that course's index; a late TIMES_UP for a course left changes nothing.
+    void beatsAndReportsNameTheCourseThatPlays()
+    {
+        PlayerClient c(*m_settings);
+        QVERIFY(c.logInAsDemo());
+        const UserData &user = *c.appManager.userData();
+        const QString student = user.studentId;
+        std::vector<VideoViewInputs> active;
+        std::optional<VideoViewInputs> spent;
+        for (const auto &[id, course] : user.courseData->items()) {
+            const auto inputs = firstChapter(user, json::qstr(id));
+            if (!inputs)
+                continue;
+            const bool expired = json::flag(course.value("expiration_already", Json()));
+            const bool timesUp = json::flag(course.value("timesup_already", Json()));
+            const qint64 left = json::integer(course.value("course_play_left", Json())).value_or(0);
+            if (!expired && timesUp && !spent)
+                spent = inputs;
+            const bool newIndex = active.empty() || user.courseIndexOf(active.front().courseId) != user.courseIndexOf(inputs->courseId);
+            if (!expired && !timesUp && left > 600 && active.size() < 2 && newIndex)
+                active.push_back(*inputs);
+        }
+        QCOMPARE(int(active.size()), 2);
+        QVERIFY(spent);
+        const VideoViewInputs &first = active[0];
+        const VideoViewInputs &second = active[1];
+        const int firstIndex = user.courseIndexOf(first.courseId);
+        const int secondIndex = user.courseIndexOf(second.courseId);
+        QVERIFY(firstIndex != 1 || secondIndex != 1);
+
+        c.navigator.push(Screen::Lesson);
+        auto view = c.open(first);
+        c.heartbeat.setWatchingVideo(true);
+        await(c.heartbeat.forceSendHeartbeat());
+        await(c.report(*view, 20));
+        QVERIFY(c.log.has(beatLine(student, first.courseId, firstIndex)));
+        c.leave(view);
+        c.navigator.pop();
+
+        // The second course, while the heartbeat still runs from the first.
+        c.log.clear();
+        c.navigator.push(Screen::Lesson);
+        view = c.open(second);
+        c.heartbeat.setWatchingVideo(true);
+        await(c.heartbeat.forceSendHeartbeat());
+        c.clock.advance(15000); // the next timed beat
+        QVERIFY(waitUntil([&] { return c.log.count(beatLine(student, second.courseId, secondIndex)) == 2; }));
+        await(c.report(*view, 35));
+        QVERIFY(c.log.has(QStringLiteral("[VideoTracking] 📤 PLAYING report - course_id: %1, course_index: %2, position: 35s")
+                              .arg(second.courseId)
+                              .arg(secondIndex)));
+        // What was sent names the second course only (the replies list every course).
+        for (const QString &line : c.log.lines())
+            if (line.startsWith(QStringLiteral("[SimpleHeartbeat] 📤")) || line.startsWith(QStringLiteral("[VideoTracking] 📤")))
+                QVERIFY2(!line.contains(first.courseId), qPrintable(line));
+        c.leave(view);
+        c.navigator.pop();
+
+        // A spent course's report, answered TIMES_UP only once the student is in another course.
+        c.navigator.push(Screen::Lesson);
+        view = c.open(*spent);
+        auto late = start(c.report(*view, 10));
+        c.leave(view);
+        view = c.open(second);
+        QVERIFY(waitUntil([&] { return late.done(); }));
+        c.clock.advance(3000);
+        VirtualClock::drain();
+        QVERIFY(c.log.has(QStringLiteral("[ResponseHandler] ⚠️ TIMES_UP for course %1, which no longer plays - ignored")
+                              .arg(spent->courseId)));
+        QCOMPARE(c.navigator.rec.topKind(), Screen::Lesson);
+        QVERIFY(c.navigator.rec.dialogs.empty());
+        QVERIFY(c.navigator.rec.snackBars.empty());
+        QVERIFY(c.heartbeat.isActive());
+        QVERIFY(c.heartbeat.playsCourse(second.courseId));
+        QVERIFY(c.appManager.userData());
     }
 
 private:

@@ -122,6 +122,80 @@ class TestSoak : public QObject
 {
     Q_OBJECT
 private Q_SLOTS:
+    // Five minutes of playback while the server answers the heartbeat but never a playback
+    // report (nor, at the end, the logout). The beats keep their video pace, one report at a
+    // time is open, a last play still goes through, and the logout completes on its own.
+    void fiveMinutesAgainstStalledReports()
+    {
+        MonitoringFixture f;
+        VideoTrackingService tracking{f.appManager, f.storage, f.deviceInfo, f.apiClient, f.handler};
+        const Json done{{"AppMessage", "Done!"}, {"ServerClockString", "2026-01-15 10:00:00"}};
+        // The sync client's requests carry no Accept header; the heartbeat's do.
+        f.syncReply = [&](const QString &event, const TestRequest &request) {
+            const bool fromSyncClient = request.header("Accept").isEmpty();
+            if (fromSyncClient && (event == QLatin1String("PLAYING") || event == QLatin1String("LOGOUT")))
+                return TestReply::hold();
+            if (event == QLatin1String("LAST_PLAY"))
+                return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", {{"course_id", "C1"}, {"chapter_id", "CH1"}}}});
+            return TestReply::json(done);
+        };
+        f.logIn();
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH1"), QStringLiteral("C1"), 1, QStringLiteral("L1"));
+        await(f.heartbeat.startHeartbeat());
+        f.heartbeat.setWatchingVideo(true);
+
+        const auto sent = [&](bool report) {
+            int n = 0;
+            for (const TestRequest &r : f.events(QStringLiteral("PLAYING")))
+                n += r.header("Accept").isEmpty() == report ? 1 : 0;
+            return n;
+        };
+        const auto beats = [&] { return sent(false); };
+        const auto reportsSent = [&] { return sent(true); };
+        int mostReportsOpen = 0;
+        int mostRequestsOpen = 0;
+        std::vector<StartedVoid> reports;
+        for (int tick = 1; tick <= 20; ++tick) { // 15 s apart: 5 minutes
+            reports.push_back(start(tracking.sendPlayingEvent(QStringLiteral("CH1"), QStringLiteral("C1"), tick * 15,
+                                                              QStringLiteral("L1"), kStudent)));
+            QVERIFY(waitUntil([&] { return reportsSent() == tick; }));
+            mostReportsOpen = std::max(mostReportsOpen, tracking.reportsInFlight());
+            mostRequestsOpen = std::max(mostRequestsOpen, f.http.requestsInFlight());
+            f.clock.advance(15000);
+            QVERIFY2(waitUntil([&] { return beats() == tick; }), qPrintable(QStringLiteral("beat %1").arg(tick)));
+            mostReportsOpen = std::max(mostReportsOpen, tracking.reportsInFlight());
+            mostRequestsOpen = std::max(mostRequestsOpen, f.http.requestsInFlight());
+            QVERIFY(waitUntil([&] { return !f.heartbeat.beatInFlight(); })); // the heartbeat is answered
+            mostReportsOpen = std::max(mostReportsOpen, tracking.reportsInFlight());
+            mostRequestsOpen = std::max(mostRequestsOpen, f.http.requestsInFlight());
+        }
+        QCOMPARE(beats(), 20);
+        QCOMPARE(reportsSent(), 20); // each ended by its deadline, in time for the next
+        QCOMPARE(f.heartbeat.timerPeriodSeconds(), 15);
+        QCOMPARE(mostReportsOpen, 1);
+        QVERIFY(mostRequestsOpen <= 2); // one report and at most one beat
+
+        const auto lastPlay = await(f.lastPlayApi.getLastPlay(QStringLiteral("C1"), 1, kLoginToken, kStudent));
+        QVERIFY(lastPlay.has_value());
+
+        auto logout = start(f.appManager.logout());
+        QVERIFY(waitUntil([&] {
+            f.clock.advance(1000);
+            return logout.done();
+        }));
+        QVERIFY(f.store.entries().isEmpty());
+        QVERIFY(!f.appManager.userData());
+        QVERIFY(!f.heartbeat.isActive());
+        QVERIFY(f.log.has(QStringLiteral("[DEBUG] AppManager.logout() - ✅ Session data cleared from storage")));
+        QVERIFY(waitUntil([&] { return f.http.requestsInFlight() == 0; }));
+        // Nothing of the ended session comes back as a "login elsewhere".
+        f.clock.advance(6000);
+        VirtualClock::drain();
+        QVERIFY(!f.forceLogout.globalActive());
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QCOMPARE(f.navigator.rec.topKind(), Screen::CourseList);
+    }
+
     void longSessionLeavesNothingBehind()
     {
         MonitoringFixture f;

@@ -153,6 +153,87 @@ private Q_SLOTS:
         QVERIFY(f.navigator.rec.dialogs.empty());
         QVERIFY(f.appManager.userData());
     }
+
+    void oneReportOpenAtATime()
+    {
+        TrackingFixture f;
+        f.logIn();
+        f.server.replyWith(TestReply::hold());
+        auto first = start(f.tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), 15,
+                                                       QStringLiteral("L-1"), kStudent));
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        // The next tick finds the first still open: skipped, so reports arrive in order.
+        await(f.tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), 30, QStringLiteral("L-1"),
+                                          kStudent));
+        QVERIFY(f.log.has(QStringLiteral("[VideoTracking] ⚠️ Previous report still open - skipping this one (position 30s)")));
+        QCOMPARE(f.tracking.reportsInFlight(), 1);
+        QCOMPARE(f.events(QStringLiteral("PLAYING")).size(), 1);
+
+        // The open one ends by its deadline, before the next is due; then reports go again.
+        f.clock.advance(EnhancedApiClient::kEventTimeoutMs);
+        QVERIFY(waitUntil([&] { return first.done(); }));
+        QCOMPARE(f.tracking.reportsInFlight(), 0);
+        f.server.replyWith(TestReply::json(Json{{"AppMessage", "Done!"}}));
+        f.report(45);
+        QCOMPARE(f.events(QStringLiteral("PLAYING")).size(), 2);
+    }
+
+    // A reply that arrives after the student has moved on to another course.
+    void lateReplyForTheCourseLeft_data()
+    {
+        QTest::addColumn<QString>("reply");
+        QTest::addColumn<bool>("logsOut");
+        QTest::newRow("TIMES_UP command") << R"({"AppMessage": "Done!", "AppProcess": "TIMES_UP"})" << false;
+        QTest::newRow("EXPIRED command") << R"({"AppMessage": "Done!", "AppProcess": "EXPIRED"})" << false;
+        QTest::newRow("quota spent in the course data")
+            << R"({"AppMessage": "Done!", "Data": [{"course_id": "C1", "timesup_already": 1}]})" << false;
+        QTest::newRow("expiry in the course data")
+            << R"({"AppMessage": "Done!", "Data": [{"course_id": "C1", "expiration_already": true}]})" << false;
+        // A login elsewhere ends the session whatever plays.
+        QTest::newRow("LOGOUT command") << R"({"AppMessage": "Done!", "AppProcess": "LOGOUT"})" << true;
+        QTest::newRow("token mismatch")
+            << R"({"AppMessage": "Done!", "Data": [{"course_id": "C1", "student_account_encrypted_2_password": "|0therDev1ce|"}]})"
+            << true;
+    }
+    void lateReplyForTheCourseLeft()
+    {
+        QFETCH(QString, reply);
+        QFETCH(bool, logsOut);
+        TrackingFixture f;
+        f.logIn();
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH-1"), QStringLiteral("C1"), 1, QStringLiteral("L-1"));
+        await(f.heartbeat.startHeartbeat());
+        QVERIFY(f.heartbeat.isActive());
+        f.navigator.push(Screen::Lesson);
+        f.server.replyWith(TestReply::hold());
+        auto sent = start(f.tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), 15,
+                                                      QStringLiteral("L-1"), kStudent));
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+
+        // Another course's chapter opens; then the first course's reply comes.
+        f.heartbeat.updateCourseInfo(QStringLiteral("CH-9"), QStringLiteral("C2"), 2, QStringLiteral("L-9"));
+        const Json body = parsed(reply);
+        f.server.releaseHeld([&](const TestRequest &) { return TestReply::json(body); });
+        QVERIFY(waitUntil([&] { return sent.done(); }));
+        f.clock.advance(3000);
+        VirtualClock::drain();
+        f.clock.advance(3000);
+        VirtualClock::drain();
+
+        if (logsOut) {
+            QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
+            return;
+        }
+        QVERIFY(std::any_of(f.log.lines().begin(), f.log.lines().end(), [](const QString &line) {
+            return line.startsWith(QStringLiteral("[ResponseHandler] ⚠️ "))
+                   && line.endsWith(QLatin1String(" for course C1, which no longer plays - ignored"));
+        }));
+        QCOMPARE(f.navigator.rec.topKind(), Screen::Lesson); // still where the student is
+        QVERIFY(f.navigator.rec.dialogs.empty());
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        QVERIFY(f.heartbeat.isActive());
+        QVERIFY(f.appManager.userData());
+    }
 };
 
 QTEST_GUILESS_MAIN(TestVideoTracking)

@@ -64,11 +64,13 @@ private Q_SLOTS:
         QCOMPARE(view.state(), VideoPlayerView::kPreparing);
         QCOMPARE(view.statusTitle(), QStringLiteral("🔄 กำลังเตรียมระบบ..."));
         QCOMPARE(view.statusMessage(), QStringLiteral("กรุณารอสักครู่"));
+        // Without a session the start fails, and the log says so.
         QVERIFY(waitUntil([&] {
             return f.log.count(kAttempt) == 1
-                && f.log.has(QStringLiteral("[VideoPlayer] ✅ HeartbeatService started successfully - NO TIMER STARTED "
-                                            "(waiting for user to play video)"));
+                && f.log.has(QStringLiteral("[VideoPlayer] ❌ HeartbeatService did not start - trying again"));
         }));
+        QVERIFY(!f.log.has(QStringLiteral("[VideoPlayer] ✅ HeartbeatService started successfully - NO TIMER STARTED "
+                                          "(waiting for user to play video)")));
         QVERIFY(!f.heartbeat.isActive()); // no session stored
         QVERIFY(!view.player());
         QCOMPARE(f.enginesMade, 0);

@@ -97,12 +97,16 @@ private Q_SLOTS:
 
         const quint16 port = quint16(QUrl(varnelo::BuildSettings::compiledIn().baseUrl).port(443));
         QVERIFY2(!listening(port), "another server already holds the demo port");
+        QTemporaryDir serverState;
         Child server;
         server.process->setProcessChannelMode(QProcess::MergedChannels);
         server.process->start(serverPath, {QStringLiteral("--settings"), QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"),
                                            QStringLiteral("--cert"), media + QStringLiteral("/server.pem"),
                                            QStringLiteral("--key"), media + QStringLiteral("/server.key"),
-                                           QStringLiteral("--media"), media});
+                                           QStringLiteral("--media"), media,
+                                           // A state of this run's own: the media's default file keeps what
+                                           // earlier runs of the demo did (last plays, spent quota).
+                                           QStringLiteral("--state"), serverState.filePath(QStringLiteral("demo-state.sqlite"))});
         QString serverLog;
         connect(server.process.get(), &QProcess::readyRead, this, [&] { serverLog += QString::fromUtf8(server.process->readAll()); });
         QVERIFY2(QTest::qWaitFor([&] { return listening(port) || server.process->state() == QProcess::NotRunning; }, 15000)

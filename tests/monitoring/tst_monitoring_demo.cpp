@@ -19,6 +19,18 @@ using namespace varnelo::test;
 
 namespace {
 
+// Logs the fixture's client in and shows the course list, as the login screen does.
+bool logInAsDemoOn(MonitoringFixture &f)
+{
+    const auto result = await(f.auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
+    if (!result || !AuthService::isLoginSuccess(result->reply))
+        return false;
+    f.forceLogout.resetAfterLogin();
+    f.navigator.clearAndPush(Screen::CourseList);
+    f.appManager.setUserData(UserData::fromApiResponse(result->reply));
+    return true;
+}
+
 // One client of the service: the session and monitoring services as the application wires
 // them, against the demo server.
 struct Client : MonitoringFixture
@@ -28,17 +40,7 @@ struct Client : MonitoringFixture
     {
     }
 
-    // Logs in and shows the course list, as the login screen does.
-    bool logInAsDemo()
-    {
-        const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
-        if (!result || !AuthService::isLoginSuccess(result->reply))
-            return false;
-        forceLogout.resetAfterLogin();
-        navigator.clearAndPush(Screen::CourseList);
-        appManager.setUserData(UserData::fromApiResponse(result->reply));
-        return true;
-    }
+    bool logInAsDemo() { return logInAsDemoOn(*this); }
 
     // Opens a course's video view and starts playing, as the lesson screens do.
     void play(const QString &courseId)
@@ -58,16 +60,7 @@ struct PlayerClient : PlaybackFixture
     {
     }
 
-    bool logInAsDemo()
-    {
-        const auto result = await(auth.loginWithSingleSession(QStringLiteral("demo"), QStringLiteral("demo1234")));
-        if (!result || !AuthService::isLoginSuccess(result->reply))
-            return false;
-        forceLogout.resetAfterLogin();
-        navigator.clearAndPush(Screen::CourseList);
-        appManager.setUserData(UserData::fromApiResponse(result->reply));
-        return true;
-    }
+    bool logInAsDemo() { return logInAsDemoOn(*this); }
 
     // A lesson screen's video view on the chapter, shown once the heartbeat runs.
     std::unique_ptr<VideoPlayerView> open(const VideoViewInputs &inputs)

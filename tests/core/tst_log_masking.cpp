@@ -74,7 +74,7 @@ private Q_SLOTS:
     void maskJsonIsBoundedByTheReadersDepth()
     {
         Json deep = Json::array();
-        for (int i = 0; i < 20000; ++i)
+        for (int i = 0; i < 2 * json::kMaxDepth; ++i)
             deep = Json::array({std::move(deep)});
         const Json masked = Log::maskJson(Json::object({{"login_token", "|abcdef|"}, {"Data", deep}}));
         QCOMPARE(json::text(masked["login_token"]), QStringLiteral("<8 chars>"));

@@ -86,9 +86,9 @@ PlaybackDependencies AppContext::playbackDependencies(ScreenContext context)
         videoLifecycle,
         videoNavigation,
         [this](const QString &chapterId, const QString &courseId, qint64 position, const QString &lessonId,
-               const QString &studentId) {
-            // Not awaited: a slow report never holds up the player.
-            videoTracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId);
+               const QString &studentId, const QObject *player) {
+            // Not awaited: a slow report never holds up the player, and ends with it.
+            videoTracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId, player);
         },
         [this](QObject *parent) -> PlayerEngine * { return createPlayerEngine ? createPlayerEngine(parent) : nullptr; },
         [this, context] { navigationContext.setCurrentScreen(context); }};

@@ -119,9 +119,10 @@ const QList<QSslCertificate> &HttpClient::extraCaCertificates() const
     return m_extraCas;
 }
 
-QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs)
+QCoro::Task<HttpResponse> HttpClient::post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs,
+                                           const QObject *owner)
 {
-    return send(Method::Post, std::move(url), std::move(headers), std::move(body), timeoutMs);
+    return send(Method::Post, std::move(url), std::move(headers), std::move(body), timeoutMs, owner);
 }
 
 QCoro::Task<HttpResponse> HttpClient::get(QUrl url, HttpHeaders headers, qint64 timeoutMs)
@@ -135,7 +136,7 @@ QCoro::Task<HttpResponse> HttpClient::head(QUrl url, HttpHeaders headers, qint64
 }
 
 QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders headers, QByteArray body,
-                                           qint64 timeoutMs)
+                                           qint64 timeoutMs, const QObject *owner)
 {
     QNetworkRequest request(url);
     QSslConfiguration tls = QSslConfiguration::defaultConfiguration();
@@ -173,6 +174,15 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
     const auto forget = qScopeGuard([this, r = reply.get()] {
         m_open.removeIf([r](const QPointer<QNetworkReply> &open) { return !open || open == r; });
     });
+
+    // The reply is the connection's context: the link goes with the reply, whichever goes first.
+    if (owner)
+        connect(owner, &QObject::destroyed, reply.get(), [r = reply.get()] {
+            if (r->isRunning()) {
+                r->setProperty("varneloCancelled", true);
+                r->abort();
+            }
+        });
 
     // Counts every new TLS connection, Qt's own silent retries of a dropped one included.
     connect(reply.get(), &QNetworkReply::encrypted, this, [this] { ++m_handshakes; });

@@ -71,8 +71,10 @@ public:
     using CaSource = std::function<QList<QSslCertificate>()>;
     HttpClient(Clock &clock, CaSource extraCaCertificates, QObject *parent = nullptr);
 
-    // timeoutMs <= 0: no deadline of our own.
-    QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs = 0);
+    // timeoutMs <= 0: no deadline of our own. owner: the request ends (a Cancelled failure) when
+    // that object goes, e.g. a playback report with the player that sent it.
+    QCoro::Task<HttpResponse> post(QUrl url, HttpHeaders headers, QByteArray body, qint64 timeoutMs = 0,
+                                   const QObject *owner = nullptr);
     QCoro::Task<HttpResponse> get(QUrl url, HttpHeaders headers, qint64 timeoutMs = 0);
     QCoro::Task<HttpResponse> head(QUrl url, HttpHeaders headers = {}, qint64 timeoutMs = 0);
 
@@ -89,7 +91,7 @@ protected:
     // Where every request goes. A subclass may answer without a network: the fuzzing of whole
     // reply paths, where a socket per input would cost far more than the code under test.
     virtual QCoro::Task<HttpResponse> send(Method method, QUrl url, HttpHeaders headers, QByteArray body,
-                                           qint64 timeoutMs);
+                                           qint64 timeoutMs, const QObject *owner = nullptr);
 
 private:
     Clock &m_clock;

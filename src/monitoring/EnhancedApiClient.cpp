@@ -38,7 +38,7 @@ EnhancedApiClient::EnhancedApiClient(HttpClient &http, const ApiConfig &api, Sec
 QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QString courseId, int courseIndex,
                                           Json deviceInfo, QString appVersion, QString eventName,
                                           std::optional<QString> lessonId, QString loginToken, QString studentId,
-                                          bool isUserLogout, StillPlaying stillPlaying)
+                                          bool isUserLogout, StillPlaying stillPlaying, QPointer<const QObject> owner)
 {
     if (eventName == QLatin1String("LOGOUT") && isUserLogout)
         m_userLogoutPending = true;
@@ -49,6 +49,7 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
             {eventName, studentId, loginToken, QString::number(courseIndex), courseId, appVersion,
              json::dump(deviceInfo), lessonId, chapterId});
         request.timeoutMs = eventName == QLatin1String("LOGOUT") ? kLogoutTimeoutMs : kEventTimeoutMs;
+        request.owner = owner;
         const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok())
             co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);

@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <functional>
 #include <optional>
@@ -40,7 +41,7 @@ public:
     QCoro::Task<Json> sync(std::optional<QString> chapterId, QString courseId, int courseIndex, Json deviceInfo,
                            QString appVersion, QString eventName, std::optional<QString> lessonId,
                            QString loginToken, QString studentId, bool isUserLogout = false,
-                           StillPlaying stillPlaying = {});
+                           StillPlaying stillPlaying = {}, QPointer<const QObject> owner = {});
 
     // A user logout's LOGOUT event was sent and the server's "LOGOUT" answering it is expected.
     bool userLogoutPending() const { return m_userLogoutPending; }

@@ -37,8 +37,9 @@ int VideoTrackingService::getCourseIndexFromServer(const QString &courseId) cons
 }
 
 QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString courseId, qint64 position,
-                                                     QString lessonId, QString studentId)
+                                                     QString lessonId, QString studentId, QPointer<const QObject> player)
 {
+    const bool sentByPlayer = !player.isNull();
     QPointer<VideoTrackingService> self(this);
     const QString stream = courseId + QChar(0x1f) + lessonId + QChar(0x1f) + chapterId;
     if (m_open.contains(stream)) {
@@ -55,6 +56,10 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
         const std::optional<QString> token = co_await m_storage.getLoginToken();
         if (!self || !token || token->isEmpty())
             co_return;
+        if (sentByPlayer && !player) {
+            Log::tagged("VideoTracking", QStringLiteral("⚠️ The player closed before its report went out - not sent"));
+            co_return;
+        }
         const int courseIndex = getCourseIndexFromServer(courseId);
         Log::tagged("VideoTracking", QStringLiteral("📤 PLAYING report - course_id: %1, course_index: %2, position: %3s")
                                          .arg(courseId)
@@ -72,7 +77,7 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
         };
         const Json reply = co_await m_client.sync(chapterId, courseId, courseIndex, *deviceInfo, appVersion,
                                                   QStringLiteral("PLAYING"), lessonId, *token, studentId, false,
-                                                  std::move(stillPlaying));
+                                                  std::move(stillPlaying), player);
         if (!self || reply.is_null())
             co_return;
         co_await m_handler.handleServerResponse(reply, courseId);

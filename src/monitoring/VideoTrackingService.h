@@ -27,9 +27,10 @@ public:
     VideoTrackingService(AppManager &appManager, SecureStorageService &storage, const DeviceInfoProvider &device,
                          EnhancedApiClient &client, HeartbeatResponseHandler &handler, QObject *parent = nullptr);
 
-    // position: whole seconds of the player's position.
+    // position: whole seconds of the player's position. player: the report ends when it goes
+    // (none: it lives to its reply or its deadline).
     QCoro::Task<> sendPlayingEvent(QString chapterId, QString courseId, qint64 position, QString lessonId,
-                                   QString studentId);
+                                   QString studentId, QPointer<const QObject> player = {});
 
     // The course's index in the held record; 1 when it is found nowhere.
     int getCourseIndexFromServer(const QString &courseId) const;

@@ -278,7 +278,8 @@ void DesktopVideoPlayer::report()
     try {
         const double whole = std::trunc(m_position);
         const qint64 seconds = std::isfinite(whole) && whole > 0 ? qint64(whole) : 0;
-        m_deps.sendPlayingEvent(m_inputs.chapterId, m_inputs.courseId, seconds, m_inputs.lessonId, m_inputs.studentId);
+        m_deps.sendPlayingEvent(m_inputs.chapterId, m_inputs.courseId, seconds, m_inputs.lessonId, m_inputs.studentId,
+                                this);
     } catch (...) {
         // A report that fails to start is dropped; the next tick sends the next one.
     }

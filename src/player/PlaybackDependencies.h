@@ -19,9 +19,10 @@ class PlayerEngine;
 class VideoLifecycleHandler;
 class VideoNavigationService;
 
-// Starts one PLAYING report and does not wait for it; position in whole seconds.
+// Starts one PLAYING report and does not wait for it; position in whole seconds. The report
+// ends when player goes.
 using PlayingReporter = std::function<void(const QString &chapterId, const QString &courseId, qint64 position,
-                                           const QString &lessonId, const QString &studentId)>;
+                                           const QString &lessonId, const QString &studentId, const QObject *player)>;
 // A new engine owned by parent; nullptr when there is none to be had.
 using PlayerEngineFactory = std::function<PlayerEngine *(QObject *parent)>;
 

@@ -61,7 +61,7 @@ QCoro::Task<HttpResponse> EventRequest::send(HttpClient &http) const
 {
     // Not a coroutine: the arguments are copied into the client's own task, so the request
     // need not outlive the call.
-    return http.post(QUrl(url), headers, body(), timeoutMs);
+    return http.post(QUrl(url), headers, body(), timeoutMs, owner);
 }
 
 } // namespace varnelo

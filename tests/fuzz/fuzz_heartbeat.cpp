@@ -69,7 +69,10 @@ public:
     }
 
 protected:
-    QCoro::Task<HttpResponse> send(Method, QUrl, HttpHeaders, QByteArray, qint64) override { co_return m_reply; }
+    QCoro::Task<HttpResponse> send(Method, QUrl, HttpHeaders, QByteArray, qint64, const QObject *) override
+    {
+        co_return m_reply;
+    }
 
 private:
     HttpResponse m_reply;

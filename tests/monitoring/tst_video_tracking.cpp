@@ -178,6 +178,22 @@ private Q_SLOTS:
         QCOMPARE(f.events(QStringLiteral("PLAYING")).size(), 2);
     }
 
+    // A player's open report ends with the player, not at its deadline.
+    void aClosedPlayersReportEnds()
+    {
+        TrackingFixture f;
+        f.logIn();
+        f.server.replyWith(TestReply::hold());
+        auto player = std::make_unique<QObject>();
+        auto open = start(f.tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), 15,
+                                                      QStringLiteral("L-1"), kStudent, player.get()));
+        QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
+        player.reset();
+        QVERIFY(waitUntil([&] { return open.done(); })); // no time passes on the clock
+        QCOMPARE(f.tracking.reportsInFlight(), 0);
+        QCOMPARE(f.http.requestsInFlight(), 0);
+    }
+
     // A reply that arrives after the student has moved on to another course.
     void lateReplyForTheCourseLeft_data()
     {

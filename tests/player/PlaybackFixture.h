@@ -35,10 +35,10 @@ struct PlaybackFixture : MonitoringFixture
     PlaybackDependencies playback()
     {
         auto report = [this](const QString &chapterId, const QString &courseId, qint64 position,
-                             const QString &lessonId, const QString &studentId) {
+                             const QString &lessonId, const QString &studentId, const QObject *player) {
             reports.append({chapterId, courseId, position, lessonId, studentId});
             if (sendReports)
-                tracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId);
+                tracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId, player);
         };
         auto createEngine = [this](QObject *parent) -> PlayerEngine * {
             if (!makeEngines)

@@ -93,6 +93,14 @@ bool isHeld(const QString &fault)
     return fault == QLatin1String("stall") || fault == QLatin1String("drip");
 }
 
+// How far the clock moves per look while a request is waited for. A held reply waits for its
+// deadline, which the clock brings on; any other arrives in real time, and the clock stands
+// still meanwhile, or a 50 MB reply that takes a second or two would meet a deadline first.
+qint64 clockStep(const QString &fault)
+{
+    return isHeld(fault) ? 2000 : 0;
+}
+
 } // namespace
 
 class TestFaultMatrix : public QObject
@@ -412,7 +420,7 @@ void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &ex
     QVERIFY(c.heartbeat.isActive());
     setFaults(QStringLiteral("sync"), fault);
     auto sent = start(c.heartbeat.forceSendHeartbeat());
-    QVERIFY2(c.runUntil([&] { return sent.done(); }, isHeld(fault) ? 2000 : 100), qPrintable(tail(c)));
+    QVERIFY2(c.runUntil([&] { return sent.done(); }, clockStep(fault)), qPrintable(tail(c)));
     QVERIFY2(c.log.hasPrefix(expected), qPrintable(tail(c)));
     QVERIFY(c.heartbeat.isActive());
     checkSessionKept(c);
@@ -427,7 +435,7 @@ void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &ex
         QVERIFY(sentAt.msecsTo(c.clock.now()) < 15000); // over before the next report
         setFaults();
     }
-    QVERIFY2(c.runUntil([&] { return reported.done(); }, 100), qPrintable(tail(c)));
+    QVERIFY2(c.runUntil([&] { return reported.done(); }, 0), qPrintable(tail(c)));
     const Json reply = reported.value();
     if (report.isEmpty()) {
         QCOMPARE(json::textOf(reply, "AppMessage"), QStringLiteral("Done!"));
@@ -452,7 +460,7 @@ void TestFaultMatrix::runLastPlay(Client &c, const QString &fault, const QString
     c.lastPlayCache.saveToCache(kCourse, cached);
     setFaults(QStringLiteral("last_play"), fault);
     auto pass = start(c.lastPlayCache.updateAllCoursesInBackground());
-    QVERIFY2(c.runUntil([&] { return pass.done(); }, isHeld(fault) ? 2000 : 100), qPrintable(tail(c)));
+    QVERIFY2(c.runUntil([&] { return pass.done(); }, clockStep(fault)), qPrintable(tail(c)));
     QVERIFY2(c.log.hasPrefix(expected), qPrintable(tail(c)));
     const std::optional<Json> now = c.lastPlayCache.getCachedLastPlay(kCourse);
     QVERIFY(now);
@@ -488,7 +496,7 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
                 <= DocumentDownloader::kLinkTimeoutMs + DocumentDownloader::kFileCheckTimeoutMs + 1000);
         setFaults();
     }
-    QVERIFY2(c.runUntil([&] { return download.done(); }, 100), qPrintable(tail(c)));
+    QVERIFY2(c.runUntil([&] { return download.done(); }, 0), qPrintable(tail(c)));
 
     const bool triedDirect = c.log.hasPrefix(QStringLiteral("[PDF] 🔄 Trying direct download method for print PDF..."));
     if (expected == QLatin1String("link") || expected == QLatin1String("opened")) {

@@ -33,12 +33,8 @@ private Q_SLOTS:
         VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         m_media = m_dir.filePath(QStringLiteral("media"));
-        QProcess make;
-        make.start(QStringLiteral("bash"),
-                   {QStringLiteral(VARNELO_SOURCE_DIR "/scripts/make-demo-media"), QStringLiteral("--no-video"), m_media});
-        QVERIFY(make.waitForFinished(60000));
-        QVERIFY2(make.exitStatus() == QProcess::NormalExit && make.exitCode() == 0,
-                 make.readAllStandardError().constData());
+        const QString made = test::DemoServerProcess::makeMedia(m_media);
+        QVERIFY2(made.isEmpty(), qPrintable(made));
         QFile caFile(m_media + QStringLiteral("/ca.pem"));
         QVERIFY(caFile.open(QIODevice::ReadOnly));
         m_ssl = QSslConfiguration::defaultConfiguration();

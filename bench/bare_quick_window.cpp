@@ -24,12 +24,13 @@ int main(int argc, char **argv)
     }
     QGuiApplication app(argc, argv);
     QQmlApplicationEngine engine;
-    engine.loadData(draw ? "import QtQuick\n"
-                           "Window { width: 1280; height: 800; visible: true; color: \"black\"\n"
-                           "  Rectangle { x: 40; y: 40; width: 300; height: 200; radius: 12; color: \"white\"\n"
-                           "    Text { anchors.centerIn: parent; font.family: \"Loma\"; font.pixelSize: 18;\n"
-                           "           text: \"\\u0e04\\u0e2d\\u0e23\\u0e4c\\u0e2a\\u0e40\\u0e23\\u0e35\\u0e22\\u0e19\" } } }"
-                         : "import QtQuick\nWindow { width: 1280; height: 800; visible: true; color: \"black\" }");
+    engine.loadData(
+        draw ? "import QtQuick\n"
+               "Window { width: 1280; height: 800; visible: true; color: \"black\"\n"
+               "  Rectangle { x: 40; y: 40; width: 300; height: 200; radius: 12; color: \"white\"\n"
+               "    Text { anchors.centerIn: parent; font.family: \"Loma\"; font.pixelSize: 18;\n"
+               "           text: \"\\u0e04\\u0e2d\\u0e23\\u0e4c\\u0e2a\\u0e40\\u0e23\\u0e35\\u0e22\\u0e19\" } } }"
+             : "import QtQuick\nWindow { width: 1280; height: 800; visible: true; color: \"black\" }");
     auto *window = qobject_cast<QQuickWindow *>(engine.rootObjects().value(0));
     if (!window)
         return 1;

@@ -16,8 +16,8 @@ namespace {
 
 constexpr int kCourses = 1000;
 
-const QStringList kSubjects = {"ฟิสิกส์", "คณิตศาสตร์", "เคมี", "ชีววิทยา", "English", "ภาษาไทย", "สังคม",
-                               "TGAT", "TPAT 1", "TPAT 3", "NETSAT", "สอวน.", "ทบทวน", "Buffet"};
+const QStringList kSubjects = {"ฟิสิกส์", "คณิตศาสตร์", "เคมี",    "ชีววิทยา", "English", "ภาษาไทย", "สังคม",
+                               "TGAT", "TPAT 1",   "TPAT 3", "NETSAT", "สอวน.",   "ทบทวน",   "Buffet"};
 const QStringList kKinds = {"ปูพื้นฐาน", "สรุปเข้ม", "ตะลุยโจทย์", "Mock Test", "Summary", "Basic", ""};
 
 QList<CourseModel> generateCourses(int count, int firstNumber)

@@ -79,9 +79,8 @@ private:
         big.body = bench::loginReplyText();
         const TestReply plain = TestReply::json({{"AppMessage", "Done!"}});
         TestServer server;
-        server.setHandler([&](const TestRequest &request) {
-            return request.path.contains(kLoginPath.toUtf8()) ? big : plain;
-        });
+        server.setHandler(
+            [&](const TestRequest &request) { return request.path.contains(kLoginPath.toUtf8()) ? big : plain; });
         m_port.store(server.port());
         QEventLoop loop; // QThread::quit ends it
         loop.exec();
@@ -127,10 +126,10 @@ struct Client
     {
         connectSession(appManager, {.resumeCache = &resumeCache, .lastPlayCache = &lastPlayCache});
         const ScreenId screen = navigator.push(Screen::Login);
-        login = std::make_unique<LoginController>(
-            ScreenContext{&navigator, screen},
-            LoginDependencies{clock, auth, lifecycleService, appManager, resumeCache, opener, clipboard, holder,
-                              settings.passwordRecoveryUrl});
+        login = std::make_unique<LoginController>(ScreenContext{&navigator, screen},
+                                                  LoginDependencies{clock, auth, lifecycleService, appManager,
+                                                                    resumeCache, opener, clipboard, holder,
+                                                                    settings.passwordRecoveryUrl});
     }
 
     SystemClock clock;
@@ -180,8 +179,7 @@ Outcome logIn(const QString &origin)
         if (client.login->isLoading() || client.courseListLogic)
             return;
         client.courseListLogic = std::make_unique<CourseListLogic>(
-            client.courseList, nullptr,
-            CourseListDependencies{client.appManager, client.lastPlayCache, client.clock});
+            client.courseList, nullptr, CourseListDependencies{client.appManager, client.lastPlayCache, client.clock});
         [](Client &c, bool &finished) -> QCoro::Task<> {
             co_await c.courseListLogic->loadCourseData();
             finished = true;
@@ -214,8 +212,7 @@ int main(int argc, char **argv)
     std::vector<double> sorted = o.gaps;
     std::sort(sorted.begin(), sorted.end(), std::greater<>());
     const auto over = std::count_if(sorted.begin(), sorted.end(), [](double g) { return g > 16.0; });
-    std::fprintf(stdout,
-                 "%s in %.0f ms; longest UI-thread stall %.1f ms (next %.1f, %.1f); %ld stalls over 16 ms\n",
+    std::fprintf(stdout, "%s in %.0f ms; longest UI-thread stall %.1f ms (next %.1f, %.1f); %ld stalls over 16 ms\n",
                  o.ok ? "course list filled" : "FAILED", o.totalMs, sorted.empty() ? 0.0 : sorted[0],
                  sorted.size() > 1 ? sorted[1] : 0.0, sorted.size() > 2 ? sorted[2] : 0.0, long(over));
     return o.ok ? 0 : 1;

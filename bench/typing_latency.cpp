@@ -37,17 +37,20 @@ class MarkHandled : public QObject
 {
     Q_OBJECT
 public:
-    explicit MarkHandled(std::function<void()> mark) : m_mark(std::move(mark)) {}
+    explicit MarkHandled(std::function<void()> mark)
+        : m_mark(std::move(mark))
+    { }
 public Q_SLOTS:
     void mark() { m_mark(); }
+
 private:
     std::function<void()> m_mark;
 };
 
 constexpr int kCourses = 1000;
 
-const QStringList kSubjects = {"ฟิสิกส์", "คณิตศาสตร์", "เคมี", "ชีววิทยา", "English", "ภาษาไทย", "สังคม",
-                               "TGAT", "TPAT 1", "TPAT 3", "NETSAT", "สอวน.", "ทบทวน", "Buffet"};
+const QStringList kSubjects = {"ฟิสิกส์", "คณิตศาสตร์", "เคมี",    "ชีววิทยา", "English", "ภาษาไทย", "สังคม",
+                               "TGAT", "TPAT 1",   "TPAT 3", "NETSAT", "สอวน.",   "ทบทวน",   "Buffet"};
 const QStringList kKinds = {"ปูพื้นฐาน", "สรุปเข้ม", "ตะลุยโจทย์", "Mock Test", "Summary", "Basic", ""};
 
 // A student with 1,000 courses: one in eleven out of viewing time, one in thirteen expired.
@@ -90,8 +93,7 @@ QQuickItem *findIn(QQuickItem *item, const QString &name)
     return nullptr;
 }
 
-template<typename Pred>
-bool waitFor(Pred pred, int timeoutMs = 20000)
+template<typename Pred> bool waitFor(Pred pred, int timeoutMs = 20000)
 {
     QElapsedTimer t;
     t.start();
@@ -172,13 +174,20 @@ int main(int argc, char **argv)
     // Connected after the screen's own handler, so it runs once the controller has rebuilt.
     QObject::connect(field, SIGNAL(textChanged()), new MarkHandled([&] { handledAt = clock.nsecsElapsed() / 1e6; }),
                      SLOT(mark()));
-    QObject::connect(window, &QQuickWindow::afterAnimating, window,
-                     [&] { frameAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::frameSwapped, window,
-                     [&] { swapAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
-    QObject::connect(window, &QQuickWindow::beforeSynchronizing, window,
-                     [&] { syncAt = clock.nsecsElapsed() / 1e6; }, Qt::DirectConnection);
-    struct Keystroke { double total, handled, laidOut, synced; QString after; };
+    QObject::connect(
+        window, &QQuickWindow::afterAnimating, window, [&] { frameAt = clock.nsecsElapsed() / 1e6; },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::frameSwapped, window, [&] { swapAt = clock.nsecsElapsed() / 1e6; },
+        Qt::DirectConnection);
+    QObject::connect(
+        window, &QQuickWindow::beforeSynchronizing, window, [&] { syncAt = clock.nsecsElapsed() / 1e6; },
+        Qt::DirectConnection);
+    struct Keystroke
+    {
+        double total, handled, laidOut, synced;
+        QString after;
+    };
     std::vector<Keystroke> strokes;
     const QString query = QStringLiteral("ฟิสิกส์ ม.5");
     auto measure = [&](auto press) {

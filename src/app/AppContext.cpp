@@ -16,10 +16,9 @@ AppContext::AppContext()
 {
     connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &lessonCache, &http});
     connectLogoutNotice(forceLogout, logoutNotice);
-    navigator.setControllerFactory(
-        [this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
-            return createController(screen, arguments, context);
-        });
+    navigator.setControllerFactory([this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
+        return createController(screen, arguments, context);
+    });
 }
 
 QObject *AppContext::createController(Screen screen, const QVariantMap &arguments, ScreenContext context)
@@ -28,10 +27,9 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
     case Screen::Welcome:
         return new WelcomeController(context, clock);
     case Screen::Login:
-        return new LoginController(context, LoginDependencies{clock, auth, appLifecycleService, appManager, resumeCache,
-                                                              urlOpener, clipboard, navigationContext,
-                                                              settings.passwordRecoveryUrl, &forceLogout,
-                                                              &logoutNotice});
+        return new LoginController(
+            context, LoginDependencies{clock, auth, appLifecycleService, appManager, resumeCache, urlOpener, clipboard,
+                                       navigationContext, settings.passwordRecoveryUrl, &forceLogout, &logoutNotice});
     case Screen::Terms:
         return new LegalPageController(context, urlOpener, settings, settings.termsUrl,
                                        QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
@@ -49,9 +47,9 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
         return controller;
     }
     case Screen::Lesson: {
-        LessonScreenDependencies deps{clock,   appManager,   secureStorage, lastPlayApi,
-                                      heartbeat, toasts,     lessonCache,   connectivity,
-                                      settings.reachabilityProbeHost};
+        LessonScreenDependencies deps{clock,       appManager,   secureStorage,
+                                      lastPlayApi, heartbeat,    toasts,
+                                      lessonCache, connectivity, settings.reachabilityProbeHost};
         deps.registerScreen = [this, context] { navigationContext.setCurrentScreen(context); };
         deps.documents = &documents;
         deps.createVideoView = [this, context](VideoViewInputs inputs, QObject *parent) {
@@ -96,8 +94,8 @@ PlaybackDependencies AppContext::playbackDependencies(ScreenContext context)
 
 QCoro::Task<> AppContext::showLessonScreen(QString courseId, QString courseName)
 {
-    const ScreenId id = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), courseId},
-                                                        {QStringLiteral("courseName"), courseName}});
+    const ScreenId id = navigator.push(
+        Screen::Lesson, {{QStringLiteral("courseId"), courseId}, {QStringLiteral("courseName"), courseName}});
     if (auto *lessons = qobject_cast<LessonScreenController *>(navigator.controllerOf(id)))
         lessons->start();
     while (navigator.isShown(id))

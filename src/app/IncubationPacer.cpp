@@ -9,10 +9,13 @@ void IncubationPacer::followFrames(QQuickWindow *window)
     m_window = window;
     // Queued: the step comes after the frame is done, also where the frame is drawn on another
     // thread.
-    connect(window, &QQuickWindow::frameSwapped, this, [this] {
-        if (incubatingObjectCount() > 0)
-            scheduleStep();
-    }, Qt::QueuedConnection);
+    connect(
+        window, &QQuickWindow::frameSwapped, this,
+        [this] {
+            if (incubatingObjectCount() > 0)
+                scheduleStep();
+        },
+        Qt::QueuedConnection);
 }
 
 void IncubationPacer::incubatingObjectCountChanged(int count)

@@ -47,7 +47,8 @@ void connectSession(AppManager &appManager, SessionFollowers followers)
     }
     if (LastPlayCache *lastPlayCache = followers.lastPlayCache)
         // The next student on this machine must not see this one's last-play records.
-        QObject::connect(&appManager, &AppManager::loggedOut, lastPlayCache, [lastPlayCache] { lastPlayCache->clear(); });
+        QObject::connect(&appManager, &AppManager::loggedOut, lastPlayCache,
+                         [lastPlayCache] { lastPlayCache->clear(); });
     if (LessonCache *lessonCache = followers.lessonCache)
         // Also a forced logout ends here: the next student's courses are read from their own record.
         QObject::connect(&appManager, &AppManager::loggedOut, &appManager, [lessonCache] { lessonCache->clear(); });

@@ -76,7 +76,7 @@ QString formatDateString(const QString &text)
         if (!date)
             return text;
         return twoDigits(date->day()) + QLatin1Char('/') + twoDigits(date->month()) + QLatin1Char('/')
-            + QString::number(date->year());
+               + QString::number(date->year());
     }
     const QStringList parts = text.split(QLatin1Char('/'));
     if (parts.size() != 3)
@@ -89,7 +89,7 @@ QString formatDateString(const QString &text)
             return text;
     }
     return twoDigits(numbers[0]) + QLatin1Char('/') + twoDigits(numbers[1]) + QLatin1Char('/')
-        + QString::number(numbers[2]);
+           + QString::number(numbers[2]);
 }
 
 CardButton cardButton(bool expired, bool hasProgress, bool isTapped)

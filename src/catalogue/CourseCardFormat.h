@@ -35,11 +35,11 @@ struct CourseCardInfo
     bool hasProgress = false;
     QString lastViewTime;
     bool showLastPlayLine = false;
-    QString lessonTime;  // "เวลาบทเรียน"
-    QString studyTime;   // "เวลาที่เรียนได้"
-    QString timeLeft;    // "เวลาที่เหลือ"
-    QString daysLeft;    // "วันที่เหลือ"
-    QString expiryDate;  // "วันหมดอายุ"
+    QString lessonTime; // "เวลาบทเรียน"
+    QString studyTime;  // "เวลาที่เรียนได้"
+    QString timeLeft;   // "เวลาที่เหลือ"
+    QString daysLeft;   // "วันที่เหลือ"
+    QString expiryDate; // "วันหมดอายุ"
     CardButton button;
 
     QVariantMap toVariantMap() const;

@@ -11,10 +11,10 @@ namespace {
 // ---- the tables ----
 
 const QStringList kFilterLabels = {
-    QStringLiteral("ทั้งหมด"), QStringLiteral("ฟิสิกส์"), QStringLiteral("คณิตศาสตร์"), QStringLiteral("ชีววิทยา"),
-    QStringLiteral("เคมี"),    QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("ภาษาไทย"), QStringLiteral("สังคม"),
-    QStringLiteral("TGAT"),    QStringLiteral("TPAT 1"),  QStringLiteral("TPAT 3"),  QStringLiteral("TPAT 4"),
-    QStringLiteral("TPAT 5"),  QStringLiteral("NETSAT"),  QStringLiteral("สอวน."),   QStringLiteral("ทบทวน"),
+    QStringLiteral("ทั้งหมด"),  QStringLiteral("ฟิสิกส์"),      QStringLiteral("คณิตศาสตร์"), QStringLiteral("ชีววิทยา"),
+    QStringLiteral("เคมี"),    QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("ภาษาไทย"),  QStringLiteral("สังคม"),
+    QStringLiteral("TGAT"),   QStringLiteral("TPAT 1"),    QStringLiteral("TPAT 3"),   QStringLiteral("TPAT 4"),
+    QStringLiteral("TPAT 5"), QStringLiteral("NETSAT"),    QStringLiteral("สอวน."),    QStringLiteral("ทบทวน"),
 };
 
 struct FilterRule
@@ -29,7 +29,9 @@ const std::vector<FilterRule> kFilterRules = {
     {QStringLiteral("คณิตศาสตร์"), {QStringLiteral("คณิต"), QStringLiteral("math"), QStringLiteral("คณิตศาสตร์")}, {}},
     {QStringLiteral("ชีววิทยา"), {QStringLiteral("ชีววิทยา"), QStringLiteral("biology"), QStringLiteral("ชีว")}, {}},
     {QStringLiteral("เคมี"), {QStringLiteral("เคมี"), QStringLiteral("chemistry")}, {}},
-    {QStringLiteral("ภาษาอังกฤษ"), {QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("english"), QStringLiteral("อังกฤษ")}, {}},
+    {QStringLiteral("ภาษาอังกฤษ"),
+     {QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("english"), QStringLiteral("อังกฤษ")},
+     {}},
     {QStringLiteral("ภาษาไทย"), {QStringLiteral("ภาษาไทย"), QStringLiteral("ไทย"), QStringLiteral("thai")}, {}},
     {QStringLiteral("สังคม"), {QStringLiteral("สังคม"), QStringLiteral("สังคมศึกษา"), QStringLiteral("social")}, {}},
     {QStringLiteral("TGAT"), {QStringLiteral("tgat"), QStringLiteral("gat")}, {}},
@@ -39,7 +41,8 @@ const std::vector<FilterRule> kFilterRules = {
     {QStringLiteral("TPAT 5"), {QStringLiteral("tpat 5"), QStringLiteral("tpat5")}, {}},
     {QStringLiteral("NETSAT"), {QStringLiteral("netsat"), QStringLiteral("net sat")}, {}},
     {QStringLiteral("สอวน."), {QStringLiteral("สอวน"), QStringLiteral("โอลิมปิก"), QStringLiteral("olympic")}, {}},
-    {QStringLiteral("ทบทวน"), {QStringLiteral("ทบทวน"), QStringLiteral("review"), QStringLiteral("ทบทวนบทเรียน")},
+    {QStringLiteral("ทบทวน"),
+     {QStringLiteral("ทบทวน"), QStringLiteral("review"), QStringLiteral("ทบทวนบทเรียน")},
      {QStringLiteral("ทบทวน")}},
 };
 
@@ -50,12 +53,12 @@ struct TagColor
 };
 
 const std::vector<TagColor> kTagColors = {
-    {QStringLiteral("ทั้งหมด"), 0xFF2196F3}, {QStringLiteral("ฟิสิกส์"), 0xFF9C27B0},
+    {QStringLiteral("ทั้งหมด"), 0xFF2196F3},    {QStringLiteral("ฟิสิกส์"), 0xFF9C27B0},
     {QStringLiteral("คณิตศาสตร์"), 0xFFF44336}, {QStringLiteral("ชีววิทยา"), 0xFF8BC34A},
-    {QStringLiteral("เคมี"), 0xFFFFC107},    {QStringLiteral("ภาษาอังกฤษ"), 0xFF448AFF},
-    {QStringLiteral("TGAT"), 0xFF3F51B5},    {QStringLiteral("TPAT 1"), 0xFFFF5722},
-    {QStringLiteral("TPAT 3"), 0xFF00BCD4},  {QStringLiteral("TPAT 4"), 0xFFE91E63},
-    {QStringLiteral("TPAT 5"), 0xFF795548},  {QStringLiteral("ทบทวน"), 0xFF009688},
+    {QStringLiteral("เคมี"), 0xFFFFC107},      {QStringLiteral("ภาษาอังกฤษ"), 0xFF448AFF},
+    {QStringLiteral("TGAT"), 0xFF3F51B5},     {QStringLiteral("TPAT 1"), 0xFFFF5722},
+    {QStringLiteral("TPAT 3"), 0xFF00BCD4},   {QStringLiteral("TPAT 4"), 0xFFE91E63},
+    {QStringLiteral("TPAT 5"), 0xFF795548},   {QStringLiteral("ทบทวน"), 0xFF009688},
 };
 constexpr QRgb kOtherTagColor = 0xFF9E9E9E;
 constexpr QRgb kChipGreyBorder = 0xFFE0E0E0;
@@ -75,16 +78,26 @@ const std::vector<CategoryRow> kCardCategories = {
     {{QStringLiteral("tpat 5"), QStringLiteral("tpat5")}, QStringLiteral("TPAT 5"), 0xFF5D4037},
     {{QStringLiteral("t-gat"), QStringLiteral("tgat")}, QStringLiteral("TGAT"), 0xFF303F9F},
     {{QStringLiteral("บุฟเฟ่ต์"), QStringLiteral("buffet")}, QStringLiteral("Buffet"), 0xFFF57C00},
-    {{QStringLiteral("คณิตศาสตร์"), QStringLiteral("math"), QStringLiteral("คณิต")}, QStringLiteral("คณิตศาสตร์"), 0xFF7B1FA2},
+    {{QStringLiteral("คณิตศาสตร์"), QStringLiteral("math"), QStringLiteral("คณิต")},
+     QStringLiteral("คณิตศาสตร์"),
+     0xFF7B1FA2},
     {{QStringLiteral("ฟิสิกส์"), QStringLiteral("physics")}, QStringLiteral("ฟิสิกส์"), 0xFFD32F2F},
     {{QStringLiteral("ชีววิทยา"), QStringLiteral("biology"), QStringLiteral("ชีว")}, QStringLiteral("ชีววิทยา"), 0xFF689F38},
     {{QStringLiteral("เคมี"), QStringLiteral("chemistry")}, QStringLiteral("เคมี"), 0xFFFFA000},
-    {{QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("english"), QStringLiteral("อังกฤษ")}, QStringLiteral("อังกฤษ"), 0xFF2962FF},
+    {{QStringLiteral("ภาษาอังกฤษ"), QStringLiteral("english"), QStringLiteral("อังกฤษ")},
+     QStringLiteral("อังกฤษ"),
+     0xFF2962FF},
     {{QStringLiteral("ภาษาไทย"), QStringLiteral("ไทย"), QStringLiteral("thai")}, QStringLiteral("ภาษาไทย"), 0xFF512DA8},
-    {{QStringLiteral("สังคม"), QStringLiteral("social"), QStringLiteral("สังคมศึกษา")}, QStringLiteral("สังคม"), 0xFF616161},
+    {{QStringLiteral("สังคม"), QStringLiteral("social"), QStringLiteral("สังคมศึกษา")},
+     QStringLiteral("สังคม"),
+     0xFF616161},
     {{QStringLiteral("netsat"), QStringLiteral("net sat")}, QStringLiteral("NETSAT"), 0xFF388E3C},
-    {{QStringLiteral("สอวน"), QStringLiteral("โอลิมปิก"), QStringLiteral("olympic")}, QStringLiteral("สอวน."), 0xFF1976D2},
-    {{QStringLiteral("ทบทวน"), QStringLiteral("review"), QStringLiteral("ทบทวนบทเรียน")}, QStringLiteral("ทบทวน"), 0xFF00796B},
+    {{QStringLiteral("สอวน"), QStringLiteral("โอลิมปิก"), QStringLiteral("olympic")},
+     QStringLiteral("สอวน."),
+     0xFF1976D2},
+    {{QStringLiteral("ทบทวน"), QStringLiteral("review"), QStringLiteral("ทบทวนบทเรียน")},
+     QStringLiteral("ทบทวน"),
+     0xFF00796B},
 };
 const CardCategory kOtherCategory{QStringLiteral("อื่นๆ"), QColor::fromRgba(0xFF388E3C)};
 const CardCategory kExpiredCategory{QStringLiteral("หมดอายุ"), QColor::fromRgba(0xFF9E9E9E)};
@@ -104,7 +117,8 @@ const std::vector<KindRow> kKinds = {
     {{QStringLiteral("ตะลุยโจทย์"), QStringLiteral("advanced"), QStringLiteral("สอวน"), QStringLiteral("natsat"),
       QStringLiteral("avatar")},
      {QStringLiteral("ตะลุยโจทย์"), QColor::fromRgba(0xFF8E24AA), QStringLiteral("quiz-sheet")}},
-    {{QStringLiteral("mock")}, {QStringLiteral("MockTest"), QColor::fromRgba(0xFFE53935), QStringLiteral("assignment-sheet")}},
+    {{QStringLiteral("mock")},
+     {QStringLiteral("MockTest"), QColor::fromRgba(0xFFE53935), QStringLiteral("assignment-sheet")}},
 };
 const CourseKind kOtherKind{QStringLiteral("อื่นๆ"), QColor::fromRgba(0xFF43A047), QStringLiteral("graduation-cap")};
 

@@ -9,7 +9,6 @@
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
-#include "session/AppManager.h"
 #include "monitoring/NavigationService.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"

@@ -20,10 +20,7 @@ namespace {
 
 const char *const kTag = "CourseListScreen";
 
-QString msSince(const QDateTime &start, const Clock &clock)
-{
-    return QString::number(start.msecsTo(clock.now()));
-}
+QString msSince(const QDateTime &start, const Clock &clock) { return QString::number(start.msecsTo(clock.now())); }
 
 } // namespace
 
@@ -34,8 +31,8 @@ CourseListScreenController::CourseListScreenController(ScreenContext screen, Cou
     , m_deps(deps)
 {
     // No redraw callback: the state's `changed` signal is the redraw, and it dies with us.
-    m_logic = new CourseListLogic(m_state, {}, CourseListDependencies{deps.appManager, deps.lastPlayCache, deps.clock},
-                                  this);
+    m_logic =
+        new CourseListLogic(m_state, {}, CourseListDependencies{deps.appManager, deps.lastPlayCache, deps.clock}, this);
     m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
     m_chips = new KeyedListModel("label", {"label", "selected", "fillColor", "borderColor", "textColor", "bold"}, this);
     m_recentSection = new CourseSectionModel(this);
@@ -132,10 +129,11 @@ QCoro::Task<> CourseListScreenController::bootstrapCriticalData()
         auto cache = initializeLastPlayCacheImmediately();
         co_await std::move(load);
         co_await std::move(cache);
-        Log::tagged(kTag, QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
+        Log::tagged(kTag,
+                    QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
     } catch (const std::exception &e) {
         Log::tagged(kTag, QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
-                  + QStringLiteral("ms: ") + failureText(e));
+                              + QStringLiteral("ms: ") + failureText(e));
         throw;
     }
 }
@@ -158,7 +156,8 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         co_await m_logic->initializeLastPlayCache();
         if (!self)
             co_return;
-        Log::tagged(kTag, QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
+        Log::tagged(kTag,
+                    QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
         const auto count = m_state.recentCourses().size();
         m_state.setLastPlayDataAvailable(count > 0);
         if (count > 0)
@@ -174,7 +173,7 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         if (!self)
             co_return;
         Log::tagged(kTag, QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
-                  + QStringLiteral("ms: ") + failureText(e));
+                              + QStringLiteral("ms: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถโหลดคอร์สล่าสุดได้: ") + failureText(e));
         redraw();
     }
@@ -225,7 +224,8 @@ QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
         m_state.setLastPlayDataAvailable(count > 0);
         redraw();
         Log::tagged(kTag, QStringLiteral("✅ Background Last Play refresh completed - ")
-                  + (count > 0 ? QStringLiteral("Found %1 courses").arg(count) : QStringLiteral("No recent courses")));
+                              + (count > 0 ? QStringLiteral("Found %1 courses").arg(count)
+                                           : QStringLiteral("No recent courses")));
     } catch (const std::exception &e) {
         Log::tagged(kTag, QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถอัพเดตข้อมูลล่าสุดได้"));
@@ -266,8 +266,7 @@ void CourseListScreenController::search(const QString &text)
 
 void CourseListScreenController::chooseFilter(const QString &label)
 {
-    answerInput(
-        [&] { m_logic->updateFilter(CourseFilterLogic::filterAfterChipTap(label, m_state.selectedFilter())); });
+    answerInput([&] { m_logic->updateFilter(CourseFilterLogic::filterAfterChipTap(label, m_state.selectedFilter())); });
 }
 
 void CourseListScreenController::retry()
@@ -278,7 +277,8 @@ void CourseListScreenController::retry()
 
 const CourseModel *CourseListScreenController::findCourse(const QString &id) const
 {
-    for (const QList<CourseModel> *list : {&m_state.recentCourses(), &m_state.activeCourses(), &m_state.expiredCourses()})
+    for (const QList<CourseModel> *list :
+         {&m_state.recentCourses(), &m_state.activeCourses(), &m_state.expiredCourses()})
         for (const CourseModel &course : *list)
             if (course.id == id)
                 return &course;
@@ -329,7 +329,7 @@ void CourseListScreenController::openCourse(const Json &course)
     }
     m_screenGuard->tryAccept();
     Log::tagged(kTag, QStringLiteral("🎯 Course selected: ") + json::textOf(course, "id") + QStringLiteral(" (") + name
-              + QLatin1Char(')'));
+                          + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
 }
 
@@ -338,8 +338,8 @@ void CourseListScreenController::showOpenFailed()
     // The lesson screen could not be shown: the press must not pass in silence.
     if (m_disposed || !m_screen.isShown())
         return;
-    m_screen.navigator->showSnackBar(SnackBar{QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"), {},
-                                              QColor(0xFFE53935), kOpenFailedNoticeMs, {}, {}});
+    m_screen.navigator->showSnackBar(SnackBar{
+        QStringLiteral("ไม่สามารถเปิดคอร์สได้ กรุณาลองใหม่อีกครั้ง"), {}, QColor(0xFFE53935), kOpenFailedNoticeMs, {}, {}});
 }
 
 // ---- logout ----
@@ -370,8 +370,8 @@ QCoro::Task<> CourseListScreenController::logoutAsync()
         }
         Log::line(QStringLiteral("[ERROR] Logout failed: ") + failureText(e));
         if (screen.isShown())
-            screen.navigator->showSnackBar(SnackBar{QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e), {},
-                                                    QColor(0xFFE53935), 3000, {}, {}});
+            screen.navigator->showSnackBar(
+                SnackBar{QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e), {}, QColor(0xFFE53935), 3000, {}, {}});
     }
 }
 

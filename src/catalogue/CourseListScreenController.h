@@ -10,8 +10,8 @@
 #include "core/Json.h"
 #include "navigation/Navigator.h"
 
-#include <QCoro/QCoroTask>
 #include <QColor>
+#include <QCoro/QCoroTask>
 #include <QHash>
 #include <QObject>
 #include <QSet>

@@ -10,8 +10,7 @@ CourseListState::CourseListState(QObject *parent)
     : QObject(parent)
     , m_availableFilters(findAvailableFilters())
     , m_selectedFilter(CourseFilterLogic::allLabel())
-{
-}
+{ }
 
 void CourseListState::updateCourses(QList<CourseModel> active, QList<CourseModel> expired, QList<CourseModel> recent)
 {

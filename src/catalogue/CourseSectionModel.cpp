@@ -8,8 +8,7 @@ namespace varnelo {
 
 CourseSectionModel::CourseSectionModel(QObject *parent)
     : KeyedListModel("id", {"id", "title", "color", "icon", "expired", "rowKey", "cards"}, parent)
-{
-}
+{ }
 
 QByteArrayList CourseSectionModel::cardRoles()
 {

@@ -8,8 +8,7 @@ TapGuard::TapGuard(Clock &clock, qint64 holdMs, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
     , m_holdMs(holdMs)
-{
-}
+{ }
 
 bool TapGuard::tryAccept()
 {

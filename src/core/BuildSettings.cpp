@@ -15,8 +15,8 @@ namespace {
 bool isHttpsOrigin(const QString &url)
 {
     const QUrl u(url);
-    return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty()
-        && (u.path().isEmpty()) && !url.endsWith(QLatin1Char('/'));
+    return u.isValid() && u.scheme() == QLatin1String("https") && !u.host().isEmpty() && (u.path().isEmpty())
+           && !url.endsWith(QLatin1Char('/'));
 }
 } // namespace
 
@@ -87,7 +87,8 @@ const BuildSettings &BuildSettings::compiledIn()
 {
     static const BuildSettings settings = [] {
         QString error;
-        auto parsed = fromJson(QByteArray(compiledSettingsJson()), QString::fromUtf8(compiledSettingsBaseDir()), &error);
+        auto parsed =
+            fromJson(QByteArray(compiledSettingsJson()), QString::fromUtf8(compiledSettingsBaseDir()), &error);
         if (!parsed) {
             std::fprintf(stderr, "Unusable build settings: %s\n", qPrintable(error));
             std::abort();

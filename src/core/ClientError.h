@@ -14,8 +14,7 @@ public:
     explicit ClientError(QString message)
         : m_message(std::move(message))
         , m_what(text().toStdString())
-    {
-    }
+    { }
     const QString &message() const { return m_message; }
     QString text() const { return QStringLiteral("Exception: ") + m_message; }
     static QString typeName() { return QStringLiteral("ClientError"); }

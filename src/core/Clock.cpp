@@ -77,8 +77,7 @@ public:
     VirtualTimer(VirtualClock *clock, QObject *parent)
         : ClockTimer(parent)
         , m_clock(clock)
-    {
-    }
+    { }
     ~VirtualTimer() override
     {
         if (m_clock)
@@ -116,8 +115,7 @@ public:
 VirtualClock::VirtualClock(QDateTime start, QObject *parent)
     : Clock(parent)
     , m_now(std::move(start))
-{
-}
+{ }
 
 VirtualClock::~VirtualClock() = default;
 

@@ -20,14 +20,14 @@ public:
             return;
         m_state->open = true;
         if (auto waiter = std::exchange(m_state->waiter, {}))
-            QMetaObject::invokeMethod(QCoreApplication::instance(), [waiter] { waiter.resume(); },
-                                      Qt::QueuedConnection);
+            QMetaObject::invokeMethod(
+                QCoreApplication::instance(), [waiter] { waiter.resume(); }, Qt::QueuedConnection);
     }
     bool isOpen() const { return m_state->open; }
 
     bool await_ready() const noexcept { return m_state->open; }
     void await_suspend(std::coroutine_handle<> waiter) noexcept { m_state->waiter = waiter; }
-    void await_resume() const noexcept {}
+    void await_resume() const noexcept { }
 
 private:
     struct State

@@ -43,7 +43,8 @@ HttpFailure classify(QNetworkReply::NetworkError error, const QString &errorStri
     case QNetworkReply::ProxyConnectionRefusedError:
     case QNetworkReply::ProxyConnectionClosedError:
     case QNetworkReply::ProxyNotFoundError:
-        return {K::Connection, QStringLiteral("Connection failed: ") + errorString, QStringLiteral("ConnectionFailure")};
+        return {K::Connection, QStringLiteral("Connection failed: ") + errorString,
+                QStringLiteral("ConnectionFailure")};
     case QNetworkReply::TimeoutError:
     case QNetworkReply::ProxyTimeoutError:
         return {K::TransportTimeout, QStringLiteral("Connection timeout: ") + errorString,
@@ -157,7 +158,8 @@ QCoro::Task<HttpResponse> HttpClient::send(Method method, QUrl url, HttpHeaders 
         --m_inFlight;
         renewAccessManagerWhenIdle();
     });
-    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr, [](QNetworkReply *r) { r->deleteLater(); });
+    std::unique_ptr<QNetworkReply, void (*)(QNetworkReply *)> reply(nullptr,
+                                                                    [](QNetworkReply *r) { r->deleteLater(); });
     switch (method) {
     case Method::Get:
         reply.reset(m_nam->get(request));

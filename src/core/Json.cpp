@@ -15,10 +15,12 @@ SharedJson::SharedJson()
 
 SharedJson::SharedJson(Json value)
     : m_value(std::make_shared<const Json>(std::move(value)))
-{
-}
+{ }
 
-SharedJson SharedJson::part(const Json &inside) const { return SharedJson(std::shared_ptr<const Json>(m_value, &inside)); }
+SharedJson SharedJson::part(const Json &inside) const
+{
+    return SharedJson(std::shared_ptr<const Json>(m_value, &inside));
+}
 
 } // namespace varnelo
 
@@ -265,8 +267,8 @@ std::optional<qint64> integer(const Json &value, bool allowText)
     // An unsigned integer past the signed range would wrap to a negative number.
     if (value.is_number_unsigned())
         return value.get<quint64>() > quint64(std::numeric_limits<qint64>::max())
-            ? std::nullopt
-            : std::optional<qint64>(qint64(value.get<quint64>()));
+                   ? std::nullopt
+                   : std::optional<qint64>(qint64(value.get<quint64>()));
     if (value.is_number_integer())
         return value.get<qint64>();
     if (value.is_number_float()) {

@@ -33,8 +33,7 @@ public:
 private:
     explicit SharedJson(std::shared_ptr<const Json> value)
         : m_value(std::move(value))
-    {
-    }
+    { }
 
     std::shared_ptr<const Json> m_value;
 };

@@ -9,10 +9,10 @@
 #include <atomic>
 #include <cerrno>
 #include <condition_variable>
-#include <ctime>
 #include <csignal>
-#include <iterator>
 #include <cstdlib>
+#include <ctime>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -313,18 +313,12 @@ LogState &state()
 bool isSecretKey(const std::string &key)
 {
     return key == "login_token" || key == "student_account_encrypted_2_password" || key == "token"
-        || key == "access_token";
+           || key == "access_token";
 }
 
-bool isPasswordKey(const std::string &key)
-{
-    return key == "user_password" || key == "password";
-}
+bool isPasswordKey(const std::string &key) { return key == "user_password" || key == "password"; }
 
-bool looksLikeFramedToken(const std::string &s)
-{
-    return s.size() >= 3 && s.front() == '|' && s.back() == '|';
-}
+bool looksLikeFramedToken(const std::string &s) { return s.size() >= 3 && s.front() == '|' && s.back() == '|'; }
 
 // An address with a user name or password before its host ("https://user:pw@host/…").
 bool carriesUserInfo(const std::string &text)
@@ -379,10 +373,7 @@ void Log::setConsoleEnabled(bool enabled) { state().console = enabled; }
 
 void Log::flushConsole() { Console::instance().flush(); }
 
-QString Log::maskToken(const QString &token)
-{
-    return QStringLiteral("<%1 chars>").arg(token.size());
-}
+QString Log::maskToken(const QString &token) { return QStringLiteral("<%1 chars>").arg(token.size()); }
 
 QString Log::maskUrl(const QString &url)
 {
@@ -484,7 +475,8 @@ QString Log::maskBody(const QByteArray &body, const std::optional<Json> &parsed)
     }
     out += text.mid(last);
     // Percent-encoded framed tokens in form bodies ("%7C...%7C").
-    static const QRegularExpression encoded(QStringLiteral("%7C[^&%]{2,}%7C"), QRegularExpression::CaseInsensitiveOption);
+    static const QRegularExpression encoded(QStringLiteral("%7C[^&%]{2,}%7C"),
+                                            QRegularExpression::CaseInsensitiveOption);
     QString result;
     last = 0;
     auto jt = encoded.globalMatch(out);

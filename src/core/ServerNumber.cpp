@@ -66,8 +66,8 @@ std::optional<int> interval(const Json &value, const char *tag, const QString &n
 
 std::optional<qint64> courseIndex(qint64 index, const char *tag)
 {
-    const std::optional<double> used
-        = inRange(double(index), QString::number(index), kCourseIndex, tag, QStringLiteral("course_index"));
+    const std::optional<double> used =
+        inRange(double(index), QString::number(index), kCourseIndex, tag, QStringLiteral("course_index"));
     return used ? std::optional<qint64>(qint64(*used)) : std::nullopt;
 }
 

@@ -32,10 +32,9 @@ inline constexpr double kTenYearsDays = 3650;
 // A heartbeat period: at least 5 s so a server cannot make the client flood it, at most a day.
 inline constexpr NumberRange kIntervalSeconds{5, kDaySeconds, NumberRange::Outside::Clamp, " s"};
 // A course's viewing quota or total video length.
-inline constexpr NumberRange kQuotaSeconds{0, kTenYearsDays * kDaySeconds, NumberRange::Outside::Clamp, " s"};
+inline constexpr NumberRange kQuotaSeconds{0, kTenYearsDays *kDaySeconds, NumberRange::Outside::Clamp, " s"};
 // The viewing time left of a course: below 0 when the quota was overdrawn, by at most a quota.
-inline constexpr NumberRange kTimeLeftSeconds{-kQuotaSeconds.max, kQuotaSeconds.max, NumberRange::Outside::Clamp,
-                                              " s"};
+inline constexpr NumberRange kTimeLeftSeconds{-kQuotaSeconds.max, kQuotaSeconds.max, NumberRange::Outside::Clamp, " s"};
 // Days until a course expires; an expired course has none left.
 inline constexpr NumberRange kDaysLeft{0, kTenYearsDays, NumberRange::Outside::Clamp, " days"};
 // A place in one video or the length of one: no lesson video lasts a day.

@@ -12,8 +12,7 @@
 
 namespace varnelo {
 
-template<typename Work>
-QCoro::Task<std::invoke_result_t<Work>> onWorker(Work work)
+template<typename Work> QCoro::Task<std::invoke_result_t<Work>> onWorker(Work work)
 {
     // Named, not a temporary of the co_await: g++ 12 may destroy such a temporary twice.
     QFuture<std::invoke_result_t<Work>> future = QtConcurrent::run(std::move(work));

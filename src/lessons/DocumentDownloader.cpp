@@ -140,9 +140,9 @@ QCoro::Task<DocumentLinkResult> DocumentDownloader::requestDownloadUrl(QString a
 
         pdf(QStringLiteral("📡 Requesting download URL from API..."));
         pdf(QStringLiteral("📋 Fields: ") + FormEncoding::names(sent).join(QStringLiteral(", ")));
-        const HttpResponse response
-            = co_await m_http.post(QUrl(m_apiConfig.documentLinkUrl()), ApiConfig::documentHeaders(),
-                                   FormEncoding::encodeUriComponents(fields), kLinkTimeoutMs);
+        const HttpResponse response =
+            co_await m_http.post(QUrl(m_apiConfig.documentLinkUrl()), ApiConfig::documentHeaders(),
+                                 FormEncoding::encodeUriComponents(fields), kLinkTimeoutMs);
         if (response.failure)
             throw ClientError(response.failure->text);
         pdf(QStringLiteral("📊 Response status: ") + QString::number(response.status));

@@ -24,9 +24,9 @@ enum class DocumentKind { Tablet, Print };
 
 // How a successful download ended.
 enum class DocumentOpening {
-    Opened, // a browser took the address
+    Opened,      // a browser took the address
     OnClipboard, // no way of opening worked; the address is on the clipboard
-    NotOpened, // no way of opening worked and the clipboard refused the address too
+    NotOpened,   // no way of opening worked and the clipboard refused the address too
 };
 
 // What the server answered to a link request, or what the client made of a failure.

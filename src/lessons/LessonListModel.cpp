@@ -51,10 +51,10 @@ QVariant ChapterListModel::data(const QModelIndex &index, int role) const
 
 QHash<int, QByteArray> ChapterListModel::roleNames() const
 {
-    return {{ChapterIdRole, "chapterId"},       {NameRole, "name"},
-            {DurationRole, "duration"},         {SelectedRole, "selected"},
-            {HasResumeRole, "hasResume"},       {LastViewTimeRole, "lastViewTime"},
-            {HasVideoRole, "hasVideo"},         {AccessibleNameRole, "accessibleName"}};
+    return {{ChapterIdRole, "chapterId"}, {NameRole, "name"},
+            {DurationRole, "duration"},   {SelectedRole, "selected"},
+            {HasResumeRole, "hasResume"}, {LastViewTimeRole, "lastViewTime"},
+            {HasVideoRole, "hasVideo"},   {AccessibleNameRole, "accessibleName"}};
 }
 
 std::optional<Json> ChapterListModel::resumeData(int row) const
@@ -81,8 +81,7 @@ void ChapterListModel::setSelectedChapterId(const std::optional<QString> &chapte
 LessonListModel::LessonListModel(std::function<QDateTime()> now, QObject *parent)
     : QAbstractListModel(parent)
     , m_now(std::move(now))
-{
-}
+{ }
 
 int LessonListModel::rowCount(const QModelIndex &parent) const { return parent.isValid() ? 0 : int(m_lessons.size()); }
 
@@ -113,7 +112,7 @@ QVariant LessonListModel::data(const QModelIndex &index, int role) const
         return lesson.tabletFileCode.value_or(QString());
     case HasDocumentsRole:
         return (lesson.printFileCode && !lesson.printFileCode->isEmpty())
-            || (lesson.tabletFileCode && !lesson.tabletFileCode->isEmpty());
+               || (lesson.tabletFileCode && !lesson.tabletFileCode->isEmpty());
     case DocumentsRole: {
         QVariantList buttons;
         for (const DocumentButton &button : LessonDocuments::buttons(lesson))

@@ -74,7 +74,7 @@ public:
         NumberRole,     // 1, 2, 3 … by position
         NumberTextRole, // "บทที่ n"
         NameRole,
-        HasRecentRole,  // holds the chapter last watched ("เพิ่งดูล่าสุด")
+        HasRecentRole, // holds the chapter last watched ("เพิ่งดูล่าสุด")
         ExpandedRole,
         PrintFileCodeRole,
         TabletFileCodeRole,

@@ -21,8 +21,7 @@ LessonLoader::LessonLoader(QString courseId, Dependencies deps, QObject *parent)
     : QObject(parent)
     , m_courseId(std::move(courseId))
     , m_deps(deps)
-{
-}
+{ }
 
 void LessonLoader::loadLessonsWithoutCache()
 {
@@ -52,7 +51,8 @@ void LessonLoader::loadLessonsWithoutCache()
         m_errorMessage = list ? std::nullopt : std::optional<QString>(LessonLoading::kLoadFailedMessage);
         Q_EMIT lessonsChanged();
         if (!m_lessons.isEmpty())
-            Log::line(QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: %1 lessons").arg(m_lessons.size()));
+            Log::line(
+                QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: %1 lessons").arg(m_lessons.size()));
     } catch (const std::exception &e) {
         Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: Error loading lessons: ") + failureText(e));
         m_errorMessage = QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e);

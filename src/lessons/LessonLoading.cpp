@@ -30,7 +30,6 @@ namespace {
 // 2^53: up to here a double holds every whole number of seconds exactly.
 constexpr double kLargestExactSeconds = 9007199254740992.0;
 
-
 void debug(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
 
 Json valueOrNull(const Json &object, const char *key)

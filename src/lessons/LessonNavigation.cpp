@@ -6,7 +6,7 @@ namespace {
 bool valid(const QList<LessonModel> &lessons, ChapterRef ref)
 {
     return ref.lesson >= 0 && ref.lesson < lessons.size() && ref.chapter >= -1
-        && ref.chapter < lessons[ref.lesson].chapterCount();
+           && ref.chapter < lessons[ref.lesson].chapterCount();
 }
 } // namespace
 

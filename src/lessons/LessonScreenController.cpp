@@ -26,10 +26,7 @@ void screenLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonSc
 void disposeLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
 
 // A record value as log lines write it: null as "null", text as it is.
-QString logValue(const Json *value)
-{
-    return json::present(value) ? json::text(*value) : QStringLiteral("null");
-}
+QString logValue(const Json *value) { return json::present(value) ? json::text(*value) : QStringLiteral("null"); }
 
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
@@ -46,13 +43,13 @@ LessonScreenController::LessonScreenController(QString courseId, QString courseN
 {
     m_loader = new LessonLoader(
         m_courseId, {m_deps.appManager, m_deps.secureStorage, m_deps.lastPlayApi, m_deps.lessonCache}, this);
-    m_network = new NetworkMonitor(m_deps.connectivity, m_deps.clock, m_deps.reachabilityProbeHost, m_deps.lookupHost,
-                                   this);
+    m_network =
+        new NetworkMonitor(m_deps.connectivity, m_deps.clock, m_deps.reachabilityProbeHost, m_deps.lookupHost, this);
     Clock &clock = m_deps.clock;
     m_lessonList = new LessonListModel([&clock] { return clock.now(); }, this);
     if (m_deps.documents)
-        m_documents = new LessonDocuments(m_deps.appManager, *m_deps.documents, m_deps.toasts,
-                                          [this] { return !m_disposed; }, this);
+        m_documents = new LessonDocuments(
+            m_deps.appManager, *m_deps.documents, m_deps.toasts, [this] { return !m_disposed; }, this);
 
     connect(m_loader, &LessonLoader::lessonsChanged, this, &LessonScreenController::onLessonsChanged);
     connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
@@ -98,7 +95,8 @@ void LessonScreenController::dispose()
 {
     if (m_disposed)
         return;
-    disposeLog(QStringLiteral("Disposing - HeartbeatService.isActive before: ") + flagText(m_deps.heartbeat.isActive()));
+    disposeLog(QStringLiteral("Disposing - HeartbeatService.isActive before: ")
+               + flagText(m_deps.heartbeat.isActive()));
     m_disposed = true;
     destroyVideoView();
     m_loader->dispose();
@@ -135,7 +133,8 @@ void LessonScreenController::environmentChanged()
         return;
     if (m_deps.registerScreen)
         m_deps.registerScreen();
-    Log::line(QStringLiteral("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"));
+    Log::line(
+        QStringLiteral("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"));
 }
 
 void LessonScreenController::exit()

@@ -21,8 +21,7 @@ NetworkMonitor::NetworkMonitor(Connectivity &connectivity, Clock &clock, QString
     , m_clock(clock)
     , m_probeHost(std::move(probeHost))
     , m_lookup(lookup ? std::move(lookup) : HostLookup(lookupHost))
-{
-}
+{ }
 
 NetworkMonitor::~NetworkMonitor()
 {

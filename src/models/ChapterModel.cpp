@@ -27,7 +27,7 @@ std::optional<qint64> parseVideoLength(const Json &value)
     if (value.is_number_unsigned()) {
         const auto whole = value.get<quint64>();
         return whole <= quint64(std::numeric_limits<qint64>::max()) ? std::optional<qint64>(qint64(whole))
-                                                                     : std::nullopt;
+                                                                    : std::nullopt;
     }
     if (value.is_number_integer())
         return value.get<qint64>();

@@ -103,8 +103,8 @@ void fill(CourseModel &course, const EntryValues &entry)
     const size_t lessonCount = lessons && (lessons->is_array() || lessons->is_object()) ? lessons->size() : 0;
     course.description = QStringLiteral("คอร์สเรียนออนไลน์ - %1 บทเรียน").arg(lessonCount);
 
-    const Json *playLength = firstPresent(raw, { "course_play_length", "total_duration", "duration" });
-    const Json *playLeft = firstPresent(raw, { "course_play_left", "remaining_duration", "time_left" });
+    const Json *playLength = firstPresent(raw, {"course_play_length", "total_duration", "duration"});
+    const Json *playLeft = firstPresent(raw, {"course_play_left", "remaining_duration", "time_left"});
     const QString of = QStringLiteral(" of course ") + course.id;
     const double length = bounded(playLength, QStringLiteral("play length") + of, ServerNumber::kQuotaSeconds);
     const double left = bounded(playLeft, QStringLiteral("play left") + of, ServerNumber::kTimeLeftSeconds);
@@ -117,25 +117,23 @@ void fill(CourseModel &course, const EntryValues &entry)
 
     course.playLength = wholeNumber(length);
     course.playLeft = wholeNumber(left);
-    course.courseVdoLength = wholeNumber(bounded(
-        firstPresent(raw, { "course_vdo_length", "course_vdo_lengthtime", "course_play_length", "total_duration", "duration" }),
-        QStringLiteral("video length") + of, ServerNumber::kQuotaSeconds));
-    course.expirationDayLeft = wholeNumber(bounded(
-        firstPresent(raw, { "expiration_day_left", "days_left", "remaining_days" }), QStringLiteral("days left") + of,
-        ServerNumber::kDaysLeft));
-    course.expirationDatetime = dateKey(raw, { "expiration_datetime", "expire_date", "end_date" });
-    course.creationDatetime = dateKey(raw, { "creation_datetime", "created_at", "created" });
+    course.courseVdoLength =
+        wholeNumber(bounded(firstPresent(raw, {"course_vdo_length", "course_vdo_lengthtime", "course_play_length",
+                                               "total_duration", "duration"}),
+                            QStringLiteral("video length") + of, ServerNumber::kQuotaSeconds));
+    course.expirationDayLeft =
+        wholeNumber(bounded(firstPresent(raw, {"expiration_day_left", "days_left", "remaining_days"}),
+                            QStringLiteral("days left") + of, ServerNumber::kDaysLeft));
+    course.expirationDatetime = dateKey(raw, {"expiration_datetime", "expire_date", "end_date"});
+    course.creationDatetime = dateKey(raw, {"creation_datetime", "created_at", "created"});
 
-    const Json *expired = firstPresent(raw, { "expiration_already", "is_expired", "expired" });
-    const Json *timesUp = firstPresent(raw, { "timesup_already", "is_timesup", "time_up" });
+    const Json *expired = firstPresent(raw, {"expiration_already", "is_expired", "expired"});
+    const Json *timesUp = firstPresent(raw, {"timesup_already", "is_timesup", "time_up"});
     course.expirationAlready = expired && json::flag(*expired);
     course.timesupAlready = timesUp && json::flag(*timesUp);
 }
 
-Json optionalText(const std::optional<QString> &value)
-{
-    return value ? Json(value->toStdString()) : Json(nullptr);
-}
+Json optionalText(const std::optional<QString> &value) { return value ? Json(value->toStdString()) : Json(nullptr); }
 
 } // namespace
 

@@ -76,7 +76,6 @@ std::optional<int> indexInList(const Json &items, const Json &courseId)
     return std::nullopt;
 }
 
-
 UserData build(SharedJson raw)
 {
     UserData user;
@@ -122,7 +121,7 @@ UserData build(SharedJson raw)
         if (user.courseData->empty() && !user.courseCodes.isEmpty()) {
             Log::line(QStringLiteral(
                           "[WARNING] UserData.fromApiResponse - No lesson data found in server response for courses: [")
-                + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+                      + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
             Log::line(QStringLiteral("[WARNING] Production mode: Will NOT create sample data - app will show empty "
                                      "state until real data is loaded"));
         }
@@ -162,10 +161,7 @@ UserData UserData::fromApiResponse(const Json &reply) { return build(SharedJson(
 
 UserData UserData::fromApiResponse(Json &&reply) { return build(SharedJson(std::move(reply))); }
 
-QString UserData::fullName() const
-{
-    return (firstName + QLatin1Char(' ') + lastName).trimmed();
-}
+QString UserData::fullName() const { return (firstName + QLatin1Char(' ') + lastName).trimmed(); }
 
 std::vector<CourseEntry> UserData::courses() const
 {

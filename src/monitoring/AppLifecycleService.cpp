@@ -9,8 +9,7 @@ AppLifecycleService::AppLifecycleService(AppLifecycle &lifecycle, Clock &clock, 
     : QObject(parent)
     , m_lifecycle(lifecycle)
     , m_clock(clock)
-{
-}
+{ }
 
 AppLifecycleService::~AppLifecycleService()
 {

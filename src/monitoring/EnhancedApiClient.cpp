@@ -32,8 +32,7 @@ EnhancedApiClient::EnhancedApiClient(HttpClient &http, const ApiConfig &api, Sec
     , m_api(api)
     , m_storage(storage)
     , m_forceLogout(forceLogout)
-{
-}
+{ }
 
 QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QString courseId, int courseIndex,
                                           Json deviceInfo, QString appVersion, QString eventName,
@@ -44,10 +43,9 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         m_userLogoutPending = true;
     QPointer<EnhancedApiClient> self(this);
     try {
-        EventRequest request = EventRequest::build(
-            m_api, EventRequest::Preset::ContentType,
-            {eventName, studentId, loginToken, QString::number(courseIndex), courseId, appVersion,
-             json::dump(deviceInfo), lessonId, chapterId});
+        EventRequest request = EventRequest::build(m_api, EventRequest::Preset::ContentType,
+                                                   {eventName, studentId, loginToken, QString::number(courseIndex),
+                                                    courseId, appVersion, json::dump(deviceInfo), lessonId, chapterId});
         request.timeoutMs = eventName == QLatin1String("LOGOUT") ? kLogoutTimeoutMs : kEventTimeoutMs;
         request.owner = owner;
         const HttpResponse reply = co_await request.send(m_http);
@@ -60,7 +58,8 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         if (!decoded)
             co_return errorMap(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
         if (self)
-            handleCommand(*decoded, courseId, std::move(stillPlaying)); // runs alongside the caller's own reading of the reply
+            handleCommand(*decoded, courseId,
+                          std::move(stillPlaying)); // runs alongside the caller's own reading of the reply
         co_return std::move(*decoded);
     } catch (const std::exception &e) {
         co_return errorMap(QStringLiteral("Network error: ") + failureText(e));
@@ -111,13 +110,11 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply, QString courseId, Sti
     }
 }
 
-ApiHelper::ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device,
-                     const ForceLogoutService &forceLogout)
+ApiHelper::ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device, const ForceLogoutService &forceLogout)
     : m_client(client)
     , m_device(device)
     , m_forceLogout(forceLogout)
-{
-}
+{ }
 
 QCoro::Task<Json> ApiHelper::syncLogout(bool isUserLogout, QString loginToken, QString studentId)
 {
@@ -134,8 +131,7 @@ QCoro::Task<Json> ApiHelper::performSync(bool isUserLogout, QString loginToken, 
         const QString version = m_device.getAppVersion();
         Json info = m_device.getDeviceInfo();
         co_return co_await m_client.sync(std::nullopt, QStringLiteral("logout"), 1, std::move(info), version,
-                                         QStringLiteral("LOGOUT"), std::nullopt, loginToken, studentId,
-                                         isUserLogout);
+                                         QStringLiteral("LOGOUT"), std::nullopt, loginToken, studentId, isUserLogout);
     } catch (const std::exception &e) {
         co_return errorMap(QStringLiteral("Sync helper error: ") + failureText(e));
     }

@@ -39,9 +39,9 @@ public:
     // The decoded reply object, or a map with "AppMessage": "Error!" and "error"; never throws.
     // A 200 reply's command is handled alongside, without waiting for it.
     QCoro::Task<Json> sync(std::optional<QString> chapterId, QString courseId, int courseIndex, Json deviceInfo,
-                           QString appVersion, QString eventName, std::optional<QString> lessonId,
-                           QString loginToken, QString studentId, bool isUserLogout = false,
-                           StillPlaying stillPlaying = {}, QPointer<const QObject> owner = {});
+                           QString appVersion, QString eventName, std::optional<QString> lessonId, QString loginToken,
+                           QString studentId, bool isUserLogout = false, StillPlaying stillPlaying = {},
+                           QPointer<const QObject> owner = {});
 
     // A user logout's LOGOUT event was sent and the server's "LOGOUT" answering it is expected.
     bool userLogoutPending() const { return m_userLogoutPending; }

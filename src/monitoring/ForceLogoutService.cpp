@@ -13,14 +13,8 @@ namespace varnelo {
 namespace {
 constexpr char kTag[] = "FORCE_LOGOUT";
 
-void logLine(const QString &text)
-{
-    Log::tagged(kTag, text);
-}
-QString boolText(bool value)
-{
-    return value ? QStringLiteral("true") : QStringLiteral("false");
-}
+void logLine(const QString &text) { Log::tagged(kTag, text); }
+QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
 ForceLogoutService::ForceLogoutService(AppManager &appManager, NavigationService &navigation,
@@ -32,8 +26,7 @@ ForceLogoutService::ForceLogoutService(AppManager &appManager, NavigationService
     , m_lock(lock)
     , m_context(context)
     , m_clock(clock)
-{
-}
+{ }
 
 QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> customMessage)
 {

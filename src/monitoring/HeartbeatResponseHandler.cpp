@@ -16,10 +16,7 @@
 namespace varnelo {
 
 namespace {
-void logLine(const QString &text)
-{
-    Log::tagged("ResponseHandler", text);
-}
+void logLine(const QString &text) { Log::tagged("ResponseHandler", text); }
 
 // A text value, none for absent or null; another kind is a malformed reply.
 std::optional<QString> textField(const Json &reply, const char *key)
@@ -54,7 +51,8 @@ void HeartbeatTimerConfig::updateVideoInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_videoIntervalSeconds)
         return;
-    Log::line(QStringLiteral("[TimerConfig] 🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
+    Log::line(
+        QStringLiteral("[TimerConfig] 🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
     m_videoIntervalSeconds = seconds;
 }
 
@@ -62,7 +60,8 @@ void HeartbeatTimerConfig::updateIdleInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_idleIntervalSeconds)
         return;
-    Log::line(QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
+    Log::line(
+        QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
     m_idleIntervalSeconds = seconds;
 }
 
@@ -76,8 +75,7 @@ HeartbeatResponseHandler::HeartbeatResponseHandler(AppManager &appManager, Force
     , m_heartbeat(heartbeat)
     , m_preferences(preferences)
     , m_clock(clock)
-{
-}
+{ }
 
 void HeartbeatResponseHandler::initialize(ForceLogoutCallback forceLogoutCallback, MessageCallback messageCallback)
 {
@@ -192,7 +190,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 logLine(QStringLiteral("📋 Course ") + courseId + QStringLiteral(": expiration_already=")
                         + json::text(expired) + QStringLiteral(", timesup_already=") + json::text(timesUp));
                 if ((json::flag(expired) || json::flag(timesUp))
-                    && !stillPlays(courseId, json::flag(expired) ? QStringLiteral("EXPIRED") : QStringLiteral("TIMES_UP")))
+                    && !stillPlays(courseId,
+                                   json::flag(expired) ? QStringLiteral("EXPIRED") : QStringLiteral("TIMES_UP")))
                     co_return;
                 if (json::flag(expired) || json::flag(timesUp))
                     takeCourseStatus(reply);
@@ -334,8 +333,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleCourseExpired()
                                 QStringLiteral("Course Expired - preventing duplicate dialogs"));
 }
 
-QCoro::Task<> HeartbeatResponseHandler::returnToCourseList(QString type, QString note, QString title,
-                                                           QString message, QString reason)
+QCoro::Task<> HeartbeatResponseHandler::returnToCourseList(QString type, QString note, QString title, QString message,
+                                                           QString reason)
 {
     QPointer<HeartbeatResponseHandler> self(this);
     if (m_messageCallback)
@@ -349,9 +348,8 @@ QCoro::Task<> HeartbeatResponseHandler::returnToCourseList(QString type, QString
         co_return;
     // The session stays valid: the student may open another course, which starts the heartbeat again.
     m_heartbeat.stopHeartbeat(reason, false);
-    m_clock.after(kRestartNoteMs, this, [] {
-        logLine(QStringLiteral("🔄 Heartbeat will restart when user selects new course"));
-    });
+    m_clock.after(kRestartNoteMs, this,
+                  [] { logLine(QStringLiteral("🔄 Heartbeat will restart when user selects new course")); });
 }
 
 QCoro::Task<> HeartbeatResponseHandler::clearStoredServerToken()

@@ -13,22 +13,13 @@
 namespace varnelo {
 
 namespace {
-void logLine(const QString &text)
-{
-    Log::tagged("SimpleHeartbeat", text);
-}
-bool missing(const std::optional<QString> &value)
-{
-    return !value || value->isEmpty();
-}
+void logLine(const QString &text) { Log::tagged("SimpleHeartbeat", text); }
+bool missing(const std::optional<QString> &value) { return !value || value->isEmpty(); }
 bool framedToken(const QString &token)
 {
     return token.startsWith(QLatin1Char('|')) && token.endsWith(QLatin1Char('|'));
 }
-QString kindOf(const Json &value)
-{
-    return QString::fromUtf8(value.type_name());
-}
+QString kindOf(const Json &value) { return QString::fromUtf8(value.type_name()); }
 } // namespace
 
 HeartbeatService::HeartbeatService(AuthService &auth, ApiHelper &apiHelper, SecureStorageService &storage,
@@ -39,8 +30,7 @@ HeartbeatService::HeartbeatService(AuthService &auth, ApiHelper &apiHelper, Secu
     , m_storage(storage)
     , m_forceLogout(forceLogout)
     , m_clock(clock)
-{
-}
+{ }
 
 void HeartbeatService::startTimer()
 {
@@ -91,8 +81,8 @@ void HeartbeatService::updateCourseInfo(std::optional<QString> chapterId, QStrin
                                         std::optional<int> courseIndex, std::optional<QString> lessonId)
 {
     const QString index = QString::number(courseIndex.value_or(1));
-    const bool changed = m_chapterId != chapterId || m_courseId != courseId || m_courseIndex != index
-                         || m_lessonId != lessonId;
+    const bool changed =
+        m_chapterId != chapterId || m_courseId != courseId || m_courseIndex != index || m_lessonId != lessonId;
     m_chapterId = std::move(chapterId);
     m_courseId = std::move(courseId);
     m_courseIndex = index;
@@ -236,7 +226,8 @@ void HeartbeatService::handleServerResponse(const Json &reply)
         }
         const Json *message = json::find(reply, "AppMessage");
         if (!message || !message->is_string() || message->get<std::string>() != "Done!")
-            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ") + (message ? json::text(*message) : QStringLiteral("null"))
+            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ")
+                    + (message ? json::text(*message) : QStringLiteral("null"))
                     + QStringLiteral(" (Expected: \"Done!\")"));
         const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Exact);
         if (command.given()) {
@@ -283,8 +274,9 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
 {
     switch (command.kind()) {
     case ServerCommand::Kind::Logout: {
-        const QString message = json::optText(reply, "ToastMessage")
-                                    .value_or(QStringLiteral("There have been other authentications from another device"));
+        const QString message =
+            json::optText(reply, "ToastMessage")
+                .value_or(QStringLiteral("There have been other authentications from another device"));
         logLine(QStringLiteral("🚨 Force logout detected: ") + message);
         sendForceLogoutEvent();
         // The acknowledgement above is this device's LOGOUT. A second one through the sync

@@ -1,7 +1,7 @@
 #include "monitoring/NavigationService.h"
 
-#include "core/Clock.h"
 #include "core/ClientError.h"
+#include "core/Clock.h"
 #include "core/Log.h"
 
 #include <QPointer>
@@ -11,16 +11,12 @@ namespace varnelo {
 namespace {
 constexpr char kTag[] = "NavigationService";
 
-void logLine(const QString &text)
-{
-    Log::tagged(kTag, text);
-}
+void logLine(const QString &text) { Log::tagged(kTag, text); }
 } // namespace
 
 NavigationService::NavigationService(NavigationContextHolder &context)
     : m_context(context)
-{
-}
+{ }
 
 void NavigationService::navigateToLogin()
 {
@@ -92,8 +88,8 @@ void NavigationService::showToast(const QString &type, const QString &message)
         return;
     }
     const QString mark = type == QLatin1String("success") ? QStringLiteral("✅")
-        : type == QLatin1String("error")                   ? QStringLiteral("❌")
-                                                           : QStringLiteral("ℹ️");
+                         : type == QLatin1String("error") ? QStringLiteral("❌")
+                                                          : QStringLiteral("ℹ️");
     logLine(mark + QLatin1Char(' ') + message);
 }
 
@@ -122,8 +118,7 @@ QCoro::Task<> NavigationService::showTimeUpDialog(QString message, QString title
 GlobalNavigationLock::GlobalNavigationLock(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{
-}
+{ }
 
 void GlobalNavigationLock::unlock()
 {
@@ -146,8 +141,7 @@ QCoro::Task<> GlobalNavigationLock::processQueue()
             co_return;
         try {
             operation();
-        } catch (...) {
-        }
+        } catch (...) { }
         co_await m_clock.sleep(50);
         if (!self)
             co_return;

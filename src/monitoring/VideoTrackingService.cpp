@@ -13,7 +13,6 @@
 
 namespace varnelo {
 
-
 VideoTrackingService::VideoTrackingService(AppManager &appManager, SecureStorageService &storage,
                                            const DeviceInfoProvider &device, EnhancedApiClient &client,
                                            HeartbeatResponseHandler &handler, QObject *parent)
@@ -37,14 +36,16 @@ int VideoTrackingService::getCourseIndexFromServer(const QString &courseId) cons
 }
 
 QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString courseId, qint64 position,
-                                                     QString lessonId, QString studentId, QPointer<const QObject> player)
+                                                     QString lessonId, QString studentId,
+                                                     QPointer<const QObject> player)
 {
     const bool sentByPlayer = !player.isNull();
     QPointer<VideoTrackingService> self(this);
     const QString stream = courseId + QChar(0x1f) + lessonId + QChar(0x1f) + chapterId;
     if (m_open.contains(stream)) {
-        Log::tagged("VideoTracking",
-                    QStringLiteral("⚠️ Previous report still open - skipping this one (position %1s)").arg(position));
+        Log::tagged(
+            "VideoTracking",
+            QStringLiteral("⚠️ Previous report still open - skipping this one (position %1s)").arg(position));
         co_return;
     }
     m_open.insert(stream);
@@ -57,7 +58,8 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
         if (!self || !token || token->isEmpty())
             co_return;
         if (sentByPlayer && !player) {
-            Log::tagged("VideoTracking", QStringLiteral("⚠️ The player closed before its report went out - not sent"));
+            Log::tagged("VideoTracking",
+                        QStringLiteral("⚠️ The player closed before its report went out - not sent"));
             co_return;
         }
         const int courseIndex = getCourseIndexFromServer(courseId);
@@ -66,8 +68,8 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
                                          .arg(courseIndex)
                                          .arg(position));
         const QString appVersion = m_device.getAppVersion();
-        const std::optional<Json> deviceInfo = json::parseObject(
-            m_device.getDeviceInfoJson(double(position), 0.0).toUtf8());
+        const std::optional<Json> deviceInfo =
+            json::parseObject(m_device.getDeviceInfoJson(double(position), 0.0).toUtf8());
         if (!deviceInfo)
             co_return;
         HeartbeatResponseHandler *handler = &m_handler;
@@ -75,9 +77,9 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
         EnhancedApiClient::StillPlaying stillPlaying = [self, handler, courseId] {
             return self && handler->playsCourse(courseId);
         };
-        const Json reply = co_await m_client.sync(chapterId, courseId, courseIndex, *deviceInfo, appVersion,
-                                                  QStringLiteral("PLAYING"), lessonId, *token, studentId, false,
-                                                  std::move(stillPlaying), player);
+        const Json reply =
+            co_await m_client.sync(chapterId, courseId, courseIndex, *deviceInfo, appVersion, QStringLiteral("PLAYING"),
+                                   lessonId, *token, studentId, false, std::move(stillPlaying), player);
         if (!self || reply.is_null())
             co_return;
         co_await m_handler.handleServerResponse(reply, courseId);

@@ -41,8 +41,7 @@ QString connectionKindsText(const QList<ConnectionKind> &kinds)
 
 QtConnectivity::QtConnectivity(QObject *parent)
     : Connectivity(parent)
-{
-}
+{ }
 
 // Loaded when first asked: the backend brings a plugin and the system's I/O libraries, which
 // the first frame need not wait for. One instance per process; loading fails quietly where no

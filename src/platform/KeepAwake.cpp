@@ -45,13 +45,11 @@ const QString kInterface = QStringLiteral("org.freedesktop.ScreenSaver");
 
 SystemKeepAwake::SystemKeepAwake()
     : SystemKeepAwake(QDBusConnection::sessionBus())
-{
-}
+{ }
 
 SystemKeepAwake::SystemKeepAwake(QDBusConnection bus)
     : m_bus(std::move(bus))
-{
-}
+{ }
 
 SystemKeepAwake::~SystemKeepAwake() { *m_alive = false; }
 

@@ -5,9 +5,9 @@
 namespace varnelo {
 
 SettingsPreferences::SettingsPreferences()
-    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("varnelo"), QStringLiteral("varnelo-online"))
-{
-}
+    : m_settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("varnelo"),
+                 QStringLiteral("varnelo-online"))
+{ }
 
 std::optional<QString> SettingsPreferences::value(const QString &key) const
 {

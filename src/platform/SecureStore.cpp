@@ -26,8 +26,7 @@ KeychainSecureStore::KeychainSecureStore(Clock &clock, QStringList appKeys, QStr
     , m_keys(std::move(appKeys))
     , m_service(std::move(service))
     , m_starter(starter ? std::move(starter) : JobStarter([](QKeychain::Job *job) { job->start(); }))
-{
-}
+{ }
 
 QCoro::Task<KeychainSecureStore::Outcome> KeychainSecureStore::run(QKeychain::Job *job,
                                                                    std::function<void()> lateSuccess)
@@ -115,7 +114,8 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     };
     const Outcome outcome = co_await run(job, std::move(removeLateValue));
     if (outcome.timedOut)
-        throw SecureStoreError(QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
+        throw SecureStoreError(
+            QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
     if (outcome.error != QKeychain::NoError)
         throw SecureStoreError(outcome.errorText.toStdString());
 }
@@ -126,7 +126,8 @@ QCoro::Task<> KeychainSecureStore::remove(QString key)
     job->setKey(key);
     const Outcome outcome = co_await run(job);
     if (outcome.timedOut)
-        throw SecureStoreError(QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
+        throw SecureStoreError(
+            QStringLiteral("secure store did not answer within %1 ms").arg(kTimeoutMs).toStdString());
     if (outcome.error != QKeychain::NoError && outcome.error != QKeychain::EntryNotFound)
         throw SecureStoreError(outcome.errorText.toStdString());
 }

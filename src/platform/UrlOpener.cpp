@@ -8,7 +8,7 @@ bool UrlOpener::isOpenable(const QUrl &url)
 {
     const QString scheme = url.scheme().toLower();
     return url.isValid() && (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
-        && !url.host().isEmpty();
+           && !url.host().isEmpty();
 }
 
 QCoro::Task<bool> DesktopUrlOpener::open(QUrl url, Mode mode)

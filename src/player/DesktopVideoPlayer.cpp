@@ -177,8 +177,8 @@ void DesktopVideoPlayer::setPosition(double seconds)
 
 void DesktopVideoPlayer::updateWaiting()
 {
-    const bool waiting
-        = m_engine && !m_disposed && (m_engine->isInterrupted() || (m_engine->isBuffering() && !m_isOpening));
+    const bool waiting =
+        m_engine && !m_disposed && (m_engine->isInterrupted() || (m_engine->isBuffering() && !m_isOpening));
     if (waiting == m_isWaiting)
         return;
     m_isWaiting = waiting;
@@ -197,7 +197,8 @@ void DesktopVideoPlayer::onInterrupted(bool interrupted)
         m_reopenAttempts = 0;
         scheduleReopen();
     } else {
-        logLine(QStringLiteral("✅ Reconnected at ") + QString::number(qint64(std::trunc(m_position))) + QLatin1Char('s'));
+        logLine(QStringLiteral("✅ Reconnected at ") + QString::number(qint64(std::trunc(m_position)))
+                + QLatin1Char('s'));
     }
     updateWaiting();
 }

@@ -48,10 +48,7 @@ std::optional<double> readDouble(const mpv_event_property &p)
 }
 
 // A number in the C locale, as mpv reads it.
-QByteArray number(double value)
-{
-    return QByteArray::number(value, 'f', 3);
-}
+QByteArray number(double value) { return QByteArray::number(value, 'f', 3); }
 
 } // namespace
 
@@ -109,37 +106,37 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     };
     QList<Setting> settings = {
         // No user configuration or scripts may change what is opened or how.
-        { "config", "no", true },
-        { "load-scripts", "no", false },
-        { "ytdl", "no", false },
-        { "terminal", "no", false },
-        { "osc", "no", false },
-        { "input-default-bindings", "no", false },
-        { "input-vo-keyboard", "no", false },
-        { "tls-verify", "yes", true },
+        {"config", "no", true},
+        {"load-scripts", "no", false},
+        {"ytdl", "no", false},
+        {"terminal", "no", false},
+        {"osc", "no", false},
+        {"input-default-bindings", "no", false},
+        {"input-vo-keyboard", "no", false},
+        {"tls-verify", "yes", true},
         // The first is for the address opened, the second reaches the playlists, segments and
         // keys the stream opens in turn.
-        { "stream-lavf-o", kNetworkOptions, true },
-        { "demuxer-lavf-o", kNetworkOptions, true },
-        { "network-timeout", QByteArray::number(options.networkTimeoutSeconds), true },
-        { "hwdec", options.hwdec.toUtf8(), false },
+        {"stream-lavf-o", kNetworkOptions, true},
+        {"demuxer-lavf-o", kNetworkOptions, true},
+        {"network-timeout", QByteArray::number(options.networkTimeoutSeconds), true},
+        {"hwdec", options.hwdec.toUtf8(), false},
         // At the end the last frame stays and the player pauses instead of unloading.
-        { "keep-open", "yes", true },
-        { "idle", "yes", true },
-        { "audio-pitch-correction", "yes", false },
-        { "vo", options.picture ? "libmpv" : "null", true },
+        {"keep-open", "yes", true},
+        {"idle", "yes", true},
+        {"audio-pitch-correction", "yes", false},
+        {"vo", options.picture ? "libmpv" : "null", true},
     };
     if (!options.caCertificateFile.isEmpty())
-        settings.append({ "tls-ca-file", options.caCertificateFile.toUtf8(), true });
+        settings.append({"tls-ca-file", options.caCertificateFile.toUtf8(), true});
     if (!options.sound)
-        settings.append({ "ao", "null", true });
+        settings.append({"ao", "null", true});
     for (const Setting &s : settings) {
         const int rc = m_mpv->setOptionString(h, s.name.constData(), s.value.constData());
         if (rc >= 0)
             continue;
-        const QString problem = QStringLiteral("the video engine refused %1=%2: %3")
-                                    .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value),
-                                        QString::fromUtf8(m_mpv->errorString(rc)));
+        const QString problem =
+            QStringLiteral("the video engine refused %1=%2: %3")
+                .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value), QString::fromUtf8(m_mpv->errorString(rc)));
         Log::line(QStringLiteral("[mpv] ") + problem);
         if (s.required) {
             m_setupError = problem;
@@ -187,7 +184,7 @@ MpvEngine::~MpvEngine()
         m_mpv->requestLogMessages(h, "no");
         // A video item may still hold the core until its renderer lets go: nothing decodes
         // meanwhile.
-        const char *stop[] = { "stop", nullptr };
+        const char *stop[] = {"stop", nullptr};
         m_mpv->commandAsync(h, 0, stop);
     }
 }
@@ -310,7 +307,7 @@ void MpvEngine::interrupt(const QString &reason)
     // events of this entry are stale from now on.
     m_entryId = -1;
     if (mpv_handle *h = m_core->handle()) {
-        const char *stop[] = { "stop", nullptr };
+        const char *stop[] = {"stop", nullptr};
         m_mpv->commandAsync(h, 0, stop);
     }
     if (m_buffering) {
@@ -336,8 +333,8 @@ void MpvEngine::load(double startSeconds)
     const QByteArray address = m_url.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray start = number(startSeconds);
 
-    mpv_node_list optionList {};
-    char *optionKeys[] = { const_cast<char *>("start") };
+    mpv_node_list optionList{};
+    char *optionKeys[] = {const_cast<char *>("start")};
     mpv_node optionValues[1];
     optionValues[0].format = MPV_FORMAT_STRING;
     optionValues[0].u.string = const_cast<char *>(start.constData());
@@ -345,8 +342,8 @@ void MpvEngine::load(double startSeconds)
     optionList.keys = optionKeys;
     optionList.values = optionValues;
 
-    char *keys[] = { const_cast<char *>("name"), const_cast<char *>("url"), const_cast<char *>("flags"),
-        const_cast<char *>("options") };
+    char *keys[] = {const_cast<char *>("name"), const_cast<char *>("url"), const_cast<char *>("flags"),
+                    const_cast<char *>("options")};
     mpv_node values[4];
     values[0].format = MPV_FORMAT_STRING;
     values[0].u.string = const_cast<char *>("loadfile");
@@ -356,12 +353,12 @@ void MpvEngine::load(double startSeconds)
     values[2].u.string = const_cast<char *>("replace");
     values[3].format = MPV_FORMAT_NODE_MAP;
     values[3].u.list = &optionList;
-    mpv_node_list args { 4, values, keys };
+    mpv_node_list args{4, values, keys};
     mpv_node command;
     command.format = MPV_FORMAT_NODE_MAP;
     command.u.list = &args;
 
-    mpv_node result {};
+    mpv_node result{};
     if (const int rc = m_mpv->commandNode(m_core->handle(), &command, &result); rc < 0) {
         m_entryId = -1;
         setError(QString::fromUtf8(m_mpv->errorString(rc)));
@@ -417,7 +414,7 @@ void MpvEngine::seek(double seconds)
         return;
     // Asynchronous: a dragged slider sends many, and mpv drops the ones overtaken by later ones.
     const QByteArray target = number(std::max(0.0, seconds));
-    const char *command[] = { "seek", target.constData(), "absolute", nullptr };
+    const char *command[] = {"seek", target.constData(), "absolute", nullptr};
     m_mpv->commandAsync(h, 0, command);
 }
 
@@ -592,7 +589,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
             // Not a stream: mpv read the reply (an error page, say) as a list of further
             // addresses and would go on to open those, none of them ours to wait for.
             if (mpv_handle *h = m_core->handle()) {
-                const char *stop[] = { "stop", nullptr };
+                const char *stop[] = {"stop", nullptr};
                 m_mpv->commandAsync(h, 0, stop);
             }
             setError(QStringLiteral("the address holds no video stream"));
@@ -627,8 +624,8 @@ void MpvEngine::setError(const QString &error)
 
 void MpvEngine::updatePlaying()
 {
-    const bool playing
-        = m_loaded && !m_paused && !m_idle && !m_ended && !m_buffering && !m_interrupted && m_error.isEmpty();
+    const bool playing =
+        m_loaded && !m_paused && !m_idle && !m_ended && !m_buffering && !m_interrupted && m_error.isEmpty();
     if (playing == m_playing)
         return;
     m_playing = playing;

@@ -47,14 +47,22 @@ bool startLibraryLog(const MpvLibrary &library)
     // Nothing is ever opened here: no configuration, terminal or input, and none of the
     // built-in scripts, each of which would keep a thread of its own. What stays is mpv's core
     // thread, idle, and about 1.3 MB.
-    const char *settings[][2] = { { "config", "no" }, { "load-scripts", "no" }, { "ytdl", "no" }, { "osc", "no" },
-        { "load-stats-overlay", "no" }, { "load-osd-console", "no" }, { "load-auto-profiles", "no" },
-        { "terminal", "no" }, { "input-default-bindings", "no" }, { "input-vo-keyboard", "no" }, { "idle", "yes" } };
+    const char *settings[][2] = {{"config", "no"},
+                                 {"load-scripts", "no"},
+                                 {"ytdl", "no"},
+                                 {"osc", "no"},
+                                 {"load-stats-overlay", "no"},
+                                 {"load-osd-console", "no"},
+                                 {"load-auto-profiles", "no"},
+                                 {"terminal", "no"},
+                                 {"input-default-bindings", "no"},
+                                 {"input-vo-keyboard", "no"},
+                                 {"idle", "yes"}};
     for (const auto &s : settings)
         library.setOptionString(h, s[0], s[1]);
     if (const int rc = library.initialize(h); rc < 0) {
         Log::line(QStringLiteral("[mpv] ⚠️ The library log core could not start: ")
-            + QString::fromUtf8(library.errorString(rc)));
+                  + QString::fromUtf8(library.errorString(rc)));
         library.terminateDestroy(h);
         return false;
     }
@@ -74,7 +82,8 @@ bool startLibraryLog(const MpvLibrary &library)
         [](void *self) {
             auto *c = static_cast<LibraryLogCore *>(self);
             if (!c->drainQueued.exchange(true))
-                QMetaObject::invokeMethod(c->receiver, [c] { c->drain(); }, Qt::QueuedConnection);
+                QMetaObject::invokeMethod(
+                    c->receiver, [c] { c->drain(); }, Qt::QueuedConnection);
         },
         core);
     // Without the application object there is no event loop left to drain on: the lines stay
@@ -108,7 +117,7 @@ bool MpvSegmentFailures::isSegmentFailure(const QString &prefix, const QString &
     if (!prefix.startsWith(QLatin1String("ffmpeg")))
         return false;
     return text.contains(QLatin1String("Failed to open segment"))
-        || text.contains(QLatin1String("failed too many times, skipping"));
+           || text.contains(QLatin1String("failed too many times, skipping"));
 }
 
 void MpvLog::keepLibraryLog(const MpvLibrary &library)

@@ -66,21 +66,23 @@ public:
             return;
         }
         QOpenGLFramebufferObject *target = framebufferObject();
-        mpv_opengl_fbo fbo { static_cast<int>(target->handle()), target->width(), target->height(), 0 };
+        mpv_opengl_fbo fbo{static_cast<int>(target->handle()), target->width(), target->height(), 0};
         // The scene graph shows the framebuffer bottom row first, as OpenGL and mpv draw it.
         int flipY = 0;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_OPENGL_FBO, &fbo }, { MPV_RENDER_PARAM_FLIP_Y, &flipY },
-            { MPV_RENDER_PARAM_INVALID, nullptr } };
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_OPENGL_FBO, &fbo},
+                                     {MPV_RENDER_PARAM_FLIP_Y, &flipY},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
         m_core->library()->renderContextRender(m_context, params);
     }
 
 private:
     void attach()
     {
-        mpv_opengl_init_params gl { &procAddress, nullptr };
+        mpv_opengl_init_params gl{&procAddress, nullptr};
         char apiType[] = MPV_RENDER_API_TYPE_OPENGL;
-        mpv_render_param params[] = { { MPV_RENDER_PARAM_API_TYPE, apiType },
-            { MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl }, { MPV_RENDER_PARAM_INVALID, nullptr } };
+        mpv_render_param params[] = {{MPV_RENDER_PARAM_API_TYPE, apiType},
+                                     {MPV_RENDER_PARAM_OPENGL_INIT_PARAMS, &gl},
+                                     {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (const int rc = m_core->library()->renderContextCreate(&m_context, m_core->handle(), params); rc < 0) {
             // Another item already shows this engine, or OpenGL is not usable: stay black.
             Log::line(QStringLiteral("[mpv] no picture: ") + QString::fromUtf8(m_core->library()->errorString(rc)));
@@ -124,10 +126,7 @@ MpvVideoItem::~MpvVideoItem()
     m_relay->item = nullptr;
 }
 
-QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const
-{
-    return new MpvRenderer(m_relay);
-}
+QQuickFramebufferObject::Renderer *MpvVideoItem::createRenderer() const { return new MpvRenderer(m_relay); }
 
 void MpvVideoItem::setEngine(PlayerEngine *engine)
 {

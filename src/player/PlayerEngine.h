@@ -77,7 +77,7 @@ public:
     static bool isPlayableAddress(const QUrl &url)
     {
         return url.isValid() && url.scheme().compare(QLatin1String("https"), Qt::CaseInsensitive) == 0
-            && !url.host().isEmpty();
+               && !url.host().isEmpty();
     }
 
 Q_SIGNALS:

@@ -29,8 +29,8 @@ const QList<double> &speeds()
 QString speedText(double speed)
 {
     // A whole rate keeps its ".0", as the list shows it.
-    const QString number = speed == std::trunc(speed) ? QString::number(speed, 'f', 1)
-                                                      : QString::number(speed, 'g', 15);
+    const QString number =
+        speed == std::trunc(speed) ? QString::number(speed, 'f', 1) : QString::number(speed, 'g', 15);
     return number + QLatin1Char('x');
 }
 
@@ -62,8 +62,8 @@ QString timeText(double positionSeconds, double durationSeconds)
 
 double progress(double positionSeconds, double durationSeconds)
 {
-    const double value = double(wholeMs(positionSeconds))
-        / double(std::max<qint64>(wholeMs(shownLength(durationSeconds)), 1));
+    const double value =
+        double(wholeMs(positionSeconds)) / double(std::max<qint64>(wholeMs(shownLength(durationSeconds)), 1));
     if (!std::isfinite(value))
         return 0;
     return std::clamp(value, 0.0, 1.0);

@@ -7,16 +7,16 @@ namespace varnelo {
 QString ApiConfig::buildUrl(const QString &pathToken, const QString &appVersion) const
 {
     return m_settings.baseUrl + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(pathToken))
-        + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(appVersion));
+           + QLatin1Char('/') + QString::fromLatin1(QUrl::toPercentEncoding(appVersion));
 }
 
 QString ApiConfig::documentFileUrl(const QString &documentType, const QString &fileCode) const
 {
-    const QString &pathToken = documentType == QLatin1String("print") ? m_settings.printDocumentPathToken
-                                                                       : m_settings.tabletDocumentPathToken;
+    const QString &pathToken =
+        documentType == QLatin1String("print") ? m_settings.printDocumentPathToken : m_settings.tabletDocumentPathToken;
     return m_settings.documentFileOrigin + QStringLiteral("/resources/")
-        + QString::fromLatin1(QUrl::toPercentEncoding(pathToken)) + QLatin1Char('/')
-        + QString::fromLatin1(QUrl::toPercentEncoding(fileCode)) + QStringLiteral(".pdf");
+           + QString::fromLatin1(QUrl::toPercentEncoding(pathToken)) + QLatin1Char('/')
+           + QString::fromLatin1(QUrl::toPercentEncoding(fileCode)) + QStringLiteral(".pdf");
 }
 
 HttpHeaders ApiConfig::defaultHeaders()
@@ -35,6 +35,9 @@ HttpHeaders ApiConfig::lastPlayHeaders(const QString &appVersion)
             {"User-Agent", "Tessaly-App/" + appVersion.toUtf8()}};
 }
 
-HttpHeaders ApiConfig::documentHeaders() { return {{"Content-Type", "application/x-www-form-urlencoded;charset=UTF-8"}}; }
+HttpHeaders ApiConfig::documentHeaders()
+{
+    return {{"Content-Type", "application/x-www-form-urlencoded;charset=UTF-8"}};
+}
 
 } // namespace varnelo

@@ -14,8 +14,7 @@ class ApiConfig
 public:
     explicit ApiConfig(const BuildSettings &settings)
         : m_settings(settings)
-    {
-    }
+    { }
 
     const BuildSettings &settings() const { return m_settings; }
     const QString &baseUrl() const { return m_settings.baseUrl; }

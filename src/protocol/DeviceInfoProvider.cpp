@@ -66,7 +66,8 @@ Json DeviceInfoProvider::getDeviceInfo(std::optional<double> vdoCurrentTime, std
     }
 }
 
-QString DeviceInfoProvider::getDeviceInfoJson(std::optional<double> vdoCurrentTime, std::optional<double> vdoDuration) const
+QString DeviceInfoProvider::getDeviceInfoJson(std::optional<double> vdoCurrentTime,
+                                              std::optional<double> vdoDuration) const
 {
     const QString text = json::dump(getDeviceInfo(vdoCurrentTime, vdoDuration));
     Log::line(QStringLiteral("[DEBUG] Device info JSON generated (length: %1)").arg(text.size()));

@@ -15,8 +15,7 @@ class DeviceInfoProvider
 public:
     explicit DeviceInfoProvider(const PlatformInfo &platform)
         : m_platform(platform)
-    {
-    }
+    { }
 
     // Compact JSON text of the device-information object; never fails (falls back to "Unknown").
     QString getDeviceInfoJson(std::optional<double> vdoCurrentTime = std::nullopt,

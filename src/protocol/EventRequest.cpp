@@ -40,16 +40,14 @@ EventRequest EventRequest::build(const ApiConfig &api, Preset preset, const Even
 {
     EventRequest request;
     request.url = fields.eventName == QLatin1String("LAST_PLAY") ? api.lastPlayUrl(fields.appVersion)
-                                                                  : api.syncUrl(fields.appVersion);
+                                                                 : api.syncUrl(fields.appVersion);
     request.headers = headersOf(preset, fields.appVersion);
     request.timeoutMs = timeoutOf(preset);
-    request.form = {{QStringLiteral("student_id"), fields.studentId},
-                    {QStringLiteral("login_token"), fields.loginToken},
-                    {QStringLiteral("course_index"), fields.courseIndex},
-                    {QStringLiteral("course_id"), fields.courseId},
-                    {QStringLiteral("event_name"), fields.eventName},
-                    {QStringLiteral("app_version"), fields.appVersion},
-                    {QStringLiteral("device_info"), fields.deviceInfo}};
+    request.form = {
+        {QStringLiteral("student_id"), fields.studentId},     {QStringLiteral("login_token"), fields.loginToken},
+        {QStringLiteral("course_index"), fields.courseIndex}, {QStringLiteral("course_id"), fields.courseId},
+        {QStringLiteral("event_name"), fields.eventName},     {QStringLiteral("app_version"), fields.appVersion},
+        {QStringLiteral("device_info"), fields.deviceInfo}};
     if (fields.lessonId)
         request.form.append({QStringLiteral("lesson_id"), *fields.lessonId});
     if (fields.chapterId)

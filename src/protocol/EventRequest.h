@@ -46,7 +46,7 @@ struct EventRequest
     QString url;
     HttpHeaders headers;
     FormFields form;
-    qint64 timeoutMs = 0; // 0: no time-out of the sender's own
+    qint64 timeoutMs = 0;           // 0: no time-out of the sender's own
     const QObject *owner = nullptr; // the request ends when it goes; none: it lives to its reply
 
     QByteArray body() const { return FormEncoding::encode(form); }

@@ -11,17 +11,16 @@
 namespace varnelo {
 
 namespace {
-constexpr const char *kRecordKeys[] = {"course_id",        "lesson_id",         "chapter_id",
+constexpr const char *kRecordKeys[] = {"course_id",          "lesson_id",         "chapter_id",
                                        "chapter_video_path", "lesson_color_code", "start_datetime",
-                                       "finish_datetime",  "vdo_second",        "device_info"};
+                                       "finish_datetime",    "vdo_second",        "device_info"};
 }
 
 LastPlayAPI::LastPlayAPI(HttpClient &http, const ApiConfig &config, const DeviceInfoProvider &deviceInfo)
     : m_http(http)
     , m_config(config)
     , m_deviceInfo(deviceInfo)
-{
-}
+{ }
 
 QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlay(QString courseId, qint64 courseIndex, QString loginToken,
                                                           QString studentId)
@@ -68,7 +67,8 @@ QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlayDirect(QString courseId
     Log::line(QStringLiteral("[LastPlay] ✅ Last play data retrieved:"));
     for (const char *key : kRecordKeys) {
         const Json *v = json::find(*data, key);
-        Log::line(QStringLiteral("[LastPlay]   %1: %2").arg(QLatin1String(key), v ? json::text(*v) : QStringLiteral("null")));
+        Log::line(
+            QStringLiteral("[LastPlay]   %1: %2").arg(QLatin1String(key), v ? json::text(*v) : QStringLiteral("null")));
     }
     co_return *data;
 }

@@ -19,8 +19,7 @@ LastPlayCache::LastPlayCache(LastPlayAPI &api, SecureStorageService &store, cons
     , m_store(store)
     , m_appManager(appManager)
     , m_clock(clock)
-{
-}
+{ }
 
 QCoro::Task<> LastPlayCache::initializeAndStartBackgroundRefresh()
 {
@@ -200,8 +199,8 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
         m_isUpdating = false;
 }
 
-QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, QString loginToken,
-                                                             QString studentId, quint64 generation)
+QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, QString loginToken, QString studentId,
+                                                            quint64 generation)
 {
     QPointer<LastPlayCache> self(this);
     const QString courseId = course.id;
@@ -221,7 +220,8 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, 
             Log::line(QStringLiteral("[LastPlay] 🔄 Background updated: ") + courseId);
         }
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[LastPlay] ❌ Error updating course %1: %2").arg(courseId, QString::fromUtf8(e.what())));
+        Log::line(
+            QStringLiteral("[LastPlay] ❌ Error updating course %1: %2").arg(courseId, QString::fromUtf8(e.what())));
     }
 }
 

@@ -71,7 +71,8 @@ std::optional<double> positionIn(const Json *record)
             const auto decoded = json::parseObject(QByteArray::fromStdString(text));
             if (!decoded)
                 return std::nullopt;
-            const Lookup fromInfo = firstPosition(*decoded, {"vdo_current_time", "video_position", "position", "vdo_second"});
+            const Lookup fromInfo =
+                firstPosition(*decoded, {"vdo_current_time", "video_position", "position", "vdo_second"});
             if (fromInfo.stop)
                 return fromInfo.value;
         }

@@ -73,8 +73,7 @@ ResumeCacheManager::ResumeCacheManager(LastPlayAPI &api, const AppManager &appMa
     , m_appManager(appManager)
     , m_preferences(preferences)
     , m_clock(clock)
-{
-}
+{ }
 
 void ResumeCacheManager::startBackgroundSync()
 {
@@ -118,8 +117,7 @@ QCoro::Task<> ResumeCacheManager::refreshIgnoringFailures()
 {
     try {
         co_await loadAllResumeData();
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QCoro::Task<> ResumeCacheManager::loadCacheFromStorage()
@@ -141,7 +139,8 @@ QCoro::Task<> ResumeCacheManager::saveCacheToStorage()
 {
     try {
         m_preferences.setValue(QString::fromLatin1(kStorageKey), json::dump(m_resumeCache));
-        Log::line(QStringLiteral("[DEBUG] ResumeCacheManager: 💾 Saved %1 entries to storage").arg(m_resumeCache.size()));
+        Log::line(
+            QStringLiteral("[DEBUG] ResumeCacheManager: 💾 Saved %1 entries to storage").arg(m_resumeCache.size()));
     } catch (const std::exception &e) {
         Log::line(QStringLiteral("[ERROR] ResumeCacheManager: Failed to save cache to storage: ")
                   + QString::fromUtf8(e.what()));
@@ -180,8 +179,7 @@ QCoro::Task<> ResumeCacheManager::loadAllResumeData()
             std::optional<Json> record;
             try {
                 record = co_await m_api.getLastPlay(courseId, *courseIndex, loginToken, studentId);
-            } catch (...) {
-            }
+            } catch (...) { }
             if (!current())
                 co_return;
             if (record) {

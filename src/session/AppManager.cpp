@@ -13,8 +13,7 @@ namespace varnelo {
 AppManager::AppManager(AuthService &auth, QObject *parent)
     : QObject(parent)
     , m_auth(auth)
-{
-}
+{ }
 
 void AppManager::setSession(SessionCredentials session)
 {
@@ -58,7 +57,7 @@ QCoro::Task<bool> AppManager::waitForUserData(Clock &clock, qint64 timeoutMs)
     });
     clock.after(timeoutMs, &scope, [settled] { settled.open(); });
     co_await settled;
-    co_return self && m_userData.has_value();
+    co_return self &&m_userData.has_value();
 }
 
 void AppManager::dropSession()
@@ -77,7 +76,8 @@ QCoro::Task<> AppManager::logout()
         co_return;
     try {
         if (!m_userData) {
-            Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
+            Log::line(
+                QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
         } else {
             Log::line(QStringLiteral("[DEBUG] AppManager.logout() - Sending LOGOUT event to server..."));
             try {

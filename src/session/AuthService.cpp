@@ -90,7 +90,8 @@ struct ReadLoginReply
 // Megabytes for a big account, and many frames' worth of work: runs on a worker.
 std::shared_ptr<ReadLoginReply> readLoginReply(const HttpResponse &response)
 {
-    auto read = std::make_shared<ReadLoginReply>(ReadLoginReply{ServerReply(response), response.headers, std::nullopt, {}});
+    auto read =
+        std::make_shared<ReadLoginReply>(ReadLoginReply{ServerReply(response), response.headers, std::nullopt, {}});
     const QByteArray utf8 = read->reply.text().toUtf8();
     read->decoded = json::parse(utf8);
     read->bodyLine = QStringLiteral("[DEBUG] Login response body: ") + Log::maskBody(utf8, read->decoded);
@@ -114,8 +115,7 @@ AuthService::AuthService(HttpClient &http, const ApiConfig &api, const DeviceInf
     , m_storage(storage)
     , m_debugger(debugger)
     , m_clock(clock)
-{
-}
+{ }
 
 bool AuthService::isLoginSuccess(const Json &result)
 {
@@ -172,7 +172,8 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
                 Log::line(QStringLiteral("[DEBUG] All %1 login attempts failed").arg(kLoginAttempts));
                 break;
             }
-            Log::line(QStringLiteral("[DEBUG] Login attempt %1 failed, retrying... (%2)").arg(counter).arg(failure.text));
+            Log::line(
+                QStringLiteral("[DEBUG] Login attempt %1 failed, retrying... (%2)").arg(counter).arg(failure.text));
             co_await m_clock.sleep(kRetryDelayMs);
         }
 
@@ -217,7 +218,8 @@ QCoro::Task<std::optional<Json>> AuthService::loginFailureResult(Failure failure
               + QLatin1Char(')'));
     using K = HttpFailure::Kind;
     const bool connectionOrTransportTimeout =
-        failure.kind && (*failure.kind == K::HostLookup || *failure.kind == K::Connection || *failure.kind == K::TransportTimeout);
+        failure.kind
+        && (*failure.kind == K::HostLookup || *failure.kind == K::Connection || *failure.kind == K::TransportTimeout);
     if (connectionOrTransportTimeout) {
         if (*failure.kind == K::HostLookup) {
             Log::line(QStringLiteral("[DEBUG] DNS lookup failed - running network diagnostics..."));
@@ -287,8 +289,9 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
         Log::line(QStringLiteral("[DEBUG] Login token: ")
                   + (loginToken ? Log::maskToken(*loginToken) : QStringLiteral("null")));
         if (studentId && !studentId->startsWith(QStringLiteral("std-")))
-            Log::line(QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
-                      + *studentId);
+            Log::line(
+                QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
+                + *studentId);
         if (loginToken && !(loginToken->startsWith(QLatin1Char('|')) && loginToken->endsWith(QLatin1Char('|'))))
             Log::line(QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
                       + Log::maskToken(*loginToken));
@@ -333,10 +336,10 @@ QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString co
               + courseId);
     Failure failure;
     try {
-        const EventRequest request = EventRequest::build(
-            m_api, EventRequest::Preset::Default,
-            {eventName, studentId, loginToken, courseIndex, courseId, m_device.getAppVersion(),
-             m_device.getDeviceInfoJson(), lessonId, chapterId});
+        const EventRequest request =
+            EventRequest::build(m_api, EventRequest::Preset::Default,
+                                {eventName, studentId, loginToken, courseIndex, courseId, m_device.getAppVersion(),
+                                 m_device.getDeviceInfoJson(), lessonId, chapterId});
         Log::line(QStringLiteral("[DEBUG] Sync URL: ") + Log::maskUrl(request.url));
 
         const HttpResponse reply = co_await request.send(m_http);

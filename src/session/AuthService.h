@@ -38,8 +38,8 @@ public:
     static constexpr qint64 kLoginTimeoutMs = 60000;
     static constexpr qint64 kRetryDelayMs = 2000;
 
-    AuthService(HttpClient &http, const ApiConfig &api, const DeviceInfoProvider &device,
-                SecureStorageService &storage, NetworkDebugger &debugger, Clock &clock);
+    AuthService(HttpClient &http, const ApiConfig &api, const DeviceInfoProvider &device, SecureStorageService &storage,
+                NetworkDebugger &debugger, Clock &clock);
 
     // The decoded reply object or a client-built result map; nothing only when a 200 reply's
     // body is the JSON value null.

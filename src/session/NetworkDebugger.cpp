@@ -1,8 +1,8 @@
 #include "session/NetworkDebugger.h"
 
 #include "core/BuildSettings.h"
-#include "core/DateTime.h"
 #include "core/Clock.h"
+#include "core/DateTime.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
 #include "platform/Connectivity.h"
@@ -59,10 +59,7 @@ Json failedProbe(const HttpFailure &failure, bool withType)
     return out;
 }
 
-HttpHeaders probeHeaders()
-{
-    return {{"Content-Type", "application/json"}, {"User-Agent", ApiConfig::kUserAgent}};
-}
+HttpHeaders probeHeaders() { return {{"Content-Type", "application/json"}, {"User-Agent", ApiConfig::kUserAgent}}; }
 
 bool anySuccess(const Json &value)
 {
@@ -86,13 +83,9 @@ NetworkDebugger::NetworkDebugger(HttpClient &http, const BuildSettings &settings
     , m_settings(settings)
     , m_api(api)
     , m_clock(clock)
-{
-}
+{ }
 
-QString NetworkDebugger::timestamp() const
-{
-    return datetime::isoLocal(m_clock.now());
-}
+QString NetworkDebugger::timestamp() const { return datetime::isoLocal(m_clock.now()); }
 
 QCoro::Task<Json> NetworkDebugger::runAllTests()
 {
@@ -209,9 +202,8 @@ QCoro::Task<Json> NetworkDebugger::testDnsResolution()
         }
         primary["addresses"] = std::move(addresses);
     } else {
-        const QString error = info.error() == QHostInfo::NoError
-            ? QStringLiteral("No address found for ") + host
-            : info.errorString();
+        const QString error =
+            info.error() == QHostInfo::NoError ? QStringLiteral("No address found for ") + host : info.errorString();
         primary["success"] = false;
         primary["error"] = json::str(error);
         primary["error_type"] = json::str(hostInfoErrorName(info.error()));
@@ -325,8 +317,8 @@ QCoro::Task<Json> NetworkDebugger::testAuthEndpoint()
     const QString url = m_api.loginUrl(ApiEncoder::hexStringWithLittleEncode(m_settings.authProbeAppVersion));
     const QString maskedUrl = Log::maskUrl(url);
     Log::line(QStringLiteral("[Network] Testing auth endpoint: ") + maskedUrl);
-    const HttpResponse response =
-        co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(), QByteArrayLiteral("test=connection"), kProbeTimeoutMs);
+    const HttpResponse response = co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(),
+                                                       QByteArrayLiteral("test=connection"), kProbeTimeoutMs);
     if (response.ok()) {
         const QString body = response.bodyText();
         result["success"] = true;

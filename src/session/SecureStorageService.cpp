@@ -1,8 +1,8 @@
 #include "session/SecureStorageService.h"
 
 #include "core/ClientError.h"
-#include "core/DateTime.h"
 #include "core/Clock.h"
+#include "core/DateTime.h"
 #include "platform/SecureStore.h"
 
 namespace varnelo {
@@ -17,18 +17,14 @@ std::optional<SessionCredentials> SessionData::credentials() const
 SecureStorageService::SecureStorageService(SecureStore &store, Clock &clock)
     : m_store(store)
     , m_clock(clock)
-{
-}
+{ }
 
 QStringList SecureStorageService::storeKeys()
 {
     return {QString::fromLatin1(kStudentId), QString::fromLatin1(kLoginToken), QString::fromLatin1(kLastLoginTime)};
 }
 
-QString SecureStorageService::loginTimeText(const QDateTime &time)
-{
-    return datetime::isoLocal(time);
-}
+QString SecureStorageService::loginTimeText(const QDateTime &time) { return datetime::isoLocal(time); }
 
 QCoro::Task<> SecureStorageService::saveSession(QString studentId, QString loginToken)
 {
@@ -41,8 +37,7 @@ QCoro::Task<> SecureStorageService::saveSession(QString studentId, QString login
         // access settings. A failed removal is harmless; the write below decides.
         try {
             co_await m_store.remove(key);
-        } catch (const std::exception &) {
-        }
+        } catch (const std::exception &) { }
         try {
             co_await m_store.write(key, value);
         } catch (const std::exception &e) {

@@ -12,8 +12,7 @@ AppShell::AppShell(NavigationContextHolder &contextHolder, ToastService &toasts,
     : QObject(parent)
     , m_contextHolder(contextHolder)
     , m_toasts(toasts)
-{
-}
+{ }
 
 void AppShell::scheduleHandOver(QQuickWindow *window, Navigator *navigator)
 {

@@ -31,8 +31,7 @@ QCoro::Task<> KeepAwakeController::enable()
         co_await m_platform.enable();
         if (self)
             m_sessionEnabled = true;
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 QCoro::Task<> KeepAwakeController::disable()
@@ -44,8 +43,7 @@ QCoro::Task<> KeepAwakeController::disable()
         co_await m_platform.disable();
         if (self)
             m_sessionEnabled = false;
-    } catch (...) {
-    }
+    } catch (...) { }
 }
 
 void KeepAwakeController::sessionFollows(LifecycleState state)

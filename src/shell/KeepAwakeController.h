@@ -53,8 +53,7 @@ private:
     public:
         explicit Follower(std::function<void(LifecycleState)> react)
             : m_react(std::move(react))
-        {
-        }
+        { }
         void didChangeAppLifecycleState(LifecycleState state) override { m_react(state); }
 
     private:

@@ -16,8 +16,7 @@ LegalPageController::LegalPageController(ScreenContext screen, UrlOpener &opener
     , m_settings(settings)
     , m_onlineUrl(std::move(onlineUrl))
     , m_failureMessage(std::move(failureMessage))
-{
-}
+{ }
 
 QString LegalPageController::ownerName() const { return m_settings.contact.ownerName; }
 QString LegalPageController::developerName() const { return m_settings.contact.developerName; }

@@ -66,7 +66,8 @@ void logResultShape(const Json &result)
     if (const Json *courses = json::find(*data, "list_course_lesson_chapter"); courses && courses->is_object()) {
         for (auto it = courses->begin(); it != courses->end(); ++it) {
             const Json *lessons = json::find(it.value(), "list_lesson_chapter");
-            const qsizetype count = lessons && (lessons->is_object() || lessons->is_array()) ? qsizetype(lessons->size()) : 0;
+            const qsizetype count =
+                lessons && (lessons->is_object() || lessons->is_array()) ? qsizetype(lessons->size()) : 0;
             Log::line(QStringLiteral("[DEBUG] Course ") + json::qstr(it.key()) + QStringLiteral(": ")
                       + QString::number(count) + QStringLiteral(" lessons"));
         }
@@ -78,7 +79,8 @@ void logResultShape(const Json &result)
 void showPartialLoadWarning(Navigator &navigator, AppManager &appManager)
 {
     SnackBar bar;
-    bar.text = QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ กรุณาลองรีเฟรชหน้าจอ");
+    bar.text = QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ "
+                              "กรุณาลองรีเฟรชหน้าจอ");
     bar.background = kOrange;
     bar.durationMs = 5000;
     bar.actionLabel = QStringLiteral("รีเฟรช");
@@ -90,7 +92,8 @@ void showPartialLoadWarning(Navigator &navigator, AppManager &appManager)
             else
                 navigator.clearAndPush(Screen::Login);
         } catch (const std::exception &e) {
-            Log::line(QStringLiteral("[DEBUG] ❌ Could not show the login screen again: ") + QString::fromUtf8(e.what()));
+            Log::line(QStringLiteral("[DEBUG] ❌ Could not show the login screen again: ")
+                      + QString::fromUtf8(e.what()));
         }
     };
     navigator.showSnackBar(std::move(bar));

@@ -38,7 +38,7 @@ struct LoginDependencies
     NavigationContextHolder &contextHolder;
     QString passwordRecoveryUrl;
     ForceLogoutService *forceLogout = nullptr; // reset after each successful login
-    LogoutNotice *logoutNotice = nullptr; // why the last forced logout happened; cleared by a login attempt
+    LogoutNotice *logoutNotice = nullptr;      // why the last forced logout happened; cleared by a login attempt
 };
 
 class LoginController : public QObject

@@ -55,8 +55,7 @@ QString forFailure(std::exception_ptr failure)
         return QStringLiteral("ไม่มีการเชื่อมต่ออินเทอร์เน็ต\nกรุณาตรวจสอบ WiFi หรือ Mobile Data");
     } catch (const HttpProtocolError &) {
         return QStringLiteral("เกิดข้อผิดพลาดในการเชื่อมต่อ\nรหัสข้อผิดพลาด: HTTP Error\nกรุณาลองใหม่อีกครั้ง");
-    } catch (...) {
-    }
+    } catch (...) { }
     const QString text = failureTextOf(failure);
     const QString lower = text.toLower();
     if (containsAny(lower, {"socket", "network"}))

@@ -32,7 +32,8 @@ namespace loginMessages {
 inline const QString kEmptyFields = QStringLiteral("กรุณากรอกชื่อผู้ใช้และรหัสผ่าน");
 inline const QString kNoResult = QStringLiteral("ไม่สามารถเชื่อมต่อเซิร์ฟเวอร์ได้\nกรุณาตรวจสอบการเชื่อมต่ออินเทอร์เน็ต");
 inline const QString kTimeLimit = QStringLiteral("หมดเวลาเชื่อมต่อ: เซิร์ฟเวอร์ใช้เวลานานเกินไป (60 วินาที)");
-inline const QString kNetworkHint = QStringLiteral("• ตรวจสอบ WiFi หรือ Cellular Data\n• ลอง toggle Airplane Mode\n• เปลี่ยนเครือข่าย");
+inline const QString kNetworkHint =
+    QStringLiteral("• ตรวจสอบ WiFi หรือ Cellular Data\n• ลอง toggle Airplane Mode\n• เปลี่ยนเครือข่าย");
 
 // A result that is not a saved session: its "error" text (nothing when absent).
 QString forResultError(const std::optional<QString> &error);

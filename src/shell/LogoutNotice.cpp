@@ -7,8 +7,7 @@ namespace varnelo {
 LogoutNotice::LogoutNotice(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{
-}
+{ }
 
 void LogoutNotice::record(const QString &reason)
 {

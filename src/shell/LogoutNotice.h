@@ -20,7 +20,7 @@ public:
     struct Entry
     {
         QString reason; // the text the forced logout showed
-        QDateTime at; // local time it happened
+        QDateTime at;   // local time it happened
     };
 
     explicit LogoutNotice(Clock &clock, QObject *parent = nullptr);

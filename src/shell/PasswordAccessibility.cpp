@@ -45,8 +45,7 @@ class PasswordFieldAccessible final : public QAccessibleObject,
 public:
     explicit PasswordFieldAccessible(QQuickItem *field)
         : QAccessibleObject(field)
-    {
-    }
+    { }
 
     QWindow *window() const override { return field()->window(); }
 
@@ -147,9 +146,9 @@ public:
     {
         return field()->property("selectionStart").toInt() != field()->property("selectionEnd").toInt() ? 1 : 0;
     }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
+    void addSelection(int, int) override { }
+    void removeSelection(int) override { }
+    void setSelection(int, int, int) override { }
     int cursorPosition() const override { return field()->property("cursorPosition").toInt(); }
     void setCursorPosition(int position) override { field()->setProperty("cursorPosition", position); }
     QString text(int startOffset, int endOffset) const override
@@ -159,7 +158,7 @@ public:
     int characterCount() const override { return int(shownText().size()); }
     QRect characterRect(int) const override { return {}; }
     int offsetAtPoint(const QPoint &) const override { return -1; }
-    void scrollToSubstring(int, int) override {}
+    void scrollToSubstring(int, int) override { }
     QString attributes(int, int *startOffset, int *endOffset) const override
     {
         *startOffset = *endOffset = 0;

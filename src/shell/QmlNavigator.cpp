@@ -10,8 +10,7 @@ namespace varnelo {
 QmlNavigator::QmlNavigator(Clock &clock, QObject *parent)
     : QObject(parent)
     , m_clock(clock)
-{
-}
+{ }
 
 QmlNavigator::~QmlNavigator() = default;
 

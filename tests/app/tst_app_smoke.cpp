@@ -6,10 +6,10 @@
 #include "core/BuildSettings.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
-#include <QDirIterator>
 #include <QTcpSocket>
 #include <QTemporaryDir>
 #include <QTest>
@@ -88,9 +88,10 @@ private Q_SLOTS:
         Child xvfb;
         QString display = qEnvironmentVariable("DISPLAY");
         if (display.isEmpty()) {
-            xvfb.process->start(QStringLiteral("Xvfb"), {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
-                                                         QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
-                                                         QStringLiteral("tcp")});
+            xvfb.process->start(QStringLiteral("Xvfb"),
+                                {QStringLiteral("-displayfd"), QStringLiteral("1"), QStringLiteral("-screen"),
+                                 QStringLiteral("0"), QStringLiteral("1280x800x24"), QStringLiteral("-nolisten"),
+                                 QStringLiteral("tcp")});
             QVERIFY2(xvfb.process->waitForReadyRead(10000), "Xvfb did not start");
             display = QLatin1Char(':') + QString::fromLatin1(xvfb.process->readLine()).trimmed();
         }
@@ -100,18 +101,20 @@ private Q_SLOTS:
         QTemporaryDir serverState;
         Child server;
         server.process->setProcessChannelMode(QProcess::MergedChannels);
-        server.process->start(serverPath, {QStringLiteral("--settings"), QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"),
-                                           QStringLiteral("--cert"), media + QStringLiteral("/server.pem"),
-                                           QStringLiteral("--key"), media + QStringLiteral("/server.key"),
-                                           QStringLiteral("--media"), media,
-                                           // A state of this run's own: the media's default file keeps what
-                                           // earlier runs of the demo did (last plays, spent quota).
-                                           QStringLiteral("--state"), serverState.filePath(QStringLiteral("demo-state.sqlite"))});
+        server.process->start(
+            serverPath, {QStringLiteral("--settings"), QStringLiteral(VARNELO_SOURCE_DIR "/config/demo-settings.json"),
+                         QStringLiteral("--cert"), media + QStringLiteral("/server.pem"), QStringLiteral("--key"),
+                         media + QStringLiteral("/server.key"), QStringLiteral("--media"), media,
+                         // A state of this run's own: the media's default file keeps what
+                         // earlier runs of the demo did (last plays, spent quota).
+                         QStringLiteral("--state"), serverState.filePath(QStringLiteral("demo-state.sqlite"))});
         QString serverLog;
-        connect(server.process.get(), &QProcess::readyRead, this, [&] { serverLog += QString::fromUtf8(server.process->readAll()); });
-        QVERIFY2(QTest::qWaitFor([&] { return listening(port) || server.process->state() == QProcess::NotRunning; }, 15000)
-                     && server.process->state() == QProcess::Running,
-                 qPrintable(serverLog));
+        connect(server.process.get(), &QProcess::readyRead, this,
+                [&] { serverLog += QString::fromUtf8(server.process->readAll()); });
+        QVERIFY2(
+            QTest::qWaitFor([&] { return listening(port) || server.process->state() == QProcess::NotRunning; }, 15000)
+                && server.process->state() == QProcess::Running,
+            qPrintable(serverLog));
 
         // The log outlives the app: it keeps writing while it is stopped at the end.
         QString log;
@@ -123,13 +126,16 @@ private Q_SLOTS:
         env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("xcb"));
         app.process->setProcessEnvironment(env);
         app.process->setProcessChannelMode(QProcess::MergedChannels);
-        connect(app.process.get(), &QProcess::readyRead, this, [&] { log += QString::fromUtf8(app.process->readAll()); });
+        connect(app.process.get(), &QProcess::readyRead, this,
+                [&] { log += QString::fromUtf8(app.process->readAll()); });
         app.process->start(appPath);
         QVERIFY(app.process->waitForStarted(10000));
 
         QString window;
-        QVERIFY2(xdotool(display, {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
-                                   QStringLiteral("varnelo online v2.1")}, &window),
+        QVERIFY2(xdotool(display,
+                         {QStringLiteral("search"), QStringLiteral("--sync"), QStringLiteral("--name"),
+                          QStringLiteral("varnelo online v2.1")},
+                         &window),
                  qPrintable(log));
         window = window.section(QLatin1Char('\n'), 0, 0);
         QString title, geometry;
@@ -142,15 +148,20 @@ private Q_SLOTS:
         QVERIFY2(app.process->state() == QProcess::Running, qPrintable(log));
         xdotool(display, {QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
         // The user name field has the focus; Tab, Tab, Tab: password, eye, button.
-        QVERIFY(xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("demo")}));
+        QVERIFY(xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                  QStringLiteral("demo")}));
         QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Tab")}));
-        QVERIFY(xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"), QStringLiteral("demo1234")}));
+        QVERIFY(xdotool(display, {QStringLiteral("type"), QStringLiteral("--delay"), QStringLiteral("30"),
+                                  QStringLiteral("demo1234")}));
         QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")})); // a field's Enter does nothing
-        QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}));
+        QVERIFY(xdotool(
+            display, {QStringLiteral("key"), QStringLiteral("Tab"), QStringLiteral("Tab"), QStringLiteral("Return")}));
 
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(kCourseListShown); }, 60000), qPrintable(log.right(3000)));
-        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[DEBUG] ✅ All user data loaded and initialized")); }, 15000),
-                 qPrintable(log.right(3000)));
+        QVERIFY2(
+            QTest::qWaitFor(
+                [&] { return log.contains(QStringLiteral("[DEBUG] ✅ All user data loaded and initialized")); }, 15000),
+            qPrintable(log.right(3000)));
         QCOMPARE(log.count(QStringLiteral("[DEBUG] _login pressed: username=demo")), 1);
         QVERIFY(log.contains(QStringLiteral("✅ Session saved: Student ID = std-")));
         QVERIFY2(!log.contains(QStringLiteral("demo1234")), "the password reached the log");
@@ -168,15 +179,31 @@ private Q_SLOTS:
         QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("\"resumeChapterId\":\"C0105\"")); }, 15000),
                  qPrintable(log.right(3000)));
         QTest::qWait(1500); // the recent courses' row settles
-        QVERIFY(xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("533"),
-                                  QStringLiteral("637"), QStringLiteral("click"), QStringLiteral("1")}));
-        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: 2 lessons")); }, 15000),
+        QVERIFY(
+            xdotool(display, {QStringLiteral("mousemove"), QStringLiteral("--window"), window, QStringLiteral("533"),
+                              QStringLiteral("637"), QStringLiteral("click"), QStringLiteral("1")}));
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.contains(
+                             QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: 2 lessons"));
+                     },
+                     15000),
                  qPrintable(log.right(3000)));
-        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: 0:12 at ")); }, 15000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.contains(
+                             QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: 0:12 at "));
+                     },
+                     15000),
                  qPrintable(log.right(3000)));
         QTest::qWait(1500); // the offer opens 500 ms later and takes the focus
         QVERIFY(xdotool(display, {QStringLiteral("key"), QStringLiteral("Return")}));
-        QVERIFY2(QTest::qWaitFor([&] { return log.contains(QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: ")); }, 10000),
+        QVERIFY2(QTest::qWaitFor(
+                     [&] {
+                         return log.contains(
+                             QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: "));
+                     },
+                     10000),
                  qPrintable(log.right(3000)));
 
         // The chapter plays from where the student stopped: the player's PLAYING reports reach
@@ -193,7 +220,8 @@ private Q_SLOTS:
             }
             return positions;
         };
-        QVERIFY2(QTest::qWaitFor([&] { return reportedPositions().size() >= 2; }, 40000), qPrintable(serverLog.right(3000)));
+        QVERIFY2(QTest::qWaitFor([&] { return reportedPositions().size() >= 2; }, 40000),
+                 qPrintable(serverLog.right(3000)));
         const QList<double> positions = reportedPositions();
         QVERIFY2(positions[0] >= 12 && positions[0] < 15, qPrintable(QString::number(positions[0])));
         QVERIFY2(qAbs(positions[1] - positions[0] - 15) <= 2, qPrintable(QString::number(positions[1])));

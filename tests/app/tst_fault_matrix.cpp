@@ -38,10 +38,9 @@ constexpr int kVideoWaitMs = 20000;
 // Messages of the login screen.
 const QString kNetworkProblem = QStringLiteral("เกิดปัญหาการเชื่อมต่อเครือข่าย\nกรุณาตรวจสอบอินเทอร์เน็ต");
 const QString kServerTrouble = QStringLiteral("เซิร์ฟเวอร์ขัดข้อง\nกรุณาลองใหม่ภายหลัง");
-const QString kScreenTimeout
-    = QStringLiteral("เกิดข้อผิดพลาด: Exception: หมดเวลาเชื่อมต่อ: เซิร์ฟเวอร์ใช้เวลานานเกินไป (60 วินาที)");
+const QString kScreenTimeout =
+    QStringLiteral("เกิดข้อผิดพลาด: Exception: หมดเวลาเชื่อมต่อ: เซิร์ฟเวอร์ใช้เวลานานเกินไป (60 วินาที)");
 const QString kLoginFailedPrefix = QStringLiteral("เข้าสู่ระบบไม่สำเร็จ: ");
-
 
 // One client of the service with the real session, monitoring and document services.
 struct Client : MonitoringFixture
@@ -71,10 +70,10 @@ struct Client : MonitoringFixture
     }
 
     AppLifecycle lifecycle;
-    AppLifecycleService lifecycleService { lifecycle, clock };
+    AppLifecycleService lifecycleService{lifecycle, clock};
     FakeUrlOpener opener;
     FakeClipboard clipboard;
-    DocumentDownloader documents { http, apiConfig, opener, clipboard, platform };
+    DocumentDownloader documents{http, apiConfig, opener, clipboard, platform};
 };
 
 // The outcome of a download: "opened" or the failure's text.
@@ -88,18 +87,12 @@ QCoro::Task<QString> outcomeOf(QCoro::Task<DocumentOpening> download)
     }
 }
 
-bool isHeld(const QString &fault)
-{
-    return fault == QLatin1String("stall") || fault == QLatin1String("drip");
-}
+bool isHeld(const QString &fault) { return fault == QLatin1String("stall") || fault == QLatin1String("drip"); }
 
 // How far the clock moves per look while a request is waited for. A held reply waits for its
 // deadline, which the clock brings on; any other arrives in real time, and the clock stands
 // still meanwhile, or a 50 MB reply that takes a second or two would meet a deadline first.
-qint64 clockStep(const QString &fault)
-{
-    return isHeld(fault) ? 2000 : 0;
-}
+qint64 clockStep(const QString &fault) { return isHeld(fault) ? 2000 : 0; }
 
 } // namespace
 
@@ -138,8 +131,12 @@ class TestFaultMatrix : public QObject
     // Nothing secret in what the client logged.
     void checkLog(const Client &c, const QStringList &qtMessages)
     {
-        QStringList secrets { kPassword, m_settings->loginPathToken, m_settings->syncPathToken,
-            m_settings->lastPlayPathToken, m_settings->printDocumentPathToken, m_settings->tabletDocumentPathToken };
+        QStringList secrets{kPassword,
+                            m_settings->loginPathToken,
+                            m_settings->syncPathToken,
+                            m_settings->lastPlayPathToken,
+                            m_settings->printDocumentPathToken,
+                            m_settings->tabletDocumentPathToken};
         for (const QString &token : m_tokens)
             secrets << token << token.mid(1, token.size() - 2);
         if (c.appManager.userData())
@@ -167,7 +164,7 @@ class TestFaultMatrix : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid() && m_otherDir.isValid());
         m_faultsPath = m_dir.filePath(QStringLiteral("faults.json"));
         setFaults();
@@ -185,10 +182,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         m_tokens << result->session->loginToken;
     }
 
-    void cleanup()
-    {
-        setFaults();
-    }
+    void cleanup() { setFaults(); }
 
     void cleanupTestCase()
     {
@@ -207,11 +201,11 @@ VARNELO_REQUIRE_DEMO_SERVER();
         // Sync rows: the "error" of a playback report's result ("" for a reply that was read).
         QTest::addColumn<QString>("report");
 
-        const auto row
-            = [](const char *endpoint, const char *fault, const QString &expected, const QString &report = QString()) {
-                  QTest::addRow("%s %s", endpoint, fault)
-                      << QString::fromLatin1(endpoint) << QString::fromLatin1(fault) << expected << report;
-              };
+        const auto row = [](const char *endpoint, const char *fault, const QString &expected,
+                            const QString &report = QString()) {
+            QTest::addRow("%s %s", endpoint, fault)
+                << QString::fromLatin1(endpoint) << QString::fromLatin1(fault) << expected << report;
+        };
 
         row("login", "refuse", kNetworkProblem);
         row("login", "reset", kNetworkProblem);
@@ -232,11 +226,11 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString syncError = QStringLiteral("[DEBUG] sync error: ");
         const QString syncStatus = QStringLiteral("[DEBUG] sync failed with status code: ");
         const QString syncParse = QStringLiteral("[DEBUG] Failed to parse sync response as a JSON object");
-        const QString syncTimeout
-            = syncError + QStringLiteral("Exception: Sync request timed out. Please check your internet connection.");
+        const QString syncTimeout =
+            syncError + QStringLiteral("Exception: Sync request timed out. Please check your internet connection.");
         const QString reportBroken = QStringLiteral("Network error: Connection failed");
-        const QString reportNotObject
-            = QStringLiteral("Network error: FormatException: the reply is not a JSON object");
+        const QString reportNotObject =
+            QStringLiteral("Network error: FormatException: the reply is not a JSON object");
         row("sync", "refuse", syncError + QStringLiteral("Connection failed"), reportBroken);
         row("sync", "reset", syncError + QStringLiteral("Connection failed"), reportBroken);
         // A report that is held ends by its own deadline, before the next one is due.
@@ -323,14 +317,14 @@ VARNELO_REQUIRE_DEMO_SERVER();
 
         // The engine plays what arrives of a spoilt stream (cut segments are skipped), and
         // reports an error when nothing of it is a stream.
-        for (const char *fault : { "refuse", "stall", "500", "503", "302", "307", "html", "not_object", "untrusted" })
+        for (const char *fault : {"refuse", "stall", "500", "503", "302", "307", "html", "not_object", "untrusted"})
             row("hls", fault, QStringLiteral("error"));
-        for (const char *fault : { "reset", "truncated", "huge", "content_type", "drip", "realtime" })
+        for (const char *fault : {"reset", "truncated", "huge", "content_type", "drip", "realtime"})
             row("hls", fault, QStringLiteral("plays"));
         // A stream no faster than it plays is a stream like any other.
         row("hls_segment", "realtime", QStringLiteral("plays"));
         // A playlist that is served and segments that redirect: nothing of them is fetched.
-        for (const char *fault : { "302", "307" })
+        for (const char *fault : {"302", "307"})
             row("hls_segment", fault, QStringLiteral("error"));
     }
 
@@ -382,9 +376,9 @@ private:
 void TestFaultMatrix::runLogin(Client &c, const QString &fault, const QString &expected)
 {
     const ScreenId loginScreen = c.navigator.push(Screen::Login);
-    LoginController login(ScreenContext { &c.navigator, loginScreen },
-        LoginDependencies { c.clock, c.auth, c.lifecycleService, c.appManager, c.resumeCache, c.opener, c.clipboard,
-            c.holder, c.settings.passwordRecoveryUrl, &c.forceLogout });
+    LoginController login(ScreenContext{&c.navigator, loginScreen},
+                          LoginDependencies{c.clock, c.auth, c.lifecycleService, c.appManager, c.resumeCache, c.opener,
+                                            c.clipboard, c.holder, c.settings.passwordRecoveryUrl, &c.forceLogout});
     setFaults(QStringLiteral("login"), fault);
     // Another account than the other rows': a login replaces the account's session.
     login.setUsername(QStringLiteral("demo2"));
@@ -403,7 +397,7 @@ void TestFaultMatrix::runLogin(Client &c, const QString &fault, const QString &e
     // The login behind the screen runs to its end (its later attempts included) and stores
     // nothing.
     QVERIFY2(c.runUntil([&] { return c.log.hasPrefix(QStringLiteral("[DEBUG] Login success check: ")); }, step),
-        qPrintable(tail(c)));
+             qPrintable(tail(c)));
     QCOMPARE(await(c.storage.getLoginToken()), std::nullopt);
     QVERIFY(!c.appManager.userData());
     QVERIFY(c.navigator.isShown(loginScreen));
@@ -428,7 +422,7 @@ void TestFaultMatrix::runSync(Client &c, const QString &fault, const QString &ex
     const UserData user = *c.appManager.userData();
     const Json device = *json::parseObject(c.deviceInfo.getDeviceInfoJson(12.0, 0.0).toUtf8());
     auto reported = start(c.apiClient.sync(std::nullopt, kCourse, 1, device, c.deviceInfo.getAppVersion(),
-        QStringLiteral("PLAYING"), std::nullopt, user.loginToken, user.studentId));
+                                           QStringLiteral("PLAYING"), std::nullopt, user.loginToken, user.studentId));
     if (isHeld(fault)) {
         const QDateTime sentAt = c.clock.now();
         QVERIFY2(c.runUntil([&] { return reported.done(); }, 1000), qPrintable(tail(c)));
@@ -456,7 +450,7 @@ void TestFaultMatrix::runLastPlay(Client &c, const QString &fault, const QString
     logIn(c, fault);
     if (QTest::currentTestFailed())
         return;
-    const Json cached { { "course_id", json::str(kCourse) }, { "chapter_id", "cached" } };
+    const Json cached{{"course_id", json::str(kCourse)}, {"chapter_id", "cached"}};
     c.lastPlayCache.saveToCache(kCourse, cached);
     setFaults(QStringLiteral("last_play"), fault);
     auto pass = start(c.lastPlayCache.updateAllCoursesInBackground());
@@ -485,7 +479,8 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
     }
     const QString code = QStringLiteral("phy4-l1-print");
     const QString direct = settingsFor(fault).documentFileOrigin + QStringLiteral("/resources/")
-        + settingsFor(fault).printDocumentPathToken + QLatin1Char('/') + code + QStringLiteral(".pdf");
+                           + settingsFor(fault).printDocumentPathToken + QLatin1Char('/') + code
+                           + QStringLiteral(".pdf");
     setFaults(endpoint, fault);
     auto download = start(outcomeOf(c.documents.downloadPrintPDF(QStringLiteral("1.5.0"), code, token)));
     if (isHeld(fault)) {
@@ -509,8 +504,8 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
         QVERIFY(triedDirect);
         const QStringList parts = expected.mid(8).split(QLatin1Char('|'));
         const QString linkError = QStringLiteral("[PDF] ❌ Error downloading print PDF: Exception: ") + parts.first();
-        const auto line = std::find_if(
-            c.log.lines().begin(), c.log.lines().end(), [&](const QString &l) { return l.startsWith(linkError); });
+        const auto line = std::find_if(c.log.lines().begin(), c.log.lines().end(),
+                                       [&](const QString &l) { return l.startsWith(linkError); });
         QVERIFY2(line != c.log.lines().end(), qPrintable(tail(c)));
         QVERIFY2(line->contains(parts.value(1)), qPrintable(*line));
         QCOMPARE(c.opener.opened.size(), 1);
@@ -518,8 +513,8 @@ void TestFaultMatrix::runDocument(Client &c, const QString &endpoint, const QStr
     } else {
         QVERIFY(expected.startsWith(QLatin1String("failed: ")));
         QVERIFY2(download.value().startsWith(QStringLiteral("Exception: ") + expected.mid(8))
-                || c.log.hasPrefix(QStringLiteral("[PDF] 💥 Error: ") + expected.mid(8)),
-            qPrintable(download.value() + QLatin1Char('\n') + tail(c)));
+                     || c.log.hasPrefix(QStringLiteral("[PDF] 💥 Error: ") + expected.mid(8)),
+                 qPrintable(download.value() + QLatin1Char('\n') + tail(c)));
         QVERIFY(c.opener.opened.isEmpty());
         QVERIFY(c.log.hasPrefix(QStringLiteral("[PDF] 📢 ===== DOWNLOAD ERROR DIALOG =====")));
     }

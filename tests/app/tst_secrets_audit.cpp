@@ -47,8 +47,7 @@ struct AuditClient
 
     // Waits in real time for the network while virtual time runs ten times as fast, so the
     // screens' short delays pass; false after timeoutMs.
-    template<typename Pred>
-    bool runUntil(Pred pred, int timeoutMs = 20000)
+    template<typename Pred> bool runUntil(Pred pred, int timeoutMs = 20000)
     {
         return waitUntil(
             [&] {
@@ -73,7 +72,7 @@ class TestSecretsAudit : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         if (qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"))
             QSKIP("needs a session bus with an unlocked keyring: run through scripts/test");
         QVERIFY(m_serverDir.isValid() && m_home.isValid());
@@ -96,7 +95,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
         // The service that hands out a video address carrying a user name and a password.
         QTest::addColumn<QString>("addressCredential");
         QTest::newRow("demo") << "demo" << QString();
-        QTest::newRow("video addresses with user info") << "demohostile" << "s3cret-in-address";
+        QTest::newRow("video addresses with user info") << "demohostile"
+                                                        << "s3cret-in-address";
     }
     void noSecretOutlivesASession()
     {
@@ -121,7 +121,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
             login.setUsername(user);
             login.setPassword(kPassword);
             login.login();
-            QVERIFY2(client.runUntil([&] { return f.appManager.userData().has_value() && !f.navigator.isShown(loginScreen); }),
+            QVERIFY2(client.runUntil(
+                         [&] { return f.appManager.userData().has_value() && !f.navigator.isShown(loginScreen); }),
                      qPrintable(log.lines().join('\n').right(3000)));
             loginToken = f.appManager.userData()->loginToken;
             QVERIFY(loginToken.size() > 2);
@@ -131,10 +132,12 @@ VARNELO_REQUIRE_DEMO_SERVER();
             CourseListLogic::resetProcessFlags();
             const std::optional<ScreenId> listScreen = f.navigator.topScreen();
             QVERIFY(listScreen);
-            CourseListScreenController courseList(ScreenContext{&f.navigator, *listScreen},
-                                                  CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+            CourseListScreenController courseList(
+                ScreenContext{&f.navigator, *listScreen},
+                CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
             QVERIFY(client.runUntil([&] { return log.hasPrefix(QStringLiteral("[LastPlay] ")); }));
-            QVERIFY(client.runUntil([&] { return log.hasPrefix(QStringLiteral("[DEBUG] ResumeCacheManager: 💾 Saved ")); }));
+            QVERIFY(
+                client.runUntil([&] { return log.hasPrefix(QStringLiteral("[DEBUG] ResumeCacheManager: 💾 Saved ")); }));
 
             // A lesson, the chapter it offers to resume, playback with two reports.
             const QString course = QStringLiteral("PHY-M4-BASIC");
@@ -144,15 +147,18 @@ VARNELO_REQUIRE_DEMO_SERVER();
             lesson->acceptResume();
             QVERIFY(client.runUntil([&] { return !f.engine.isNull(); })); // once the heartbeat has started
             if (!addressCredential.isEmpty())
-                QVERIFY2(f.engine->openedUrl.toString().contains(addressCredential), qPrintable(f.engine->openedUrl.toString()));
+                QVERIFY2(f.engine->openedUrl.toString().contains(addressCredential),
+                         qPrintable(f.engine->openedUrl.toString()));
             f.engine->startPlaying();
             f.clock.advance(15000);
             QVERIFY(f.reports.size() >= 2);
-            QVERIFY2(client.runUntil([&] { return m_server.log().count("PLAYING") >= 2; }), m_server.log().right(2000).constData());
+            QVERIFY2(client.runUntil([&] { return m_server.log().count("PLAYING") >= 2; }),
+                     m_server.log().right(2000).constData());
 
             // A document: the server hands out a link whose path carries a token.
             int lessonRow = 0;
-            while (lessonRow < lesson->lessonList().size() && lesson->lessonList()[lessonRow].id != QLatin1String("L0102"))
+            while (lessonRow < lesson->lessonList().size()
+                   && lesson->lessonList()[lessonRow].id != QLatin1String("L0102"))
                 ++lessonRow;
             QVERIFY(lessonRow < lesson->lessonList().size());
             lesson->downloadDocument(lessonRow, QString::fromLatin1(LessonDocuments::kPrintLabel));
@@ -170,15 +176,20 @@ VARNELO_REQUIRE_DEMO_SERVER();
             lesson->exit();
             lesson.reset();
             courseList.logout();
-            QVERIFY(client.runUntil([&] { return !f.appManager.userData() && f.navigator.rec.topKind() == Screen::Welcome; }));
+            QVERIFY(client.runUntil(
+                [&] { return !f.appManager.userData() && f.navigator.rec.topKind() == Screen::Welcome; }));
             QVERIFY(client.runUntil([&] { return m_server.log().contains("LOGOUT"); }));
             QCOMPARE(await(f.storage.getLoginToken()), std::nullopt);
             VirtualClock::drain();
         }
 
-        QStringList secrets{kPassword, loginToken, loginToken.mid(1, loginToken.size() - 2),
-                            m_settings->loginPathToken,          m_settings->syncPathToken,
-                            m_settings->lastPlayPathToken,       m_settings->printDocumentPathToken,
+        QStringList secrets{kPassword,
+                            loginToken,
+                            loginToken.mid(1, loginToken.size() - 2),
+                            m_settings->loginPathToken,
+                            m_settings->syncPathToken,
+                            m_settings->lastPlayPathToken,
+                            m_settings->printDocumentPathToken,
                             m_settings->tabletDocumentPathToken};
         secrets += handedOutTokens;
         if (!addressCredential.isEmpty())

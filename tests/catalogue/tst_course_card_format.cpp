@@ -81,17 +81,28 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("input");
         QTest::addColumn<QString>("text");
-        QTest::newRow("iso date") << "2025-12-31" << "31/12/2025";
-        QTest::newRow("server date-time") << "2025-03-05 23:59:59" << "05/03/2025";
-        QTest::newRow("iso with zone keeps the written day") << "2025-03-05T23:30:00-05:00" << "05/03/2025";
-        QTest::newRow("day/month/year") << "5/3/2025" << "05/03/2025";
-        QTest::newRow("not available") << "N/A" << "N/A";
-        QTest::newRow("empty") << "" << "N/A";
-        QTest::newRow("dash but no date") << "31-12" << "31-12";
-        QTest::newRow("no such day") << "2025-02-30" << "2025-02-30";
-        QTest::newRow("two slashes needed") << "5/3" << "5/3";
-        QTest::newRow("slashes but no numbers") << "a/b/c" << "a/b/c";
-        QTest::newRow("plain text") << "soon" << "soon";
+        QTest::newRow("iso date") << "2025-12-31"
+                                  << "31/12/2025";
+        QTest::newRow("server date-time") << "2025-03-05 23:59:59"
+                                          << "05/03/2025";
+        QTest::newRow("iso with zone keeps the written day") << "2025-03-05T23:30:00-05:00"
+                                                             << "05/03/2025";
+        QTest::newRow("day/month/year") << "5/3/2025"
+                                        << "05/03/2025";
+        QTest::newRow("not available") << "N/A"
+                                       << "N/A";
+        QTest::newRow("empty") << ""
+                               << "N/A";
+        QTest::newRow("dash but no date") << "31-12"
+                                          << "31-12";
+        QTest::newRow("no such day") << "2025-02-30"
+                                     << "2025-02-30";
+        QTest::newRow("two slashes needed") << "5/3"
+                                            << "5/3";
+        QTest::newRow("slashes but no numbers") << "a/b/c"
+                                                << "a/b/c";
+        QTest::newRow("plain text") << "soon"
+                                    << "soon";
     }
     void dateText()
     {
@@ -109,12 +120,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("icon");
         QTest::addColumn<uint>("color");
         QTest::addColumn<bool>("enabled");
-        QTest::newRow("expired") << true << false << false << "หมดอายุ" << "forward-arrow" << 0xFFBDBDBDu << false;
-        QTest::newRow("expired with progress") << true << true << false << "หมดอายุ" << "play" << 0xFFBDBDBDu << false;
-        QTest::newRow("resume") << false << true << false << "ดูต่อ" << "play" << 0xFF388E3Cu << true;
-        QTest::newRow("resume, just tapped") << false << true << true << "ดูต่อ" << "play" << 0xFF388E3Cu << false;
-        QTest::newRow("enter") << false << false << false << "เข้าสู่บทเรียน" << "forward-arrow" << 0xFF424242u << true;
-        QTest::newRow("enter, just tapped") << false << false << true << "เข้าสู่บทเรียน" << "forward-arrow" << 0xFF424242u << false;
+        QTest::newRow("expired") << true << false << false << "หมดอายุ"
+                                 << "forward-arrow" << 0xFFBDBDBDu << false;
+        QTest::newRow("expired with progress") << true << true << false << "หมดอายุ"
+                                               << "play" << 0xFFBDBDBDu << false;
+        QTest::newRow("resume") << false << true << false << "ดูต่อ"
+                                << "play" << 0xFF388E3Cu << true;
+        QTest::newRow("resume, just tapped") << false << true << true << "ดูต่อ"
+                                             << "play" << 0xFF388E3Cu << false;
+        QTest::newRow("enter") << false << false << false << "เข้าสู่บทเรียน"
+                               << "forward-arrow" << 0xFF424242u << true;
+        QTest::newRow("enter, just tapped") << false << false << true << "เข้าสู่บทเรียน"
+                                            << "forward-arrow" << 0xFF424242u << false;
     }
     void buttonStates()
     {
@@ -164,7 +181,8 @@ private Q_SLOTS:
         // Another course's record, or none, gives no last-play line.
         const Json other = record("C2", "2026-01-15 08:00:00");
         for (const Json *last : {&other, static_cast<const Json *>(nullptr)}) {
-            const CourseCardInfo plain = CourseCardFormat::courseCardInfo(course("Physics ม.4", 3725), false, last, kNow);
+            const CourseCardInfo plain =
+                CourseCardFormat::courseCardInfo(course("Physics ม.4", 3725), false, last, kNow);
             QVERIFY(!plain.hasProgress && !plain.showLastPlayLine);
             QCOMPARE(plain.button.text, QStringLiteral("เข้าสู่บทเรียน"));
         }
@@ -193,25 +211,35 @@ private Q_SLOTS:
         const QString tenYears = QStringLiteral("87600:00:00");
         QTest::newRow("time left 1e308") << left << QVariant(1e308) << "timeLeft" << tenYears << false << true;
         QTest::newRow("time left INT64 max") << left << QVariant(max) << "timeLeft" << tenYears << false << true;
-        QTest::newRow("time left 2^64 - 1") << left << QVariant(std::numeric_limits<quint64>::max()) << "timeLeft"
-                                            << tenYears << false << true;
+        QTest::newRow("time left 2^64 - 1")
+            << left << QVariant(std::numeric_limits<quint64>::max()) << "timeLeft" << tenYears << false << true;
         QTest::newRow("time left +inf") << left << QVariant(inf) << "timeLeft" << tenYears << false << true;
-        QTest::newRow("time left INT64 min") << left << QVariant(min) << "timeLeft" << "00:00:00" << true << true;
-        QTest::newRow("time left overdrawn") << left << QVariant(-5.0) << "timeLeft" << "00:00:00" << true << false;
-        QTest::newRow("time left NaN") << left << QVariant(std::nan("")) << "timeLeft" << "00:00:00" << true << false;
-        QTest::newRow("time left in range") << left << QVariant(3725.9) << "timeLeft" << "01:02:05" << false << false;
-        QTest::newRow("quota INT64 max") << length << QVariant(max) << "studyTime" << "87600 ชม." << false << true;
-        QTest::newRow("quota 1e308") << length << QVariant(1e308) << "studyTime" << "87600 ชม." << false << true;
-        QTest::newRow("quota -inf") << length << QVariant(-inf) << "studyTime" << "0 ชม." << false << true;
+        QTest::newRow("time left INT64 min") << left << QVariant(min) << "timeLeft"
+                                             << "00:00:00" << true << true;
+        QTest::newRow("time left overdrawn") << left << QVariant(-5.0) << "timeLeft"
+                                             << "00:00:00" << true << false;
+        QTest::newRow("time left NaN") << left << QVariant(std::nan("")) << "timeLeft"
+                                       << "00:00:00" << true << false;
+        QTest::newRow("time left in range") << left << QVariant(3725.9) << "timeLeft"
+                                            << "01:02:05" << false << false;
+        QTest::newRow("quota INT64 max") << length << QVariant(max) << "studyTime"
+                                         << "87600 ชม." << false << true;
+        QTest::newRow("quota 1e308") << length << QVariant(1e308) << "studyTime"
+                                     << "87600 ชม." << false << true;
+        QTest::newRow("quota -inf") << length << QVariant(-inf) << "studyTime"
+                                    << "0 ชม." << false << true;
         QTest::newRow("video length 1e308") << QStringLiteral("course_vdo_length") << QVariant(1e308) << "lessonTime"
                                             << "87600 ชม." << false << true;
-        QTest::newRow("days left -99999999999") << days << QVariant(qint64(-99999999999)) << "daysLeft" << "0 วัน"
-                                                << false << true;
-        QTest::newRow("days left 1e308") << days << QVariant(1e308) << "daysLeft" << "3650 วัน" << false << true;
-        QTest::newRow("days left INT64 max") << days << QVariant(max) << "daysLeft" << "3650 วัน" << false << true;
-        QTest::newRow("days left as text") << days << QVariant(QStringLiteral("1e308")) << "daysLeft" << "0 วัน"
-                                           << false << false;
-        QTest::newRow("days left in range") << days << QVariant(12.9) << "daysLeft" << "12 วัน" << false << false;
+        QTest::newRow("days left -99999999999") << days << QVariant(qint64(-99999999999)) << "daysLeft"
+                                                << "0 วัน" << false << true;
+        QTest::newRow("days left 1e308") << days << QVariant(1e308) << "daysLeft"
+                                         << "3650 วัน" << false << true;
+        QTest::newRow("days left INT64 max") << days << QVariant(max) << "daysLeft"
+                                             << "3650 วัน" << false << true;
+        QTest::newRow("days left as text") << days << QVariant(QStringLiteral("1e308")) << "daysLeft"
+                                           << "0 วัน" << false << false;
+        QTest::newRow("days left in range") << days << QVariant(12.9) << "daysLeft"
+                                            << "12 วัน" << false << false;
     }
     void hostileNumbersOnTheCard()
     {
@@ -221,14 +249,24 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(bool, expired);
         QFETCH(bool, logged);
-        Json raw = {{"course_play_length", 36000}, {"course_play_left", 900}, {"course_vdo_length", 5400},
+        Json raw = {{"course_play_length", 36000},
+                    {"course_play_left", 900},
+                    {"course_vdo_length", 5400},
                     {"expiration_day_left", 12}};
         Json &slot = raw[json::str(key)];
         switch (value.typeId()) {
-        case QMetaType::Double: slot = value.toDouble(); break;
-        case QMetaType::LongLong: slot = value.toLongLong(); break;
-        case QMetaType::ULongLong: slot = value.toULongLong(); break;
-        default: slot = json::str(value.toString()); break;
+        case QMetaType::Double:
+            slot = value.toDouble();
+            break;
+        case QMetaType::LongLong:
+            slot = value.toLongLong();
+            break;
+        case QMetaType::ULongLong:
+            slot = value.toULongLong();
+            break;
+        default:
+            slot = json::str(value.toString());
+            break;
         }
         LogCapture log;
         const Json entry = {{"id", "C1"}, {"name", "Physics ม.4"}, {"raw_data", raw}};

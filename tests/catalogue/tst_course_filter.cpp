@@ -50,20 +50,34 @@ private Q_SLOTS:
         QTest::addColumn<QString>("label");
         QTest::addColumn<bool>("narrowsTo");  // section filter
         QTest::addColumn<bool>("offersChip"); // chip offering
-        QTest::newRow("thai keyword") << "ฟิสิกส์ ม.4" << "ฟิสิกส์" << true << true;
-        QTest::newRow("latin keyword, any case") << "PHYSICS Basic" << "ฟิสิกส์" << true << true;
-        QTest::newRow("short thai keyword") << "ชีวะ ม.5" << "ชีววิทยา" << true << true;
-        QTest::newRow("review passes but offers no chip") << "Math review" << "ทบทวน" << true << false;
-        QTest::newRow("thai review word offers the chip") << "ทบทวนบทเรียน เคมี" << "ทบทวน" << true << true;
-        QTest::newRow("gat inside a word is TGAT") << "Bagatelle" << "TGAT" << true << true;
-        QTest::newRow("tpat with and without space") << "tpat1 intensive" << "TPAT 1" << true << true;
-        QTest::newRow("one name, two subjects: tpat") << "TPAT 3 Physics" << "TPAT 3" << true << true;
-        QTest::newRow("one name, two subjects: physics") << "TPAT 3 Physics" << "ฟิสิกส์" << true << true;
-        QTest::newRow("net sat with a space") << "NET SAT 2025" << "NETSAT" << true << true;
-        QTest::newRow("olympiad") << "ค่าย สอวน. ฟิสิกส์" << "สอวน." << true << true;
-        QTest::newRow("thai language by thai word") << "ภาษาไทย ม.6" << "ภาษาไทย" << true << true;
-        QTest::newRow("other subject") << "คณิตศาสตร์ ม.4" << "ฟิสิกส์" << false << false;
-        QTest::newRow("unknown label matches itself, lower case") << "Chemistry LAB" << "Lab" << true << true;
+        QTest::newRow("thai keyword") << "ฟิสิกส์ ม.4"
+                                      << "ฟิสิกส์" << true << true;
+        QTest::newRow("latin keyword, any case") << "PHYSICS Basic"
+                                                 << "ฟิสิกส์" << true << true;
+        QTest::newRow("short thai keyword") << "ชีวะ ม.5"
+                                            << "ชีววิทยา" << true << true;
+        QTest::newRow("review passes but offers no chip") << "Math review"
+                                                          << "ทบทวน" << true << false;
+        QTest::newRow("thai review word offers the chip") << "ทบทวนบทเรียน เคมี"
+                                                          << "ทบทวน" << true << true;
+        QTest::newRow("gat inside a word is TGAT") << "Bagatelle"
+                                                   << "TGAT" << true << true;
+        QTest::newRow("tpat with and without space") << "tpat1 intensive"
+                                                     << "TPAT 1" << true << true;
+        QTest::newRow("one name, two subjects: tpat") << "TPAT 3 Physics"
+                                                      << "TPAT 3" << true << true;
+        QTest::newRow("one name, two subjects: physics") << "TPAT 3 Physics"
+                                                         << "ฟิสิกส์" << true << true;
+        QTest::newRow("net sat with a space") << "NET SAT 2025"
+                                              << "NETSAT" << true << true;
+        QTest::newRow("olympiad") << "ค่าย สอวน. ฟิสิกส์"
+                                  << "สอวน." << true << true;
+        QTest::newRow("thai language by thai word") << "ภาษาไทย ม.6"
+                                                    << "ภาษาไทย" << true << true;
+        QTest::newRow("other subject") << "คณิตศาสตร์ ม.4"
+                                       << "ฟิสิกส์" << false << false;
+        QTest::newRow("unknown label matches itself, lower case") << "Chemistry LAB"
+                                                                  << "Lab" << true << true;
     }
     void filterRules()
     {
@@ -98,10 +112,14 @@ private Q_SLOTS:
         QTest::newRow("all, empty query") << kAll << "" << every;
         QTest::newRow("all, text only in descriptions") << kAll << "บทเรียน" << every;
         QTest::newRow("query ignores case") << kAll << "PHYSICS" << QStringList{"Physics Review"};
-        QTest::newRow("filter alone") << "ฟิสิกส์" << "<none>" << QStringList{"ฟิสิกส์ ปูพื้นฐาน", "Physics Review"};
-        QTest::newRow("filter and query") << "ฟิสิกส์" << "review" << QStringList{"Physics Review"};
-        QTest::newRow("review filter takes latin review") << "ทบทวน" << "<none>" << QStringList{"Physics Review"};
-        QTest::newRow("nothing left") << "เคมี" << "math" << QStringList{};
+        QTest::newRow("filter alone") << "ฟิสิกส์"
+                                      << "<none>" << QStringList{"ฟิสิกส์ ปูพื้นฐาน", "Physics Review"};
+        QTest::newRow("filter and query") << "ฟิสิกส์"
+                                          << "review" << QStringList{"Physics Review"};
+        QTest::newRow("review filter takes latin review") << "ทบทวน"
+                                                          << "<none>" << QStringList{"Physics Review"};
+        QTest::newRow("nothing left") << "เคมี"
+                                      << "math" << QStringList{};
     }
     void filterAndSearch()
     {
@@ -112,7 +130,8 @@ private Q_SLOTS:
         const std::optional<QString> q = query == "<none>" ? std::nullopt : std::optional<QString>(query);
         LogCapture log;
         QCOMPARE(names(CourseFilterLogic::filterCourses(all, filter, false, q)), kept);
-        QCOMPARE(names(CourseFilterLogic::filterCourses(all, filter, true, q)), kept); // the expired mark changes nothing
+        QCOMPARE(names(CourseFilterLogic::filterCourses(all, filter, true, q)),
+                 kept); // the expired mark changes nothing
         QVERIFY(log.hasPrefix("[DEBUG] 🔍 Starting filter: "));
         if (!kept.isEmpty())
             QVERIFY(log.has("[DEBUG]   1. " + kept.first()));
@@ -157,7 +176,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("selected");
         QTest::addColumn<QString>("after");
         QTest::newRow("another chip") << "เคมี" << kAll << "เคมี";
-        QTest::newRow("the selected chip again") << "ฟิสิกส์" << "ฟิสิกส์" << kAll;
+        QTest::newRow("the selected chip again") << "ฟิสิกส์"
+                                                 << "ฟิสิกส์" << kAll;
         QTest::newRow("all again stays all") << kAll << kAll << kAll;
     }
     void chipTapSelectsAndUnselects()
@@ -202,15 +222,24 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("kind");
-        QTest::newRow("basic") << "ปูพื้นฐาน ฟิสิกส์" << "ปูพื้นฐาน";
-        QTest::newRow("basic in english") << "Chemistry Basic" << "ปูพื้นฐาน";
-        QTest::newRow("summary") << "Physics Summary" << "สรุปเข้ม";
-        QTest::newRow("speed up") << "Speed Up Math" << "สรุปเข้ม";
-        QTest::newRow("advanced") << "Advanced Chemistry" << "ตะลุยโจทย์";
-        QTest::newRow("olympiad") << "สอวน. ฟิสิกส์" << "ตะลุยโจทย์";
-        QTest::newRow("mock") << "TGAT Mock Exam" << "MockTest";
-        QTest::newRow("first kind wins") << "Basic Mock" << "ปูพื้นฐาน";
-        QTest::newRow("no keyword") << "Biology" << "อื่นๆ";
+        QTest::newRow("basic") << "ปูพื้นฐาน ฟิสิกส์"
+                               << "ปูพื้นฐาน";
+        QTest::newRow("basic in english") << "Chemistry Basic"
+                                          << "ปูพื้นฐาน";
+        QTest::newRow("summary") << "Physics Summary"
+                                 << "สรุปเข้ม";
+        QTest::newRow("speed up") << "Speed Up Math"
+                                  << "สรุปเข้ม";
+        QTest::newRow("advanced") << "Advanced Chemistry"
+                                  << "ตะลุยโจทย์";
+        QTest::newRow("olympiad") << "สอวน. ฟิสิกส์"
+                                  << "ตะลุยโจทย์";
+        QTest::newRow("mock") << "TGAT Mock Exam"
+                              << "MockTest";
+        QTest::newRow("first kind wins") << "Basic Mock"
+                                         << "ปูพื้นฐาน";
+        QTest::newRow("no keyword") << "Biology"
+                                    << "อื่นๆ";
     }
     void courseKinds()
     {
@@ -281,8 +310,7 @@ private Q_SLOTS:
     {
         CourseListState state;
         state.updateCourses(courses({"Physics Basic", "Physics Mock", "Chemistry Basic", "Biology", "Physics Summary"}),
-                            {course("Physics Old"), course("Chemistry Old")},
-                            courses({"Physics Mock"}));
+                            {course("Physics Old"), course("Chemistry Old")}, courses({"Physics Mock"}));
         state.setLastPlayDataAvailable(true);
 
         CourseSections all = CourseSectionsBuilder::build(state);

@@ -44,14 +44,13 @@ Json courseObject(const std::string &name, Json extra = Json::object())
     return course;
 }
 
-Json twoCourses()
-{
-    return {{"C1", courseObject("Physics Basic")}, {"C2", courseObject("Chemistry Mock")}};
-}
+Json twoCourses() { return {{"C1", courseObject("Physics Basic")}, {"C2", courseObject("Chemistry Mock")}}; }
 
 Json playedRecord(const std::string &courseId, const QDateTime &start)
 {
-    return {{"course_id", courseId}, {"lesson_id", "L1"}, {"chapter_id", "CH1"},
+    return {{"course_id", courseId},
+            {"lesson_id", "L1"},
+            {"chapter_id", "CH1"},
             {"start_datetime", json::str(start.toString("yyyy-MM-dd HH:mm:ss"))}};
 }
 
@@ -105,8 +104,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("loadedAfter");
         const QStringList tail{"กำลังโหลดรายการคอร์ส...", "กำลังประมวลผล 2 คอร์ส...", "กำลังจัดเรียงคอร์ส...", "<loaded>"};
         QTest::newRow("right after login") << qint64(50) << QStringList{kWaitingForUser} + tail << "0.1";
-        QTest::newRow("after 5 s") << qint64(4950)
-                                   << QStringList{kWaitingForUser, kWaitingForUser + " (2.0s)", kWaitingForUser + " (4.0s)"} + tail
+        QTest::newRow("after 5 s") << qint64(
+            4950) << QStringList{kWaitingForUser, kWaitingForUser + " (2.0s)", kWaitingForUser + " (4.0s)"} + tail
                                    << "5.0";
     }
     void userRecordArrivesWhileWaiting()
@@ -208,7 +207,7 @@ private Q_SLOTS:
         QCOMPARE(f.views.size(), redraws + 2);
         QCOMPARE(f.state.selectedFilter(), QStringLiteral("เคมี"));
         QCOMPARE(f.state.searchQuery(), QStringLiteral("mock ")); // as typed
-        QCOMPARE(f.state.activeCourses().size(), 2);               // the lists are not narrowed
+        QCOMPARE(f.state.activeCourses().size(), 2);              // the lists are not narrowed
         const CourseSections sections = CourseSectionsBuilder::build(f.state);
         QCOMPARE(sections.activeKinds.size(), 1);
         QCOMPARE(ids(sections.activeKinds.first().courses), QStringList{"C2"});
@@ -259,9 +258,11 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("course");
         QTest::addColumn<QString>("logLine");
         QTest::newRow("no id") << json::dumpUtf8({{"name", "Physics"}}) << "[COURSE_LIST] ❌ Invalid course ID: null";
-        QTest::newRow("empty id") << json::dumpUtf8({{"id", ""}, {"name", "Physics"}}) << "[COURSE_LIST] ❌ Invalid course ID: ";
+        QTest::newRow("empty id") << json::dumpUtf8({{"id", ""}, {"name", "Physics"}})
+                                  << "[COURSE_LIST] ❌ Invalid course ID: ";
         QTest::newRow("no name") << json::dumpUtf8({{"id", "C1"}}) << "[COURSE_LIST] ❌ Invalid course name: null";
-        QTest::newRow("empty name") << json::dumpUtf8({{"id", "C1"}, {"name", ""}}) << "[COURSE_LIST] ❌ Invalid course name: ";
+        QTest::newRow("empty name") << json::dumpUtf8({{"id", "C1"}, {"name", ""}})
+                                    << "[COURSE_LIST] ❌ Invalid course name: ";
     }
     void courseThatCannotBeOpened()
     {
@@ -311,8 +312,9 @@ private Q_SLOTS:
         QVERIFY(f.state.recentCourses().isEmpty());
 
         f.server.setHandler([&](const TestRequest &request) {
-            return TestReply::json({{"AppMessage", "Done!"},
-                                    {"Data", playedRecord(request.field("course_id").toStdString(), f.clock.now().addDays(-2))}});
+            return TestReply::json(
+                {{"AppMessage", "Done!"},
+                 {"Data", playedRecord(request.field("course_id").toStdString(), f.clock.now().addDays(-2))}});
         });
         LogCapture log;
         auto init = start(f.logic->initializeLastPlayCache());
@@ -343,7 +345,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return init.done(); }));
         LogCapture log;
         await(f.storage.saveSession("std-1001", "|token-1|"));
-        f.server.setHandler([](const TestRequest &) { return TestReply::json({{"AppMessage", "Done!"}, {"Data", Json::object()}}); });
+        f.server.setHandler([](const TestRequest &) {
+            return TestReply::json({{"AppMessage", "Done!"}, {"Data", Json::object()}});
+        });
         await(f.lastPlayCache.updateAllCoursesInBackground());
         QVERIFY(!log.has("[DEBUG] LastPlayCache updated, refreshing UI..."));
     }

@@ -27,12 +27,9 @@ namespace {
 
 Json course(const std::string &name, Json extra = Json::object())
 {
-    Json c = {{"course_name", name},
-              {"course_play_length", 36000},
-              {"course_play_left", 3725},
-              {"course_vdo_length", 5400},
-              {"expiration_day_left", 30},
-              {"expiration_datetime", "2026-12-31 23:59:59"}};
+    Json c = {{"course_name", name},       {"course_play_length", 36000},
+              {"course_play_left", 3725},  {"course_vdo_length", 5400},
+              {"expiration_day_left", 30}, {"expiration_datetime", "2026-12-31 23:59:59"}};
     for (const auto &[key, value] : extra.items())
         c[key] = value;
     return c;
@@ -266,7 +263,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("bar");
-        QTest::addColumn<int>("space");     // before the search box; 0 without the desktop bar
+        QTest::addColumn<int>("space"); // before the search box; 0 without the desktop bar
         QTest::addColumn<double>("cardWidth");
         QTest::newRow("desktop 1280x800") << QSize(1280, 800) << QStringLiteral("desktopBar") << 220 << 300.0;
         QTest::newRow("tablet portrait 700x900") << QSize(700, 900) << QStringLiteral("desktopBar") << 180 << 300.0;
@@ -373,9 +370,9 @@ private Q_SLOTS:
         Screen_ s;
         s.startUp();
         QCOMPARE(s.activeHeader(), QStringLiteral("คอร์สเรียนทั้งหมด"));
-        QCOMPARE(s.kindTitles(), (QStringList{QStringLiteral("• ปูพื้นฐาน"), QStringLiteral("• สรุปเข้ม"),
-                                              QStringLiteral("• ตะลุยโจทย์"), QStringLiteral("• MockTest"),
-                                              QStringLiteral("• อื่นๆ")}));
+        QCOMPARE(s.kindTitles(),
+                 (QStringList{QStringLiteral("• ปูพื้นฐาน"), QStringLiteral("• สรุปเข้ม"), QStringLiteral("• ตะลุยโจทย์"),
+                              QStringLiteral("• MockTest"), QStringLiteral("• อื่นๆ")}));
         const QVariantMap expired = s.section(QStringLiteral("expired"));
         QCOMPARE(expired.value(QStringLiteral("title")).toString(), QStringLiteral("คอร์สหมดอายุ"));
         QVERIFY(s.shows("expiredSection"));
@@ -462,7 +459,8 @@ private Q_SLOTS:
 
         // Another course within 1500 ms is refused by the screen's guard.
         s.tap(s.card(QStringLiteral("C2")), false);
-        QVERIFY(s.f.log.has(QStringLiteral("[CourseListScreen] 🚫 Navigation in progress, ignoring course tap: เคมี สรุปเข้ม")));
+        QVERIFY(s.f.log.has(
+            QStringLiteral("[CourseListScreen] 🚫 Navigation in progress, ignoring course tap: เคมี สรุปเข้ม")));
 
         s.f.clock.advance(1000);
         QVERIFY(buttonEnabled(QStringLiteral("C1")));
@@ -482,10 +480,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("buttonText");
         QTest::addColumn<bool>("opens");
-        QTest::newRow("recent, flagged expired, time left") << "C7" << "recent" << "ดูต่อ" << true;
-        QTest::newRow("expired section, same course") << "C7" << "expired" << "หมดอายุ" << false;
-        QTest::newRow("recent, no time left") << "C6" << "recent" << "หมดอายุ" << false;
-        QTest::newRow("recent, active course") << "C2" << "recent" << "ดูต่อ" << true;
+        QTest::newRow("recent, flagged expired, time left") << "C7"
+                                                            << "recent"
+                                                            << "ดูต่อ" << true;
+        QTest::newRow("expired section, same course") << "C7"
+                                                      << "expired"
+                                                      << "หมดอายุ" << false;
+        QTest::newRow("recent, no time left") << "C6"
+                                              << "recent"
+                                              << "หมดอายุ" << false;
+        QTest::newRow("recent, active course") << "C2"
+                                               << "recent"
+                                               << "ดูต่อ" << true;
     }
     void cardOpensExactlyWhenItLooksEnabled()
     {
@@ -523,8 +529,7 @@ private Q_SLOTS:
         Screen_ s;
         s.played("C1");
         s.startUp();
-        QCOMPARE(s.card(QStringLiteral("C1")).value(QStringLiteral("buttonText")).toString(),
-                 QStringLiteral("ดูต่อ"));
+        QCOMPARE(s.card(QStringLiteral("C1")).value(QStringLiteral("buttonText")).toString(), QStringLiteral("ดูต่อ"));
         // Five minutes on, with no fresh record from the server, the list is processed again.
         s.f.clock.advance(LastPlayCache::kValidityMs);
         s.controller()->logic().refreshRecentCourses();
@@ -598,8 +603,7 @@ private Q_SLOTS:
         Screen_ s({1280, 800}, false);
         s.startUp();
         QVERIFY(s.shows("errorView"));
-        QCOMPARE(s.find("errorText")->property("text").toString(),
-                 QStringLiteral("ไม่พบคอร์สในระบบ กรุณาติดต่อผู้ดูแลระบบ"));
+        QCOMPARE(s.find("errorText")->property("text").toString(), QStringLiteral("ไม่พบคอร์สในระบบ กรุณาติดต่อผู้ดูแลระบบ"));
         const int loads = s.f.log.count(QStringLiteral("[DEBUG] _loadCourseData started"));
         press(s.find("retryButton"));
         QCOMPARE(s.f.log.count(QStringLiteral("[DEBUG] _loadCourseData started")), loads + 1);
@@ -745,9 +749,11 @@ private Q_SLOTS:
     {
         QFETCH(qint64, arrivalMs);
         LoginFixture f;
-        CourseListScreenController controller(ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
-                                              CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
-        f.clock.after(arrivalMs, &f.clock, [&] { f.appManager.setUserData(UserData::fromApiResponse(successReply())); });
+        CourseListScreenController controller(
+            ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
+            CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+        f.clock.after(arrivalMs, &f.clock,
+                      [&] { f.appManager.setUserData(UserData::fromApiResponse(successReply())); });
         f.clock.advance(arrivalMs);
 
         QCOMPARE(controller.state().activeCourses().size(), 1);
@@ -758,15 +764,17 @@ private Q_SLOTS:
     void recordThatNeverComesEndsTheWaitAfter30Seconds()
     {
         LoginFixture f;
-        CourseListScreenController controller(ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
-                                              CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
+        CourseListScreenController controller(
+            ScreenContext{&f.navigator, f.navigator.push(Screen::CourseList)},
+            CourseListScreenDependencies{f.clock, f.appManager, f.lastPlayCache, f.holder});
         f.clock.advance(CourseListLogic::kUserWaitMs - 1);
         QVERIFY(controller.state().isLoading());
         QCOMPARE(controller.state().loadingMessage(), QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (28.0s)"));
         QVERIFY(!f.log.hasPrefix(QStringLiteral("[LastPlay] 🚀 Initializing")));
 
         f.clock.advance(1);
-        QCOMPARE(controller.state().errorMessage(), std::optional<QString>(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่")));
+        QCOMPARE(controller.state().errorMessage(),
+                 std::optional<QString>(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่")));
         QVERIFY(!controller.state().isLoading());
         QVERIFY(f.log.has(QStringLiteral("[DEBUG] Still waiting for user data... (30.0s)")));
         QVERIFY(f.log.has(QStringLiteral("[DEBUG] ❌ Timeout waiting for user data")));

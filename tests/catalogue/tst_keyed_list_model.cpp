@@ -41,18 +41,35 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("before");
         QTest::addColumn<QString>("after");
-        QTest::addColumn<QString>("shown");      // the model afterwards
+        QTest::addColumn<QString>("shown");       // the model afterwards
         QTest::addColumn<QStringList>("changed"); // keys whose values changed in place
         QTest::addColumn<int>("notices");         // insert and remove notices: one per run of rows
-        QTest::newRow("same") << "a:1 b:2 c:3" << "a:1 b:2 c:3" << "a:1 b:2 c:3" << QStringList{} << 0;
-        QTest::newRow("value changes") << "a:1 b:2" << "a:1 b:5" << "a:1 b:5" << QStringList{"b"} << 0;
-        QTest::newRow("rows before go") << "a:1 b:2 c:3" << "c:3" << "c:3" << QStringList{} << 1;
-        QTest::newRow("rows come between") << "a:1 c:3" << "x:0 a:1 b:2 c:4" << "x:0 a:1 b:2 c:4" << QStringList{"c"} << 2;
-        QTest::newRow("reversed") << "a:1 b:2 c:3" << "c:3 b:2 a:9" << "c:3 b:2 a:9" << QStringList{"a"} << 0;
-        QTest::newRow("all new") << "a:1 b:2" << "c:3 d:4" << "c:3 d:4" << QStringList{} << 2;
-        QTest::newRow("emptied") << "a:1" << "" << "" << QStringList{} << 1;
-        QTest::newRow("a key twice keeps the first") << "" << "a:1 b:2 a:3" << "a:1 b:2" << QStringList{} << 1;
-        QTest::newRow("runs come and go") << "a:1 b:2 c:3 d:4 e:5 f:6" << "x:0 y:0 c:3 f:6 z:0"
+        QTest::newRow("same") << "a:1 b:2 c:3"
+                              << "a:1 b:2 c:3"
+                              << "a:1 b:2 c:3" << QStringList{} << 0;
+        QTest::newRow("value changes") << "a:1 b:2"
+                                       << "a:1 b:5"
+                                       << "a:1 b:5" << QStringList{"b"} << 0;
+        QTest::newRow("rows before go") << "a:1 b:2 c:3"
+                                        << "c:3"
+                                        << "c:3" << QStringList{} << 1;
+        QTest::newRow("rows come between") << "a:1 c:3"
+                                           << "x:0 a:1 b:2 c:4"
+                                           << "x:0 a:1 b:2 c:4" << QStringList{"c"} << 2;
+        QTest::newRow("reversed") << "a:1 b:2 c:3"
+                                  << "c:3 b:2 a:9"
+                                  << "c:3 b:2 a:9" << QStringList{"a"} << 0;
+        QTest::newRow("all new") << "a:1 b:2"
+                                 << "c:3 d:4"
+                                 << "c:3 d:4" << QStringList{} << 2;
+        QTest::newRow("emptied") << "a:1"
+                                 << ""
+                                 << "" << QStringList{} << 1;
+        QTest::newRow("a key twice keeps the first") << ""
+                                                     << "a:1 b:2 a:3"
+                                                     << "a:1 b:2" << QStringList{} << 1;
+        QTest::newRow("runs come and go") << "a:1 b:2 c:3 d:4 e:5 f:6"
+                                          << "x:0 y:0 c:3 f:6 z:0"
                                           << "x:0 y:0 c:3 f:6 z:0" << QStringList{} << 4;
     }
     void newListIsBroughtInPlace()

@@ -69,8 +69,7 @@ private Q_SLOTS:
         QTest::newRow("position INT64 max") << j({{"video_position", std::numeric_limits<qint64>::max()}});
         QTest::newRow("negative position") << j({{"vdo_second", -5}});
         QTest::newRow("position beyond a day in text") << j({{"vdo_second", "86401"}});
-        QTest::newRow("device info position 1e300")
-            << j({{"device_info", info({{"vdo_current_time", 1e300}})}});
+        QTest::newRow("device info position 1e300") << j({{"device_info", info({{"vdo_current_time", 1e300}})}});
     }
     void noVideoPosition()
     {
@@ -91,7 +90,8 @@ private Q_SLOTS:
         QTest::newRow("23 h 59 min") << ago(23 * 3600 + 59 * 60) << "ดูล่าสุด 23 ชั่วโมงที่แล้ว";
         QTest::newRow("49 h") << ago(49 * 3600) << "ดูล่าสุด 2 วันที่แล้ว";
         QTest::newRow("in the future") << ago(-3600) << "เพิ่งดูเมื่อสักครู่";
-        QTest::newRow("empty text") << "" << "ดูแล้ว";
+        QTest::newRow("empty text") << ""
+                                    << "ดูแล้ว";
     }
     void lastViewTime()
     {
@@ -125,8 +125,11 @@ private Q_SLOTS:
         QCOMPARE(json::text(mine["lastViewTime"]), QStringLiteral("ดูล่าสุด 3 นาทีที่แล้ว"));
         QVERIFY(mine["resumeChapterId"] == "CH3" && mine["resumeLessonId"] == "L2");
 
-        const Json expected = {{"hasProgress", false}, {"showResumeButton", false}, {"lastViewTime", ""},
-                               {"resumeChapterId", nullptr}, {"resumeLessonId", nullptr}};
+        const Json expected = {{"hasProgress", false},
+                               {"showResumeButton", false},
+                               {"lastViewTime", ""},
+                               {"resumeChapterId", nullptr},
+                               {"resumeLessonId", nullptr}};
         QVERIFY(LastPlayUIHelpers::getCourseDisplayInfo(&record, "C2", kNow) == expected);
         QVERIFY(LastPlayUIHelpers::getCourseDisplayInfo(nullptr, "C1", kNow) == expected);
     }
@@ -135,11 +138,12 @@ private Q_SLOTS:
     {
         const Json record = recordFinishedAt(ago(2 * 86400));
         const Json same = LastPlayUIHelpers::getChapterDisplayInfo(&record, "CH3", kNow);
-        const Json watched = {{"canResume", true}, {"isWatched", true}, {"showResumeButton", true},
-                              {"lastViewTime", "ดูล่าสุด 2 วันที่แล้ว"}};
+        const Json watched = {
+            {"canResume", true}, {"isWatched", true}, {"showResumeButton", true}, {"lastViewTime", "ดูล่าสุด 2 วันที่แล้ว"}};
         QVERIFY(same == watched);
 
-        const Json notWatched = {{"canResume", false}, {"isWatched", false}, {"showResumeButton", false}, {"lastViewTime", ""}};
+        const Json notWatched = {
+            {"canResume", false}, {"isWatched", false}, {"showResumeButton", false}, {"lastViewTime", ""}};
         QVERIFY(LastPlayUIHelpers::getChapterDisplayInfo(&record, "CH4", kNow) == notWatched);
 
         // Ids compare as values: a number never equals its text.

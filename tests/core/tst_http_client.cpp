@@ -21,11 +21,14 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("uriComponent");
         QTest::newRow("plain") << "abc123" << QByteArray("abc123") << QByteArray("abc123");
         QTest::newRow("space") << "a b" << QByteArray("a+b") << QByteArray("a%20b");
-        QTest::newRow("reserved") << "a&b=c+d/e?" << QByteArray("a%26b%3Dc%2Bd%2Fe%3F") << QByteArray("a%26b%3Dc%2Bd%2Fe%3F");
+        QTest::newRow("reserved") << "a&b=c+d/e?" << QByteArray("a%26b%3Dc%2Bd%2Fe%3F")
+                                  << QByteArray("a%26b%3Dc%2Bd%2Fe%3F");
         QTest::newRow("token frame") << "|xy|" << QByteArray("%7Cxy%7C") << QByteArray("%7Cxy%7C");
-        QTest::newRow("unreserved marks") << "-_.*!~'()" << QByteArray("-_.*%21%7E%27%28%29") << QByteArray("-_.*!~'()");
+        QTest::newRow("unreserved marks")
+            << "-_.*!~'()" << QByteArray("-_.*%21%7E%27%28%29") << QByteArray("-_.*!~'()");
         QTest::newRow("thai") << QString::fromUtf8("ก") << QByteArray("%E0%B8%81") << QByteArray("%E0%B8%81");
-        QTest::newRow("json") << R"({"a":1.0})" << QByteArray("%7B%22a%22%3A1.0%7D") << QByteArray("%7B%22a%22%3A1.0%7D");
+        QTest::newRow("json") << R"({"a":1.0})" << QByteArray("%7B%22a%22%3A1.0%7D")
+                              << QByteArray("%7B%22a%22%3A1.0%7D");
     }
     void formEncoding()
     {
@@ -48,11 +51,13 @@ private Q_SLOTS:
     {
         VirtualClock clock;
         TestServer server;
-        server.setHandler([](const TestRequest &) { return TestReply::json({{"AppMessage", "Done!"}}, 201, "Created"); });
+        server.setHandler([](const TestRequest &) {
+            return TestReply::json({{"AppMessage", "Done!"}}, 201, "Created");
+        });
         HttpClient http(clock, TestServer::caCertificates());
-        const HttpResponse r = await(http.post(QUrl(server.origin() + "/p/q"),
-                                               {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}},
-                                               "a=1&b=2", 60000));
+        const HttpResponse r = await(http.post(
+            QUrl(server.origin() + "/p/q"),
+            {{"Content-Type", "application/x-www-form-urlencoded"}, {"Accept", "application/json"}}, "a=1&b=2", 60000));
         QVERIFY(r.ok());
         QCOMPARE(r.status, 201);
         QCOMPARE(r.reasonPhrase, QByteArray("Created"));
@@ -120,7 +125,7 @@ private Q_SLOTS:
         });
         HttpClient http(clock, TestServer::caCertificates());
         const QUrl url(server.origin() + "/login");
-        const HttpResponse r = await(method == "POST" ? http.post(url, {}, "user_password=secret", 60000)
+        const HttpResponse r = await(method == "POST"  ? http.post(url, {}, "user_password=secret", 60000)
                                      : method == "GET" ? http.get(url, {})
                                                        : http.head(url));
         QVERIFY(r.ok());

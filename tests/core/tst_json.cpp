@@ -36,8 +36,8 @@ private Q_SLOTS:
         QTest::newRow("text one") << QByteArray("\"1\"") << false << "1" << qint64(-999) << qint64(1);
         QTest::newRow("real") << QByteArray("754.9") << false << "754.9" << qint64(754) << qint64(754);
         QTest::newRow("negative real") << QByteArray("-2.5") << false << "-2.5" << qint64(-2) << qint64(-2);
-        QTest::newRow("integer past the signed range") << QByteArray("18446744073709551615") << false << "18446744073709551615"
-                                                       << qint64(-999) << qint64(-999);
+        QTest::newRow("integer past the signed range")
+            << QByteArray("18446744073709551615") << false << "18446744073709551615" << qint64(-999) << qint64(-999);
         QTest::newRow("huge real") << QByteArray("1e300") << false << "1e+300" << qint64(-999) << qint64(-999);
         QTest::newRow("null") << QByteArray("null") << false << "" << qint64(-999) << qint64(-999);
         QTest::newRow("text word") << QByteArray("\"abc\"") << false << "abc" << qint64(-999) << qint64(-999);
@@ -65,13 +65,20 @@ private Q_SLOTS:
         QTest::addColumn<bool>("present");
         QTest::addColumn<QString>("textOf");
         QTest::addColumn<QString>("optString"); // "<none>": nullopt
-        QTest::newRow("absent") << QByteArray("{}") << false << "" << "<none>";
-        QTest::newRow("null") << QByteArray("{\"k\":null}") << false << "" << "<none>";
-        QTest::newRow("text") << QByteArray("{\"k\":\"abc\"}") << true << "abc" << "abc";
-        QTest::newRow("empty text") << QByteArray("{\"k\":\"\"}") << true << "" << "";
-        QTest::newRow("number") << QByteArray("{\"k\":12}") << true << "12" << "<none>";
-        QTest::newRow("object") << QByteArray("{\"k\":{\"a\":1}}") << true << "{\"a\":1}" << "<none>";
-        QTest::newRow("no object") << QByteArray("[\"k\"]") << false << "" << "<none>";
+        QTest::newRow("absent") << QByteArray("{}") << false << ""
+                                << "<none>";
+        QTest::newRow("null") << QByteArray("{\"k\":null}") << false << ""
+                              << "<none>";
+        QTest::newRow("text") << QByteArray("{\"k\":\"abc\"}") << true << "abc"
+                              << "abc";
+        QTest::newRow("empty text") << QByteArray("{\"k\":\"\"}") << true << ""
+                                    << "";
+        QTest::newRow("number") << QByteArray("{\"k\":12}") << true << "12"
+                                << "<none>";
+        QTest::newRow("object") << QByteArray("{\"k\":{\"a\":1}}") << true << "{\"a\":1}"
+                                << "<none>";
+        QTest::newRow("no object") << QByteArray("[\"k\"]") << false << ""
+                                   << "<none>";
     }
     void keyReaders()
     {
@@ -93,17 +100,19 @@ private Q_SLOTS:
     void readsAsNlohmannDoes_data()
     {
         QTest::addColumn<QByteArray>("text");
-        QTest::newRow("object") << QByteArray("{\"b\":{\"x\":[1,\"two\",null,true,false]},\"a\":{},\"c\":[],\"d\":\"\"}");
+        QTest::newRow("object") << QByteArray(
+            "{\"b\":{\"x\":[1,\"two\",null,true,false]},\"a\":{},\"c\":[],\"d\":\"\"}");
         QTest::newRow("repeated key") << QByteArray("{\"a\":1,\"b\":2,\"a\":{\"c\":3}}");
-        QTest::newRow("integer kinds")
-            << QByteArray("[0,1,-1,9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808]");
+        QTest::newRow("integer kinds") << QByteArray(
+            "[0,1,-1,9223372036854775807,9223372036854775808,18446744073709551615,-9223372036854775808]");
         QTest::newRow("integers past 64 bits") << QByteArray("[18446744073709551616,-9223372036854775809]");
         QTest::newRow("reals") << QByteArray("[1.0,1e2,-0.0,2.5E+3,1.5e-400,0.1,-754.9]");
         QTest::newRow("escapes") << QByteArray("[\"a\\u00e9\\ud83d\\ude00\\n\\t\\/\\\"\\\\\",\"\\u0000\"]");
         QTest::newRow("thai text") << QByteArray("{\"ชื่อ\":\"คณิตศาสตร์ ม.4\"}");
         QTest::newRow("white space around") << QByteArray(" \n{ \"a\" : [ 1 , 2 ] }\r\n\t");
         QTest::newRow("byte order mark") << QByteArray("\xEF\xBB\xBF{\"a\":1}");
-        QTest::newRow("nesting at the depth limit") << QByteArray(json::kMaxDepth, '[') + QByteArray(json::kMaxDepth, ']');
+        QTest::newRow("nesting at the depth limit")
+            << QByteArray(json::kMaxDepth, '[') + QByteArray(json::kMaxDepth, ']');
         QTest::newRow("text alone") << QByteArray("\"x\"");
         QTest::newRow("number alone") << QByteArray("42");
         QTest::newRow("null alone") << QByteArray("null");
@@ -144,7 +153,9 @@ private Q_SLOTS:
     void refusesTextsNestedTooDeep_data()
     {
         const auto arrays = [](int depth) { return QByteArray(depth, '[') + QByteArray(depth, ']'); };
-        const auto objects = [](int depth) { return QByteArray("{\"a\":").repeated(depth) + "1" + QByteArray(depth, '}'); };
+        const auto objects = [](int depth) {
+            return QByteArray("{\"a\":").repeated(depth) + "1" + QByteArray(depth, '}');
+        };
         const QByteArray bom("\xEF\xBB\xBF");
         QTest::addColumn<QByteArray>("text");
         QTest::addColumn<bool>("read");
@@ -160,7 +171,8 @@ private Q_SLOTS:
         // simdjson refuses a byte order mark, and nlohmann, which reads it, accepts any depth.
         QTest::newRow("byte order mark, at the limit") << bom + arrays(json::kMaxDepth) << true;
         QTest::newRow("byte order mark, past the limit") << bom + arrays(json::kMaxDepth + 1) << false;
-        QTest::newRow("integer past 64 bits, deep") << QByteArray(30000, '[') + "18446744073709551616" + QByteArray(30000, ']') << false;
+        QTest::newRow("integer past 64 bits, deep")
+            << QByteArray(30000, '[') + "18446744073709551616" + QByteArray(30000, ']') << false;
         const QByteArray brackets = QByteArray(30000, '[') + "\\\"{" + QByteArray(30000, '{');
         QTest::newRow("brackets inside a string") << "[\"" + brackets + "\"]" << true;
         QTest::newRow("brackets inside a string, byte order mark") << bom + "[\"" + brackets + "\"]" << true;

@@ -26,10 +26,7 @@ QString bigLine()
     return line;
 }
 
-QByteArray expectedConsole()
-{
-    return "first\n" + bigLine().toUtf8() + "\nlast\n";
-}
+QByteArray expectedConsole() { return "first\n" + bigLine().toUtf8() + "\nlast\n"; }
 
 void logLines()
 {
@@ -121,7 +118,8 @@ private Q_SLOTS:
         env.insert(QStringLiteral("ASAN_OPTIONS"),
                    (asan.isEmpty() ? QString() : asan + QLatin1Char(':')) + QStringLiteral("handle_segv=0"));
         child.setProcessEnvironment(env);
-        child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--console-child"), QString::fromLatin1(end)});
+        child.start(QCoreApplication::applicationFilePath(),
+                    {QStringLiteral("--console-child"), QString::fromLatin1(end)});
         QVERIFY(child.waitForFinished(30000));
         QCOMPARE(child.exitStatus() == QProcess::CrashExit, crash);
         QCOMPARE(child.readAllStandardError(), expectedConsole());

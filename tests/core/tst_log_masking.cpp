@@ -20,17 +20,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("url");
         QTest::addColumn<QString>("masked");
-        QTest::newRow("plain") << "https://media.example.test/hls/a/index.m3u8" << "https://media.example.test/hls/a/index.m3u8";
-        QTest::newRow("port kept") << "https://127.0.0.1:8443/x.m3u8" << "https://127.0.0.1:8443/x.m3u8";
+        QTest::newRow("plain") << "https://media.example.test/hls/a/index.m3u8"
+                               << "https://media.example.test/hls/a/index.m3u8";
+        QTest::newRow("port kept") << "https://127.0.0.1:8443/x.m3u8"
+                                   << "https://127.0.0.1:8443/x.m3u8";
         QTest::newRow("user and password") << "https://student:s3cret@media.example.test/a.m3u8"
                                            << "https://***@media.example.test/a.m3u8";
-        QTest::newRow("user alone") << "https://student@media.example.test:444/a.m3u8" << "https://***@media.example.test:444/a.m3u8";
-        QTest::newRow("empty password") << "https://student:@h.test/" << "https://***@h.test/";
-        QTest::newRow("query") << "https://h.test/a.m3u8?token=s3cret&x=1" << "https://h.test/a.m3u8?<query>";
-        QTest::newRow("path token") << "https://h.test/" + kPathToken + "/1.7.0" << "https://h.test/<64 chars>/1.7.0";
-        QTest::newRow("all of them") << "https://u:p@h.test/" + kPathToken + "?k=v#frag" << "https://***@h.test/<64 chars>?<query>";
-        QTest::newRow("IPv6 host") << "https://u:p@[::1]:8443/a" << "https://***@[::1]:8443/a";
-        QTest::newRow("not an address") << "http://exa mple.test:xx/" << "<invalid url>";
+        QTest::newRow("user alone") << "https://student@media.example.test:444/a.m3u8"
+                                    << "https://***@media.example.test:444/a.m3u8";
+        QTest::newRow("empty password") << "https://student:@h.test/"
+                                        << "https://***@h.test/";
+        QTest::newRow("query") << "https://h.test/a.m3u8?token=s3cret&x=1"
+                               << "https://h.test/a.m3u8?<query>";
+        QTest::newRow("path token") << "https://h.test/" + kPathToken + "/1.7.0"
+                                    << "https://h.test/<64 chars>/1.7.0";
+        QTest::newRow("all of them") << "https://u:p@h.test/" + kPathToken + "?k=v#frag"
+                                     << "https://***@h.test/<64 chars>?<query>";
+        QTest::newRow("IPv6 host") << "https://u:p@[::1]:8443/a"
+                                   << "https://***@[::1]:8443/a";
+        QTest::newRow("not an address") << "http://exa mple.test:xx/"
+                                        << "<invalid url>";
     }
     void maskUrl()
     {
@@ -43,7 +52,7 @@ private Q_SLOTS:
     void maskAddresses()
     {
         const QString text = QStringLiteral("Opening 'https://u:pw@h.test/") + kPathToken
-                           + QStringLiteral("/seg1.ts?sig=abc' failed; retrying http://v:pw2@other.test/k.key now");
+                             + QStringLiteral("/seg1.ts?sig=abc' failed; retrying http://v:pw2@other.test/k.key now");
         const QString masked = Log::maskAddresses(text);
         QCOMPARE(masked, QStringLiteral("Opening 'https://***@h.test/<64 chars>/seg1.ts?<query>' failed; retrying "
                                         "http://***@other.test/k.key now"));
@@ -54,18 +63,21 @@ private Q_SLOTS:
     // A reply logged whole: its secrets are masked wherever they sit, an address's user info too.
     void maskJsonHidesSecretsInReplies()
     {
-        const Json reply = {{"Data",
-                             {{"login_token", "|tok123|"},
-                              {"password", "pw1"},
-                              {"list", Json::array({Json{{"chapter_video_path", "https://student:pw2@h.test/a/index.m3u8"}},
-                                                    Json{{"chapter_video_path", "https://h.test/b/index.m3u8?x=1"}},
-                                                    "|framed9|", "mail@h.test"})}}}};
+        const Json reply = {
+            {"Data",
+             {{"login_token", "|tok123|"},
+              {"password", "pw1"},
+              {"list", Json::array({Json{{"chapter_video_path", "https://student:pw2@h.test/a/index.m3u8"}},
+                                    Json{{"chapter_video_path", "https://h.test/b/index.m3u8?x=1"}}, "|framed9|",
+                                    "mail@h.test"})}}}};
         const Json masked = Log::maskJson(reply)["Data"];
         QCOMPARE(json::text(masked["login_token"]), QStringLiteral("<8 chars>"));
         QCOMPARE(json::text(masked["password"]), QStringLiteral("***"));
-        QCOMPARE(json::text(masked["list"][0]["chapter_video_path"]), QStringLiteral("https://***@h.test/a/index.m3u8"));
+        QCOMPARE(json::text(masked["list"][0]["chapter_video_path"]),
+                 QStringLiteral("https://***@h.test/a/index.m3u8"));
         // Only an address with user info is rewritten: the rest of a reply stays as the server sent it.
-        QCOMPARE(json::text(masked["list"][1]["chapter_video_path"]), QStringLiteral("https://h.test/b/index.m3u8?x=1"));
+        QCOMPARE(json::text(masked["list"][1]["chapter_video_path"]),
+                 QStringLiteral("https://h.test/b/index.m3u8?x=1"));
         QCOMPARE(json::text(masked["list"][2]), QStringLiteral("<9 chars>"));
         QCOMPARE(json::text(masked["list"][3]), QStringLiteral("mail@h.test"));
     }

@@ -36,7 +36,7 @@ class TestAccountStore : public QObject
 private Q_SLOTS:
     void playingSpendsQuota()
     {
-        AccountStore::SteadyClock::time_point now {};
+        AccountStore::SteadyClock::time_point now{};
         AccountStore store(QStringLiteral("https://127.0.0.1:1"), [&now] { return now; });
         const auto login = store.login("demo", "demo1234");
         QVERIFY(login);
@@ -47,8 +47,8 @@ private Q_SLOTS:
         QVERIFY(!metered.empty() && !buffet.empty());
 
         auto playLeft = [&](const std::string &courseId) {
-            const auto result
-                = store.playing(studentId, token, courseId, std::nullopt, std::nullopt, "{}", std::nullopt);
+            const auto result =
+                store.playing(studentId, token, courseId, std::nullopt, std::nullopt, "{}", std::nullopt);
             for (const Json &status : result.courses)
                 if (status["course_id"] == courseId)
                     return status["course_play_left"].get<qint64>();
@@ -59,8 +59,8 @@ private Q_SLOTS:
         now += std::chrono::milliseconds(1200); // quota is the time between reports
         const qint64 after = playLeft(metered);
         const qint64 buffetAfter = playLeft(buffet);
-        QVERIFY2(
-            before - after >= 1 && before - after <= 10, qPrintable(QStringLiteral("%1 → %2").arg(before).arg(after)));
+        QVERIFY2(before - after >= 1 && before - after <= 10,
+                 qPrintable(QStringLiteral("%1 → %2").arg(before).arg(after)));
         QCOMPARE(buffetAfter, buffetBefore);
     }
 
@@ -70,7 +70,7 @@ private Q_SLOTS:
     {
         QTemporaryDir dir;
         const QString path = dir.filePath(QStringLiteral("state.sqlite"));
-        AccountStore::SteadyClock::time_point now {};
+        AccountStore::SteadyClock::time_point now{};
         const std::string metered = demoCourse(true);
         std::string studentId, token;
         qint64 before = 0;
@@ -82,7 +82,8 @@ private Q_SLOTS:
         };
         {
             QString error;
-            AccountStore store(QStringLiteral("https://127.0.0.1:1"), [&now] { return now; }, StateFile::open(path, &error));
+            AccountStore store(
+                QStringLiteral("https://127.0.0.1:1"), [&now] { return now; }, StateFile::open(path, &error));
             QVERIFY2(error.isEmpty(), qPrintable(error));
             const auto login = store.login("demo", "demo1234");
             studentId = login->data["student_id"].get<std::string>();
@@ -96,13 +97,14 @@ private Q_SLOTS:
                     chapterId = lesson["list_chapter"].begin().key();
                 }
             QVERIFY(!chapterId.empty());
-            for (double position : { 10.0, 40.0, 70.5 }) {
+            for (double position : {10.0, 40.0, 70.5}) {
                 store.playing(studentId, token, metered, lessonId, chapterId, "{}", position);
                 now += AccountStore::kMaxChargedGap;
             }
         }
         QString error;
-        AccountStore next(QStringLiteral("https://127.0.0.1:2"), [&now] { return now; }, StateFile::open(path, &error));
+        AccountStore next(
+            QStringLiteral("https://127.0.0.1:2"), [&now] { return now; }, StateFile::open(path, &error));
         QVERIFY2(error.isEmpty(), qPrintable(error));
         const auto sync = next.sync(studentId, token, metered);
         QCOMPARE(int(sync.status), int(AccountStore::Status::Ok));

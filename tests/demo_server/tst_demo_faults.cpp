@@ -54,8 +54,8 @@ private Q_SLOTS:
         }
 
         m_plan = m_dir.filePath(QStringLiteral("faults.json"));
-        const QString error = m_server.start(test::demoServerPath(), m_media, m_dir.path(),
-                                             {QStringLiteral("--faults"), m_plan});
+        const QString error =
+            m_server.start(test::demoServerPath(), m_media, m_dir.path(), {QStringLiteral("--faults"), m_plan});
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 

@@ -55,9 +55,10 @@ QString findCourse(const Json &data, Kind kind)
         const bool spent = json::flag(course["timesup_already"]);
         const bool buffet = json::qstr(course["course_name"].get<std::string>()).contains(QStringLiteral("บุฟเฟ่ต์"));
         const bool match = kind == Kind::Expired ? expired
-            : kind == Kind::Spent                ? spent && !expired
-            : kind == Kind::Buffet               ? buffet && !expired
-                                   : !expired && !spent && !buffet && course["course_play_left"].get<qint64>() > 600;
+                           : kind == Kind::Spent ? spent && !expired
+                           : kind == Kind::Buffet
+                               ? buffet && !expired
+                               : !expired && !spent && !buffet && course["course_play_left"].get<qint64>() > 600;
         if (match)
             return json::qstr(id);
     }
@@ -72,7 +73,7 @@ std::pair<QString, QString> firstChapter(const Json &course)
             continue;
         for (const auto &[chapterId, chapter] : lesson["list_chapter"].items())
             if (!chapter["chapter_video_path"].get<std::string>().empty())
-                return { json::qstr(lessonId), json::qstr(chapterId) };
+                return {json::qstr(lessonId), json::qstr(chapterId)};
     }
     return {};
 }
@@ -98,7 +99,7 @@ class TestDemoServer : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         m_media = m_dir.filePath(QStringLiteral("media"));
         const QString made = varnelo::test::DemoServerProcess::makeMedia(m_media);
@@ -115,11 +116,10 @@ VARNELO_REQUIRE_DEMO_SERVER();
         playlist.write("#EXTM3U\n#EXT-X-ENDLIST\n");
         playlist.close();
         // A link that leads from the documents to the server key must not serve it.
-        QVERIFY(QFile::link(
-            m_media + QStringLiteral("/server.key"), m_media + QStringLiteral("/documents/print/leak.pdf")));
+        QVERIFY(QFile::link(m_media + QStringLiteral("/server.key"),
+                            m_media + QStringLiteral("/documents/print/leak.pdf")));
 
-        const QString error =
-            m_server.start(test::demoServerPath(), m_media, m_dir.path());
+        const QString error = m_server.start(test::demoServerPath(), m_media, m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
         m_settings = m_server.settings();
         m_base = m_server.apiOrigin();
@@ -135,10 +135,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
             qWarning().noquote() << "server log:\n" << QString::fromUtf8(m_server.log().right(4000));
     }
 
-    void cleanupTestCase()
-    {
-        m_server.stop();
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void loginSucceeds_data()
     {
@@ -174,7 +171,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
                     for (const auto &[chapterId, chapter] : lesson["list_chapter"].items()) {
                         const QString path = text(chapter, "chapter_video_path");
                         QVERIFY2(path.isEmpty() || path.startsWith(m_base + QStringLiteral("/media/hls/")),
-                            qPrintable(path));
+                                 qPrintable(path));
                     }
         }
     }
@@ -192,7 +189,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(text(physics, "course_name").contains(QStringLiteral("<h1>")));
         QCOMPARE(physics["course_play_left"].get<double>(), 1e308);
         QCOMPARE(data["list_course_lesson_chapter"]["CHEM-M4-INT"]["expiration_day_left"].get<qint64>(), -99999999999);
-        const QString video = text(physics["list_lesson_chapter"]["L0102"]["list_chapter"]["C0201"], "chapter_video_path");
+        const QString video =
+            text(physics["list_lesson_chapter"]["L0102"]["list_chapter"]["C0201"], "chapter_video_path");
         QCOMPARE(QUrl(video).userInfo(), QStringLiteral("student:s3cret-in-address"));
         QCOMPARE(QUrl(video).path(), QStringLiteral("/media/hls/chapter-a/index.m3u8"));
 
@@ -218,7 +216,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<int>("courses");
-        QTest::addColumn<int>("lessons"); // of every course; 0: any number
+        QTest::addColumn<int>("lessons");  // of every course; 0: any number
         QTest::addColumn<int>("chapters"); // of every lesson; 0: any number
         QTest::addColumn<int>("minReplyMB");
         QTest::newRow("1,000 courses") << "demo1000" << 1000 << 0 << 0 << 1;
@@ -248,14 +246,16 @@ VARNELO_REQUIRE_DEMO_SERVER();
                     QCOMPARE(int(lesson["list_chapter"].size()), chapters);
         }
         // A student sees a recent course and can watch it, and finds every kind of course.
-        const Session s { text(data, "student_id"), text(data, "login_token"), data };
+        const Session s{text(data, "student_id"), text(data, "login_token"), data};
         const QString active = findCourse(data, Kind::Active);
         QVERIFY(!active.isEmpty());
         const auto [lessonId, chapterId] = firstChapter(data["list_course_lesson_chapter"][active.toStdString()]);
         QVERIFY(!chapterId.isEmpty());
-        const Reply recent = post(lastPlayUrl(), eventForm(s, json::text(data["relation_to_course"][0]), QStringLiteral("LAST_PLAY")));
+        const Reply recent =
+            post(lastPlayUrl(), eventForm(s, json::text(data["relation_to_course"][0]), QStringLiteral("LAST_PLAY")));
         QCOMPARE(recent.status, 200);
-        QVERIFY2(recent.json["Data"].is_object() && recent.json["Data"].contains("chapter_id"), recent.body.constData());
+        QVERIFY2(recent.json["Data"].is_object() && recent.json["Data"].contains("chapter_id"),
+                 recent.body.constData());
         if (user == QLatin1String("demo1000")) {
             QVERIFY(!findCourse(data, Kind::Expired).isEmpty());
             QVERIFY(!findCourse(data, Kind::Spent).isEmpty());
@@ -267,9 +267,12 @@ VARNELO_REQUIRE_DEMO_SERVER();
     {
         QTest::addColumn<QString>("user");
         QTest::addColumn<QString>("password");
-        QTest::newRow("wrong password") << "demo" << "demo12345";
-        QTest::newRow("password case") << "demo" << "DEMO1234";
-        QTest::newRow("unknown user") << "nobody" << "demo1234";
+        QTest::newRow("wrong password") << "demo"
+                                        << "demo12345";
+        QTest::newRow("password case") << "demo"
+                                       << "DEMO1234";
+        QTest::newRow("unknown user") << "nobody"
+                                      << "demo1234";
     }
     void loginRefused()
     {
@@ -298,9 +301,10 @@ VARNELO_REQUIRE_DEMO_SERVER();
         for (int i = 0; i < 64; ++i)
             token += QChar(u'a' + QRandomGenerator::global()->bounded(26));
         const Reply r = post(m_base + QLatin1Char('/') + token + QLatin1Char('/') + m_version,
-            { { QStringLiteral("user_loginname"), QStringLiteral("demo") },
-                { QStringLiteral("user_password"), QStringLiteral("demo1234") },
-                { QStringLiteral("app_version"), m_version }, { QStringLiteral("device_info"), deviceInfo(0) } });
+                             {{QStringLiteral("user_loginname"), QStringLiteral("demo")},
+                              {QStringLiteral("user_password"), QStringLiteral("demo1234")},
+                              {QStringLiteral("app_version"), m_version},
+                              {QStringLiteral("device_info"), deviceInfo(0)}});
         QCOMPARE(r.status, 404);
     }
 
@@ -311,7 +315,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString newToken = text(second.json["Data"], "login_token");
         QVERIFY(!newToken.isEmpty() && newToken != first.token);
         QCOMPARE(text(second.json, "AppProcess"), QStringLiteral("LOGOUT"));
-        const Session current { first.studentId, newToken, second.json["Data"] };
+        const Session current{first.studentId, newToken, second.json["Data"]};
         const QString courseId = findCourse(current.data, Kind::Active);
 
         // The old device is told to log out, and learns nothing of the new session.
@@ -363,9 +367,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QCOMPARE(text(rec, "chapter_id"), chapterId);
         QCOMPARE(rec["vdo_second"].get<int>(), 7);
         QCOMPARE(text(rec, "chapter_video_path"),
-            text(s.data["list_course_lesson_chapter"][json::str(metered)]["list_lesson_chapter"][json::str(lessonId)]
-                       ["list_chapter"][json::str(chapterId)],
-                "chapter_video_path"));
+                 text(s.data["list_course_lesson_chapter"][json::str(metered)]["list_lesson_chapter"]
+                            [json::str(lessonId)]["list_chapter"][json::str(chapterId)],
+                      "chapter_video_path"));
         static const QRegularExpression stamp(QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d$"));
         QVERIFY(stamp.match(text(rec, "start_datetime")).hasMatch());
         QVERIFY(stamp.match(text(rec, "finish_datetime")).hasMatch());
@@ -387,8 +391,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QFETCH(bool, crash);
         const Session s = loginAs(QStringLiteral("demo"));
         const Session gone = loginAs(QStringLiteral("demo2"));
-        QCOMPARE(text(post(syncUrl(), eventForm(gone, QStringLiteral("logout"), QStringLiteral("LOGOUT"))).json, "AppProcess"),
-            QStringLiteral("LOGOUT"));
+        QCOMPARE(text(post(syncUrl(), eventForm(gone, QStringLiteral("logout"), QStringLiteral("LOGOUT"))).json,
+                      "AppProcess"),
+                 QStringLiteral("LOGOUT"));
         const QString metered = findCourse(s.data, Kind::Active);
         QVERIFY(!metered.isEmpty());
         const auto [lessonId, chapterId] = firstChapter(s.data["list_course_lesson_chapter"][json::str(metered)]);
@@ -418,12 +423,13 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QCOMPARE(text(sync.json["Data"][0], "student_account_encrypted_2_password"), s.token);
         const Json *after = statusOf(sync.json, metered);
         QVERIFY(after);
-        for (const char *key : { "course_play_left", "expiration_datetime", "first_play_datetime", "timesup_already" })
+        for (const char *key : {"course_play_left", "expiration_datetime", "first_play_datetime", "timesup_already"})
             QCOMPARE(QString::fromStdString((*after)[key].dump()), QString::fromStdString(status[key].dump()));
         const Reply last = post(lastPlayUrl(), eventForm(s, metered, QStringLiteral("LAST_PLAY")));
         QCOMPARE(QString::fromStdString(last.json["Data"].dump()), QString::fromStdString(lastPlay.dump()));
         // The one who logged out stays out.
-        const Reply stale = post(syncUrl(), eventForm(gone, findCourse(gone.data, Kind::Active), QStringLiteral("SYNC")));
+        const Reply stale =
+            post(syncUrl(), eventForm(gone, findCourse(gone.data, Kind::Active), QStringLiteral("SYNC")));
         QCOMPARE(text(stale.json, "AppProcess"), QStringLiteral("LOGOUT"));
     }
 
@@ -481,10 +487,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QFETCH(QString, command);
         QFETCH(QByteArray, status);
         const Session s = loginAs(QStringLiteral("demo"));
-        const QString courseId = findCourse(s.data,
-            kind == QLatin1String("expired")     ? Kind::Expired
-                : kind == QLatin1String("spent") ? Kind::Spent
-                                                 : Kind::Active);
+        const QString courseId = findCourse(s.data, kind == QLatin1String("expired") ? Kind::Expired
+                                                    : kind == QLatin1String("spent") ? Kind::Spent
+                                                                                     : Kind::Active);
         QVERIFY(!courseId.isEmpty());
         const auto [lessonId, chapterId] = firstChapter(s.data["list_course_lesson_chapter"][json::str(courseId)]);
         const Reply r = post(syncUrl(), eventForm(s, courseId, event, lessonId, chapterId, 30));
@@ -535,11 +540,11 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QCOMPARE(r.status, 200);
         QCOMPARE(r.json.value("success", false), true);
         QVERIFY(!text(r.json, "message").isEmpty());
-        const QString token
-            = text(m_settings, type == QLatin1String("print") ? "printDocumentPathToken" : "tabletDocumentPathToken");
+        const QString token =
+            text(m_settings, type == QLatin1String("print") ? "printDocumentPathToken" : "tabletDocumentPathToken");
         const QString url = text(r.json, "download_url");
-        QCOMPARE(
-            url, m_files + QStringLiteral("/resources/") + token + QLatin1Char('/') + code + QStringLiteral(".pdf"));
+        QCOMPARE(url,
+                 m_files + QStringLiteral("/resources/") + token + QLatin1Char('/') + code + QStringLiteral(".pdf"));
         QCOMPARE(text(r.json, "filename"), code + QStringLiteral(".pdf"));
         QVERIFY(r.json["file_size"].get<qint64>() > 0);
 
@@ -579,8 +584,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
     void rangeRequestGetsPartialContent()
     {
         // Players fetch parts of files; a part must come as 206, never as a short 200.
-        QNetworkRequest request = makeRequest(m_files + QStringLiteral("/resources/")
-            + text(m_settings, "printDocumentPathToken") + QStringLiteral("/phy4-l1-print.pdf"));
+        QNetworkRequest request =
+            makeRequest(m_files + QStringLiteral("/resources/") + text(m_settings, "printDocumentPathToken")
+                        + QStringLiteral("/phy4-l1-print.pdf"));
         request.setRawHeader("Range", "bytes=0-3");
         const Reply r = finish(m_nam.get(request));
         QCOMPARE(r.status, 206);
@@ -614,7 +620,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QFETCH(QString, target);
         QFETCH(int, status);
         // Raw request lines: a URL class would tidy the dot segments away before sending.
-        for (const char *method : { "HEAD", "GET" }) {
+        for (const char *method : {"HEAD", "GET"}) {
             const auto [code, head] = rawRequest(fileOrigin ? m_filePort : m_apiPort, method, target.toUtf8());
             QCOMPARE(code, status);
             QVERIFY2(!head.contains("PRIVATE KEY"), head.constData());
@@ -704,24 +710,15 @@ VARNELO_REQUIRE_DEMO_SERVER();
             QVERIFY(!serverLog.contains(token.toUtf8()));
             QVERIFY(!serverLog.contains(token.mid(1, 40).toUtf8()));
         }
-        for (const char *key : { "loginPathToken", "syncPathToken", "lastPlayPathToken", "printDocumentPathToken",
-                 "tabletDocumentPathToken" })
+        for (const char *key : {"loginPathToken", "syncPathToken", "lastPlayPathToken", "printDocumentPathToken",
+                                "tabletDocumentPathToken"})
             QVERIFY2(!serverLog.contains(text(m_settings, key).toUtf8()), key);
     }
 
 private:
-    QString loginUrl() const
-    {
-        return endpointUrl("loginPathToken");
-    }
-    QString syncUrl() const
-    {
-        return endpointUrl("syncPathToken");
-    }
-    QString lastPlayUrl() const
-    {
-        return endpointUrl("lastPlayPathToken");
-    }
+    QString loginUrl() const { return endpointUrl("loginPathToken"); }
+    QString syncUrl() const { return endpointUrl("syncPathToken"); }
+    QString lastPlayUrl() const { return endpointUrl("lastPlayPathToken"); }
     QString endpointUrl(const char *tokenKey) const
     {
         return m_base + QLatin1Char('/') + text(m_settings, tokenKey) + QLatin1Char('/') + m_version;
@@ -744,28 +741,32 @@ private:
     }
 
     FormFields eventForm(const Session &s, const QString &courseId, const QString &event, const QString &lessonId = {},
-        const QString &chapterId = {}, double position = 0) const
+                         const QString &chapterId = {}, double position = 0) const
     {
         const Json *course = json::find(s.data["list_course_lesson_chapter"], courseId.toUtf8().constData());
-        FormFields form { { QStringLiteral("student_id"), s.studentId }, { QStringLiteral("login_token"), s.token },
-            { QStringLiteral("course_index"), course ? json::text((*course)["course_index"]) : QStringLiteral("1") },
-            { QStringLiteral("course_id"), courseId }, { QStringLiteral("event_name"), event },
-            { QStringLiteral("app_version"), m_version }, { QStringLiteral("device_info"), deviceInfo(position) } };
+        FormFields form{
+            {QStringLiteral("student_id"), s.studentId},
+            {QStringLiteral("login_token"), s.token},
+            {QStringLiteral("course_index"), course ? json::text((*course)["course_index"]) : QStringLiteral("1")},
+            {QStringLiteral("course_id"), courseId},
+            {QStringLiteral("event_name"), event},
+            {QStringLiteral("app_version"), m_version},
+            {QStringLiteral("device_info"), deviceInfo(position)}};
         if (!lessonId.isEmpty())
-            form.append({ QStringLiteral("lesson_id"), lessonId });
+            form.append({QStringLiteral("lesson_id"), lessonId});
         if (!chapterId.isEmpty())
-            form.append({ QStringLiteral("chapter_id"), chapterId });
+            form.append({QStringLiteral("chapter_id"), chapterId});
         return form;
     }
 
     // The login form as the client sends it; no password: the field is left out.
     Reply postLogin(const QString &user, const std::optional<QString> &password)
     {
-        FormFields form { { QStringLiteral("user_loginname"), user } };
+        FormFields form{{QStringLiteral("user_loginname"), user}};
         if (password)
-            form.append({ QStringLiteral("user_password"), *password });
-        form.append({ QStringLiteral("app_version"), m_version });
-        form.append({ QStringLiteral("device_info"), deviceInfo(0) });
+            form.append({QStringLiteral("user_password"), *password});
+        form.append({QStringLiteral("app_version"), m_version});
+        form.append({QStringLiteral("device_info"), deviceInfo(0)});
         return post(loginUrl(), form);
     }
 
@@ -797,13 +798,16 @@ private:
         if (!liveSession)
             loginAs(QStringLiteral("demo"));
         const QString plain = s.token.mid(1, s.token.size() - 2);
-        const FormFields form { { QStringLiteral("student_id"), plain }, { QStringLiteral("login_token"), s.token },
-            { QStringLiteral("document_id"), code }, { QStringLiteral("document_type"), type },
-            { QStringLiteral("app_version"), QStringLiteral("1.5.0") },
-            { QStringLiteral("device_info"), QStringLiteral("{\"os_name\":\"windows\",\"os_version\":\"10\"}") },
-            { QStringLiteral("request_type"), QStringLiteral("DOWNLOAD_DOCUMENT") } };
+        const FormFields form{
+            {QStringLiteral("student_id"), plain},
+            {QStringLiteral("login_token"), s.token},
+            {QStringLiteral("document_id"), code},
+            {QStringLiteral("document_type"), type},
+            {QStringLiteral("app_version"), QStringLiteral("1.5.0")},
+            {QStringLiteral("device_info"), QStringLiteral("{\"os_name\":\"windows\",\"os_version\":\"10\"}")},
+            {QStringLiteral("request_type"), QStringLiteral("DOWNLOAD_DOCUMENT")}};
         return post(m_base + QStringLiteral("/download-document/1.5.0"), form,
-            "application/x-www-form-urlencoded;charset=UTF-8", true);
+                    "application/x-www-form-urlencoded;charset=UTF-8", true);
     }
 
     Session loginAs(const QString &user)
@@ -812,11 +816,11 @@ private:
         if (text(r.json, "AppMessage") != QLatin1String("Login Success"))
             qFatal("login as %s failed: %s", qPrintable(user), r.body.constData());
         const Json &data = r.json["Data"];
-        return { text(data, "student_id"), text(data, "login_token"), data };
+        return {text(data, "student_id"), text(data, "login_token"), data};
     }
 
     Reply post(const QString &url, const FormFields &form, const QByteArray &type = "application/x-www-form-urlencoded",
-        bool uriComponents = false)
+               bool uriComponents = false)
     {
         return postRaw(url, uriComponents ? FormEncoding::encodeUriComponents(form) : FormEncoding::encode(form), type);
     }
@@ -841,7 +845,7 @@ private:
 
     QNetworkRequest makeRequest(const QString &url) const
     {
-        QNetworkRequest request { QUrl(url) };
+        QNetworkRequest request{QUrl(url)};
         request.setSslConfiguration(m_ssl);
         // Generous: the big account's reply takes seconds to make in a sanitized build, and
         // only a failing run waits this long.
@@ -872,14 +876,14 @@ private:
         socket.setSslConfiguration(m_ssl);
         socket.connectToHostEncrypted(QStringLiteral("127.0.0.1"), port);
         if (!socket.waitForEncrypted(5000))
-            return { -1, socket.errorString().toUtf8() };
+            return {-1, socket.errorString().toUtf8()};
         socket.write(method + ' ' + target + " HTTP/1.1\r\nHost: 127.0.0.1\r\nConnection: close\r\n\r\n");
         QByteArray data;
         while (!data.contains("\r\n\r\n") && socket.waitForReadyRead(5000))
             data += socket.readAll();
         data += socket.readAll();
         const QList<QByteArray> statusLine = data.left(data.indexOf("\r\n")).split(' ');
-        return { statusLine.size() >= 2 ? statusLine[1].toInt() : -1, data };
+        return {statusLine.size() >= 2 ? statusLine[1].toInt() : -1, data};
     }
 
     QTemporaryDir m_dir;

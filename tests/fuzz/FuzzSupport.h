@@ -56,15 +56,13 @@ inline void check(bool holds, const char *what)
 // Runs one reader. The failures the readers document (a ClientError, a JSON type or range error,
 // std::invalid_argument for a record of the wrong shape) are what the app catches and logs;
 // anything else leaves here and libFuzzer reports it as a finding.
-template <typename F>
-void readHandled(F &&read)
+template<typename F> void readHandled(F &&read)
 {
     try {
         read();
     } catch (const ClientError &) {
     } catch (const nlohmann::json::exception &) {
-    } catch (const std::invalid_argument &) {
-    }
+    } catch (const std::invalid_argument &) { }
 }
 
 } // namespace varnelo::fuzz

@@ -46,12 +46,13 @@ const QString kCourse = QStringLiteral("PHY-M4-BASIC");
 
 BuildSettings settings()
 {
-    const QByteArray text = R"({"baseUrl":"https://127.0.0.1:1","documentFileOrigin":"https://127.0.0.1:1",)"
-                            R"("loginPathToken":"LoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLogi",)"
-                            R"("syncPathToken":"SyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSy",)"
-                            R"("lastPlayPathToken":"LastPlayTokenLastPlayTokenLastPlayTokenLastPlayTokenLastPlayToke",)"
-                            R"("printDocumentPathToken":"PrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrin",)"
-                            R"("tabletDocumentPathToken":"TabletTokenTabletTokenTabletTokenTabletTokenTabletTokenTabletTok"})";
+    const QByteArray text =
+        R"({"baseUrl":"https://127.0.0.1:1","documentFileOrigin":"https://127.0.0.1:1",)"
+        R"("loginPathToken":"LoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLogi",)"
+        R"("syncPathToken":"SyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSy",)"
+        R"("lastPlayPathToken":"LastPlayTokenLastPlayTokenLastPlayTokenLastPlayTokenLastPlayToke",)"
+        R"("printDocumentPathToken":"PrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrin",)"
+        R"("tabletDocumentPathToken":"TabletTokenTabletTokenTabletTokenTabletTokenTabletTokenTabletTok"})";
     QString error;
     auto parsed = BuildSettings::fromJson(text, QStringLiteral("/"), &error);
     fuzz::check(parsed.has_value(), "the fuzz settings are valid");
@@ -65,8 +66,7 @@ public:
     ReplyingHttpClient(Clock &clock, HttpResponse reply)
         : HttpClient(clock, QList<QSslCertificate>())
         , m_reply(std::move(reply))
-    {
-    }
+    { }
 
 protected:
     QCoro::Task<HttpResponse> send(Method, QUrl, HttpHeaders, QByteArray, qint64, const QObject *) override
@@ -103,7 +103,7 @@ bool mayEndSession(const HttpResponse &response)
         return true;
     const Json *data = json::find(*object, "Data");
     return data && data->is_array() && !data->empty() && data->front().is_object()
-        && json::find(data->front(), "student_account_encrypted_2_password");
+           && json::find(data->front(), "student_account_encrypted_2_password");
 }
 
 // The services of one logged-in session, as the application wires them.
@@ -147,7 +147,7 @@ struct Session
     bool loggedIn() const
     {
         return appManager.userData().has_value()
-            && store.value(QString::fromLatin1(SecureStorageService::kLoginToken)).has_value();
+               && store.value(QString::fromLatin1(SecureStorageService::kLoginToken)).has_value();
     }
 
     VirtualClock clock;

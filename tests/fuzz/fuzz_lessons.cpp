@@ -24,7 +24,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     Json reply = {{"Data", {{"student_id", "1"}, {"list_course_lesson_chapter", {{"C1", std::move(*course)}}}}}};
     fuzz::readHandled([&] {
         const UserData user = UserData::fromApiResponse(std::move(reply));
-        const std::optional<QList<LessonModel>> lessons = LessonLoading::fetchFreshLessonData(user, QStringLiteral("C1"));
+        const std::optional<QList<LessonModel>> lessons =
+            LessonLoading::fetchFreshLessonData(user, QStringLiteral("C1"));
         (void)LessonLoading::courseIndex(&user, QStringLiteral("C1"));
         if (!lessons)
             return;

@@ -10,8 +10,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     fuzz::quietLog();
     QString error;
-    const std::optional<BuildSettings> settings
-        = BuildSettings::fromJson(fuzz::bytes(data, size), QStringLiteral("/settings-dir"), &error);
+    const std::optional<BuildSettings> settings =
+        BuildSettings::fromJson(fuzz::bytes(data, size), QStringLiteral("/settings-dir"), &error);
     // A file is either read or refused with a reason.
     fuzz::check(settings || !error.isEmpty(), "a refused settings file has a reason");
     return 0;

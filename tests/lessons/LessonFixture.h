@@ -59,8 +59,7 @@ struct LessonFixture : PlaybackFixture
             if (event == QLatin1String("LAST_PLAY")) {
                 if (holdLastPlay)
                     return TestReply::hold();
-                return TestReply::json(
-                    Json{{"AppMessage", "Done!"}, {"Data", lastPlay ? *lastPlay : Json::object()}});
+                return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", lastPlay ? *lastPlay : Json::object()}});
             }
             return TestReply::json(Json{{"AppMessage", "Done!"}, {"ServerClockString", "2026-01-15 10:00:00"}});
         };
@@ -80,9 +79,9 @@ struct LessonFixture : PlaybackFixture
     std::unique_ptr<LessonScreenController> screen(const QString &courseId = QStringLiteral("C1"),
                                                    const QString &courseName = QStringLiteral("ฟิสิกส์ ม.4"))
     {
-        LessonScreenDependencies deps{clock,        appManager,   storage,     lastPlayApi,
-                                      heartbeat,    toasts,       lessonCache, connectivity,
-                                      QStringLiteral("probe.example")};
+        LessonScreenDependencies deps{clock,       appManager,   storage,
+                                      lastPlayApi, heartbeat,    toasts,
+                                      lessonCache, connectivity, QStringLiteral("probe.example")};
         // Never a real lookup: the probe host always resolves.
         deps.lookupHost = [](QString) -> QCoro::Task<QHostInfo> {
             QHostInfo info;
@@ -114,7 +113,8 @@ struct LessonFixture : PlaybackFixture
     {
         int count = 0;
         for (const QString &line : log.lines())
-            if (line.startsWith(QStringLiteral("[ResumeDialog] 🎬 ")) || line.startsWith(QStringLiteral("[ResumeDialog] ℹ️ "))
+            if (line.startsWith(QStringLiteral("[ResumeDialog] 🎬 "))
+                || line.startsWith(QStringLiteral("[ResumeDialog] ℹ️ "))
                 || line.startsWith(QStringLiteral("[ResumeDialog] ❌ Error")))
                 ++count;
         return count;

@@ -29,15 +29,17 @@ struct LessonShell
         if (prepare)
             prepare(f);
         f.toasts.init(navigator);
-        navigator.setControllerFactory([this, courseName](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
-            if (screen == Screen::Welcome)
-                return new WelcomeController(context, f.clock);
-            if (screen != Screen::Lesson)
-                return nullptr;
-            auto *controller = f.screen(QStringLiteral("C1"), courseName).release();
-            QObject::connect(controller, &LessonScreenController::exitRequested, &navigator, [this] { navigator.pop(); });
-            return controller;
-        });
+        navigator.setControllerFactory(
+            [this, courseName](Screen screen, const QVariantMap &, ScreenContext context) -> QObject * {
+                if (screen == Screen::Welcome)
+                    return new WelcomeController(context, f.clock);
+                if (screen != Screen::Lesson)
+                    return nullptr;
+                auto *controller = f.screen(QStringLiteral("C1"), courseName).release();
+                QObject::connect(controller, &LessonScreenController::exitRequested, &navigator,
+                                 [this] { navigator.pop(); });
+                return controller;
+            });
         window = showShell(shell, size);
         navigator.push(Screen::Welcome);
         lessonScreen = navigator.push(Screen::Lesson, {{QStringLiteral("courseId"), QStringLiteral("C1")},

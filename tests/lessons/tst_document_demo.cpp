@@ -21,7 +21,7 @@ class TestDocumentDemo : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         const QString error = m_server.startWithMedia(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));

@@ -54,7 +54,7 @@ struct DocumentFixture : SessionFixture
     QString directUrl(const QString &pathToken, const QString &encodedCode) const
     {
         return server.origin() + QStringLiteral("/resources/") + pathToken + QLatin1Char('/') + encodedCode
-            + QStringLiteral(".pdf");
+               + QStringLiteral(".pdf");
     }
     QList<TestRequest> requestsOf(const QByteArray &method) const
     {
@@ -71,7 +71,7 @@ struct DocumentFixture : SessionFixture
         for (const auto &[url, mode] : opener.opened)
             out << (mode == UrlOpener::Mode::ExternalApplication ? QStringLiteral("external ")
                                                                  : QStringLiteral("default "))
-                    + url.toString(QUrl::FullyEncoded);
+                       + url.toString(QUrl::FullyEncoded);
         return out;
     }
 
@@ -128,20 +128,20 @@ private Q_SLOTS:
         QTest::addColumn<QString>("token");
         QTest::addColumn<QString>("code");
         QTest::addColumn<QByteArray>("body");
-        const QByteArray device
-            = "device_info=%7B%22os_name%22%3A%22windows%22%2C%22os_version%22%3A%22Windows%2010%20Pro%2022H2%22%7D";
+        const QByteArray device =
+            "device_info=%7B%22os_name%22%3A%22windows%22%2C%22os_version%22%3A%22Windows%2010%20Pro%2022H2%22%7D";
         // The framed token goes unchanged as login_token and without its "|" as student_id;
         // empty ids are left out; the version is plain; a space is "%20".
         QTest::newRow("print, framed token")
             << true << "|abc|"
             << "phy-l1-print"
             << "student_id=abc&login_token=%7Cabc%7C&document_id=phy-l1-print&document_type=print&app_version=1.5.0&"
-                + device + "&request_type=DOWNLOAD_DOCUMENT";
+                   + device + "&request_type=DOWNLOAD_DOCUMENT";
         QTest::newRow("tablet, unframed token, code needing encoding")
             << false << "abc"
             << "unit 1&2=x"
             << "student_id=abc&login_token=abc&document_id=unit%201%262%3Dx&document_type=tablet&app_version=1.5.0&"
-                + device + "&request_type=DOWNLOAD_DOCUMENT";
+                   + device + "&request_type=DOWNLOAD_DOCUMENT";
     }
     void linkFormOnTheWire()
     {
@@ -151,9 +151,9 @@ private Q_SLOTS:
         QFETCH(QByteArray, body);
         DocumentFixture f;
         f.link = TestReply::json(Json{{"success", true}, {"download_url", json::str(f.linkUrl())}});
-        const QString outcome
-            = await(outcomeOf(print ? f.downloader.downloadPrintPDF(QStringLiteral("1.5.0"), code, token)
-                                    : f.downloader.downloadTabletPDF(QStringLiteral("1.5.0"), code, token)));
+        const QString outcome =
+            await(outcomeOf(print ? f.downloader.downloadPrintPDF(QStringLiteral("1.5.0"), code, token)
+                                  : f.downloader.downloadTabletPDF(QStringLiteral("1.5.0"), code, token)));
         QCOMPARE(outcome, QStringLiteral("opened"));
 
         QCOMPARE(f.server.requestCount(), 1);
@@ -264,8 +264,8 @@ private Q_SLOTS:
         const QString linkUrl = f.linkUrl();
         const QString directUrl = f.directUrl(kPrintToken, QStringLiteral("phy-l1-print"));
         f.link = linkStatus == 302
-            ? TestReply::redirect(302, "Found", "/elsewhere")
-            : TestReply::text(QByteArray(linkBody).replace("LINK", linkUrl.toUtf8()), linkStatus);
+                     ? TestReply::redirect(302, "Found", "/elsewhere")
+                     : TestReply::text(QByteArray(linkBody).replace("LINK", linkUrl.toUtf8()), linkStatus);
         f.link.contentType = "application/json; charset=utf-8";
         f.head = headStatus == 302 ? TestReply::redirect(302, "Found", "/elsewhere") : TestReply::text("", headStatus);
         f.opener.answers = answers;
@@ -381,7 +381,8 @@ private Q_SLOTS:
                      f.downloader.downloadPrintPDF(QStringLiteral("1.5.0"), QStringLiteral("phy-l1-print"), kToken))),
                  QStringLiteral("opened"));
         const QString direct = f.directUrl(kPrintToken, QStringLiteral("phy-l1-print"));
-        QCOMPARE(f.opened(), QStringList{QStringLiteral("external ") + (refused ? direct : QUrl(downloadUrl).toString(QUrl::FullyEncoded))});
+        QCOMPARE(f.opened(), QStringList{QStringLiteral("external ")
+                                         + (refused ? direct : QUrl(downloadUrl).toString(QUrl::FullyEncoded))});
         QCOMPARE(f.log.hasPrefix(QStringLiteral("[PDF] ❌ Error downloading print PDF: ")), refused);
     }
 
@@ -442,8 +443,8 @@ private Q_SLOTS:
         if (loggedIn)
             f.logIn();
         // The row has no button for a missing code; a press may still arrive from an old card.
-        const LessonModel l
-            = loggedIn ? lesson(QString(), std::nullopt) : lesson(QStringLiteral("t1"), QStringLiteral("p1"));
+        const LessonModel l =
+            loggedIn ? lesson(QString(), std::nullopt) : lesson(QStringLiteral("t1"), QStringLiteral("p1"));
         await(f.documents.downloadDocument(label, l));
         QCOMPARE(f.server.requestCount(), 0);
         QVERIFY(f.navigator.snackBars.empty());

@@ -84,26 +84,36 @@ const QDateTime kNow(QDate(2026, 1, 15), QTime(10, 0));
 
 void TestLessonRules::lessonsOfCourse_data()
 {
-    QTest::addColumn<QString>("course"); // the record under "C1", or "" for none
+    QTest::addColumn<QString>("course");  // the record under "C1", or "" for none
     QTest::addColumn<QString>("lessons"); // ids joined by ",", or "-" for nothing
     QTest::addColumn<QString>("logLine");
     QTest::newRow("keys out of sorted order")
         << R"({"list_lesson_chapter": {"L0102": {"lesson_name": "a"}, "L0101": {"lesson_name": "b"}, "9": {}}})"
-        << "L0102,L0101,9" << "[DEBUG] LessonScreenNoCache: Successfully loaded 3 real lessons from server data";
+        << "L0102,L0101,9"
+        << "[DEBUG] LessonScreenNoCache: Successfully loaded 3 real lessons from server data";
     QTest::newRow("a malformed lesson is left out")
         << R"({"list_lesson_chapter": {"L1": {}, "L2": {"list_chapter": [1]}, "L3": {"list_chapter": {"c": {}}}}})"
-        << "L1,L3" << "[DEBUG] LessonScreenNoCache: Error creating lesson L2: LessonModel.fromJson: \"list_chapter\" is not an object";
-    QTest::newRow("no course") << "" << "-" << "[DEBUG] LessonScreenNoCache: No course data found for C1";
-    QTest::newRow("no lessons key") << R"({"course_name": "x"})" << ""
+        << "L1,L3"
+        << "[DEBUG] LessonScreenNoCache: Error creating lesson L2: LessonModel.fromJson: \"list_chapter\" is not an "
+           "object";
+    QTest::newRow("no course") << ""
+                               << "-"
+                               << "[DEBUG] LessonScreenNoCache: No course data found for C1";
+    QTest::newRow("no lessons key") << R"({"course_name": "x"})"
+                                    << ""
                                     << "[DEBUG] LessonScreenNoCache: No lessons found in course data";
-    QTest::newRow("null lessons") << R"({"list_lesson_chapter": null})" << ""
+    QTest::newRow("null lessons") << R"({"list_lesson_chapter": null})"
+                                  << ""
                                   << "[DEBUG] LessonScreenNoCache: No lessons found in course data";
-    QTest::newRow("empty lessons") << R"({"list_lesson_chapter": {}})" << ""
+    QTest::newRow("empty lessons") << R"({"list_lesson_chapter": {}})"
+                                   << ""
                                    << "[DEBUG] LessonScreenNoCache: No lessons found in course data";
-    QTest::newRow("lessons as a list") << R"({"list_lesson_chapter": [{"lesson_name": "a"}]})" << "-"
+    QTest::newRow("lessons as a list") << R"({"list_lesson_chapter": [{"lesson_name": "a"}]})"
+                                       << "-"
                                        << "[DEBUG] LessonScreenNoCache: Error loading real lesson data: "
                                           "\"list_lesson_chapter\" is not an object";
-    QTest::newRow("course record as text") << R"("C1")" << "-"
+    QTest::newRow("course record as text") << R"("C1")"
+                                           << "-"
                                            << "[DEBUG] LessonScreenNoCache: Error loading real lesson data: "
                                               "the course record is not an object";
 }
@@ -185,9 +195,10 @@ void TestLessonRules::enrichedRecord_data()
     QTest::newRow("chapter of another lesson") << R"({"course_id": "C1", "lesson_id": "L1", "chapter_id": "L2-c1"})"
                                                << R"({"last_course_id":"C1","last_lesson_id":"L1","last_chapter_id":)"
                                                   R"("L2-c1","lesson_title":"lesson 1","chapter_title":"ไม่ทราบชื่อตอน"})";
-    QTest::newRow("ids as numbers match nothing") << R"({"course_id": 1, "lesson_id": 2, "chapter_id": 3})"
-                                                  << R"({"last_course_id":1,"last_lesson_id":2,"last_chapter_id":3,)"
-                                                     R"("lesson_title":"ไม่ทราบชื่อบทเรียน","chapter_title":"ไม่ทราบชื่อตอน"})";
+    QTest::newRow("ids as numbers match nothing")
+        << R"({"course_id": 1, "lesson_id": 2, "chapter_id": 3})"
+        << R"({"last_course_id":1,"last_lesson_id":2,"last_chapter_id":3,)"
+           R"("lesson_title":"ไม่ทราบชื่อบทเรียน","chapter_title":"ไม่ทราบชื่อตอน"})";
     QTest::newRow("ids absent") << R"({"device_info": "{}"})"
                                 << R"({"last_course_id":null,"last_lesson_id":null,"last_chapter_id":null,)"
                                    R"("lesson_title":"ไม่ทราบชื่อบทเรียน","chapter_title":"ไม่ทราบชื่อตอน"})";
@@ -285,18 +296,27 @@ void TestLessonRules::nextAndPrevious_data()
     QTest::addColumn<QList<int>>("chapterCounts");
     QTest::addColumn<int>("lesson");
     QTest::addColumn<int>("chapter");
-    QTest::addColumn<QString>("next");     // "lesson,chapter" or "-"
+    QTest::addColumn<QString>("next"); // "lesson,chapter" or "-"
     QTest::addColumn<QString>("previous");
     const QList<int> three{2, 3, 2};
-    QTest::newRow("inside a lesson") << three << 1 << 1 << "1,2" << "1,0";
-    QTest::newRow("last chapter of lesson 2 -> first of lesson 3") << three << 1 << 2 << "2,0" << "1,1";
-    QTest::newRow("first chapter of lesson 3 -> last of lesson 2") << three << 2 << 0 << "2,1" << "1,2";
-    QTest::newRow("end of the course") << three << 2 << 1 << "-" << "2,0";
-    QTest::newRow("start of the course") << three << 0 << 0 << "0,1" << "-";
-    QTest::newRow("chapter not found counts as -1") << three << 1 << -1 << "1,0" << "0,1";
-    QTest::newRow("following lesson without chapters") << QList<int>{2, 0, 2} << 0 << 1 << "-" << "0,0";
-    QTest::newRow("lesson before without chapters") << QList<int>{2, 0, 2} << 2 << 0 << "2,1" << "-";
-    QTest::newRow("lesson not in the list") << three << 5 << 0 << "-" << "-";
+    QTest::newRow("inside a lesson") << three << 1 << 1 << "1,2"
+                                     << "1,0";
+    QTest::newRow("last chapter of lesson 2 -> first of lesson 3") << three << 1 << 2 << "2,0"
+                                                                   << "1,1";
+    QTest::newRow("first chapter of lesson 3 -> last of lesson 2") << three << 2 << 0 << "2,1"
+                                                                   << "1,2";
+    QTest::newRow("end of the course") << three << 2 << 1 << "-"
+                                       << "2,0";
+    QTest::newRow("start of the course") << three << 0 << 0 << "0,1"
+                                         << "-";
+    QTest::newRow("chapter not found counts as -1") << three << 1 << -1 << "1,0"
+                                                    << "0,1";
+    QTest::newRow("following lesson without chapters") << QList<int>{2, 0, 2} << 0 << 1 << "-"
+                                                       << "0,0";
+    QTest::newRow("lesson before without chapters") << QList<int>{2, 0, 2} << 2 << 0 << "2,1"
+                                                    << "-";
+    QTest::newRow("lesson not in the list") << three << 5 << 0 << "-"
+                                            << "-";
 }
 
 void TestLessonRules::nextAndPrevious()

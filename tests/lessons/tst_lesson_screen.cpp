@@ -69,9 +69,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("name");
         QTest::addColumn<QString>("header");
-        QTest::newRow("named as a course") << "คอร์สฟิสิกส์ ม.4" << "คอร์สฟิสิกส์ ม.4";
-        QTest::newRow("any other name") << "ฟิสิกส์ ม.4" << "คอร์ส: ฟิสิกส์ ม.4";
-        QTest::newRow("empty") << "" << "คอร์ส: ";
+        QTest::newRow("named as a course") << "คอร์สฟิสิกส์ ม.4"
+                                           << "คอร์สฟิสิกส์ ม.4";
+        QTest::newRow("any other name") << "ฟิสิกส์ ม.4"
+                                        << "คอร์ส: ฟิสิกส์ ม.4";
+        QTest::newRow("empty") << ""
+                               << "คอร์ส: ";
     }
     void headerText()
     {
@@ -140,11 +143,14 @@ private Q_SLOTS:
 
     void resumeOffered_data()
     {
-        QTest::addColumn<QString>("change"); // what differs from the usual record
+        QTest::addColumn<QString>("change");   // what differs from the usual record
         QTest::addColumn<QString>("position"); // as the offer shows it
-        QTest::newRow("usual") << "" << "0:31";
-        QTest::newRow("just over ten seconds") << "position 10.5" << "0:10";
-        QTest::newRow("null finish_datetime still counts") << "null finish_datetime" << "0:31";
+        QTest::newRow("usual") << ""
+                               << "0:31";
+        QTest::newRow("just over ten seconds") << "position 10.5"
+                                               << "0:10";
+        QTest::newRow("null finish_datetime still counts") << "null finish_datetime"
+                                                           << "0:31";
     }
     void resumeOffered()
     {
@@ -185,10 +191,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("lessonId"); // JSON values of the record's ids
         QTest::addColumn<QString>("chapterId");
-        QTest::newRow("chapter no longer in the course") << R"("L0102")" << R"("C9999")";
-        QTest::newRow("lesson no longer in the course") << R"("L9")" << R"("C0105")";
-        QTest::newRow("chapter id as a number") << R"("L0101")" << "301";
-        QTest::newRow("lesson id as a number") << "101" << R"("C0301")";
+        QTest::newRow("chapter no longer in the course") << R"("L0102")"
+                                                         << R"("C9999")";
+        QTest::newRow("lesson no longer in the course") << R"("L9")"
+                                                        << R"("C0105")";
+        QTest::newRow("chapter id as a number") << R"("L0101")"
+                                                << "301";
+        QTest::newRow("lesson id as a number") << "101"
+                                               << R"("C0301")";
     }
     void acceptingWhatIsNoLongerThere()
     {
@@ -290,13 +300,21 @@ private Q_SLOTS:
         QTest::addColumn<QString>("setup");
         QTest::addColumn<QString>("state");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no student record") << "no user" << "error" << "ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่";
-        QTest::newRow("course missing from the record") << "other course" << "error"
+        QTest::newRow("no student record") << "no user"
+                                           << "error"
+                                           << "ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่";
+        QTest::newRow("course missing from the record") << "other course"
+                                                        << "error"
                                                         << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
-        QTest::newRow("lessons not an object") << "lessons list" << "error"
+        QTest::newRow("lessons not an object") << "lessons list"
+                                               << "error"
                                                << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
-        QTest::newRow("no lessons") << "empty" << "empty" << "";
-        QTest::newRow("lessons") << "usual" << "lessons" << "";
+        QTest::newRow("no lessons") << "empty"
+                                    << "empty"
+                                    << "";
+        QTest::newRow("lessons") << "usual"
+                                 << "lessons"
+                                 << "";
     }
     void loadingStates()
     {
@@ -493,11 +511,12 @@ private Q_SLOTS:
         QCOMPARE(f.heartbeat.timerPeriodSeconds(), HeartbeatService::kDefaultSyncIntervalSeconds);
         QCOMPARE(f.events("LOGOUT").size(), 0);
         const QStringList lines = f.log.lines().filter("LessonScreenNoCache");
-        QCOMPARE(lines, (QStringList{"[DEBUG] LessonScreenNoCache: Disposing - HeartbeatService.isActive before: true",
-                                     "[DEBUG] LessonScreenNoCache: 🔄 Switching to SYNC mode before exit...",
-                                     "[DEBUG] LessonScreenNoCache: ✅ Switched to SYNC mode - session continues, no "
-                                     "LOGOUT sent",
-                                     "[DEBUG] LessonScreenNoCache: Disposed - switched to SYNC mode instead of stopping"}));
+        QCOMPARE(lines,
+                 (QStringList{"[DEBUG] LessonScreenNoCache: Disposing - HeartbeatService.isActive before: true",
+                              "[DEBUG] LessonScreenNoCache: 🔄 Switching to SYNC mode before exit...",
+                              "[DEBUG] LessonScreenNoCache: ✅ Switched to SYNC mode - session continues, no "
+                              "LOGOUT sent",
+                              "[DEBUG] LessonScreenNoCache: Disposed - switched to SYNC mode instead of stopping"}));
         QVERIFY(f.log.has("[NetworkMonitor] ✅ Network monitoring cleaned up"));
 
         // Without a running heartbeat there is nothing to switch.
@@ -790,7 +809,8 @@ private Q_SLOTS:
         QCOMPARE(f.registrations, 1);
         s->environmentChanged();
         QCOMPARE(f.registrations, 2);
-        QCOMPARE(f.log.count("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"), 2);
+        QCOMPARE(
+            f.log.count("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"), 2);
         s->dispose();
         s->environmentChanged();
         QCOMPARE(f.registrations, 2);

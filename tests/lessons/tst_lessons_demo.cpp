@@ -19,8 +19,7 @@ struct Client : LessonFixture
 {
     explicit Client(const BuildSettings &s)
         : LessonFixture(fixedSettings(s))
-    {
-    }
+    { }
 
     bool logInAsDemo()
     {
@@ -48,7 +47,7 @@ class TestLessonsDemo : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         const QString error = m_server.startWithMedia(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -66,9 +65,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
         for (const auto &[id, course] : courses.items()) {
             LogCapture log;
             auto screen = client.open(json::qstr(id), json::textOf(course, "course_name"));
-            QVERIFY(waitUntil([&] {
-                return log.hasPrefix("[ResumeDialog] 🎬 ") || log.hasPrefix("[ResumeDialog] ℹ️ ");
-            }));
+            QVERIFY(waitUntil(
+                [&] { return log.hasPrefix("[ResumeDialog] 🎬 ") || log.hasPrefix("[ResumeDialog] ℹ️ "); }));
             client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
             QCOMPARE(screen->listState(), QStringLiteral("lessons"));
             QStringList expected;

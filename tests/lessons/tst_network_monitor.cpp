@@ -61,8 +61,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("status");
         QTest::newRow("wifi") << QList<ConnectionKind>{ConnectionKind::Wifi} << true << "[wifi]";
         QTest::newRow("none") << QList<ConnectionKind>{ConnectionKind::None} << false << "[none]";
-        QTest::newRow("unknown counts as connected") << QList<ConnectionKind>{ConnectionKind::Unknown} << true
-                                                     << "[unknown]";
+        QTest::newRow("unknown counts as connected")
+            << QList<ConnectionKind>{ConnectionKind::Unknown} << true << "[unknown]";
         QTest::newRow("two kinds") << QList<ConnectionKind>{ConnectionKind::Ethernet, ConnectionKind::Wifi} << true
                                    << "[ethernet, wifi]";
     }
@@ -100,9 +100,9 @@ private Q_SLOTS:
         connectivity.report({ConnectionKind::Mobile});
         QVERIFY(monitor.isNetworkConnected());
         QCOMPARE(monitor.networkLostCount(), 0);
-        QCOMPARE(log.lines(), (QStringList{"[NetworkMonitor] ❌ Network lost: [none]",
-                                           "[NetworkMonitor] ❌ Network lost: [none]",
-                                           "[NetworkMonitor] ✅ Network restored: [mobile]"}));
+        QCOMPARE(log.lines(),
+                 (QStringList{"[NetworkMonitor] ❌ Network lost: [none]", "[NetworkMonitor] ❌ Network lost: [none]",
+                              "[NetworkMonitor] ✅ Network restored: [mobile]"}));
 
         // Gone: reports change nothing, the minute check has stopped.
         monitor.dispose();
@@ -200,7 +200,8 @@ private Q_SLOTS:
         NetworkMonitor monitor(connectivity, clock, "probe.example", lookup.function());
         LogCapture log;
         monitor.initialize();
-        QVERIFY(log.has("[NetworkMonitor] ❌ Failed to initialize network monitoring: connectivity service unavailable"));
+        QVERIFY(
+            log.has("[NetworkMonitor] ❌ Failed to initialize network monitoring: connectivity service unavailable"));
         QVERIFY(monitor.isNetworkConnected());
     }
 
@@ -208,9 +209,12 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("entry"); // the settings key, as JSON
         QTest::addColumn<QString>("host");
-        QTest::newRow("named") << R"(,"reachabilityProbeHost":"probe.example.net")" << "probe.example.net";
-        QTest::newRow("absent") << "" << "example.com";
-        QTest::newRow("empty") << R"(,"reachabilityProbeHost":"")" << "example.com";
+        QTest::newRow("named") << R"(,"reachabilityProbeHost":"probe.example.net")"
+                               << "probe.example.net";
+        QTest::newRow("absent") << ""
+                                << "example.com";
+        QTest::newRow("empty") << R"(,"reachabilityProbeHost":"")"
+                               << "example.com";
     }
     void probeHostFromTheSettings()
     {
@@ -219,7 +223,7 @@ private Q_SLOTS:
         const QString text = R"({"baseUrl":"https://127.0.0.1:1","documentFileOrigin":"https://127.0.0.1:2",)"
                              R"("loginPathToken":"L","syncPathToken":"S","lastPlayPathToken":"P",)"
                              R"("printDocumentPathToken":"D1","tabletDocumentPathToken":"D2")"
-            + entry + "}";
+                             + entry + "}";
         QString error;
         const auto settings = BuildSettings::fromJson(text.toUtf8(), "/", &error);
         QVERIFY2(settings, qPrintable(error));

@@ -120,7 +120,10 @@ private Q_SLOTS:
         s.f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
         QTRY_VERIFY(s.resumeDialogOpened());
         QCOMPARE(s.find(QStringLiteral("resumeChapterTitle"))->property("text").toString(), QStringLiteral("ความเร่ง"));
-        QVERIFY(s.find(QStringLiteral("resumePosition"))->property("text").toString().startsWith(QStringLiteral("ดูไปแล้ว ")));
+        QVERIFY(s.find(QStringLiteral("resumePosition"))
+                    ->property("text")
+                    .toString()
+                    .startsWith(QStringLiteral("ดูไปแล้ว ")));
         QTRY_COMPARE(s.focusName(), QStringLiteral("resumeAccept"));
         QTest::keyClick(s.window, Qt::Key_Return);
         QTRY_VERIFY(!s.resumeDialogOpened());
@@ -144,10 +147,10 @@ private Q_SLOTS:
         s.f.syncReply = [sync](const QString &event, const TestRequest &request) {
             if (request.path != "/download-document/1.5.0")
                 return sync(event, request);
-            return TestReply::json(Json{{"success", true},
-                                        {"download_url", "https://127.0.0.1/docs/"
-                                                             + json::str(request.field(QStringLiteral("document_id")))
-                                                             + ".pdf"}});
+            return TestReply::json(
+                Json{{"success", true},
+                     {"download_url",
+                      "https://127.0.0.1/docs/" + json::str(request.field(QStringLiteral("document_id"))) + ".pdf"}});
         };
 
         QQuickItem *tablet = s.find(QStringLiteral("documentButton_L0102_tablet"));

@@ -60,10 +60,7 @@ Json entryWithRaw(const QString &rawKeys)
     return parsed(R"({"id": "C1", "name": "x", "color": "#000000", "lessons": {}, "raw_data": {)" + rawKeys + "}}");
 }
 
-CourseModel fromRaw(const QString &rawKeys)
-{
-    return CourseModel::fromUserData(entryWithRaw(rawKeys));
-}
+CourseModel fromRaw(const QString &rawKeys) { return CourseModel::fromUserData(entryWithRaw(rawKeys)); }
 
 } // namespace
 
@@ -127,14 +124,29 @@ void TestCourseModel::entryFallbacks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("color");
     QTest::addColumn<int>("lessonCount");
-    QTest::newRow("id only") << R"({"id": "C1"})" << "C1" << "C1" << "#e47502" << 0;
-    QTest::newRow("nulls") << R"({"id": "C1", "name": null, "color": null, "lessons": null})" << "C1" << "C1"
+    QTest::newRow("id only") << R"({"id": "C1"})"
+                             << "C1"
+                             << "C1"
+                             << "#e47502" << 0;
+    QTest::newRow("nulls") << R"({"id": "C1", "name": null, "color": null, "lessons": null})"
+                           << "C1"
+                           << "C1"
                            << "#e47502" << 0;
-    QTest::newRow("nothing") << "{}" << "" << "" << "#e47502" << 0;
-    QTest::newRow("empty name stays") << R"({"id": "C1", "name": ""})" << "C1" << "" << "#e47502" << 0;
-    QTest::newRow("raw data not an object") << R"({"id": "C1", "raw_data": [1, 2]})" << "C1" << "C1" << "#e47502"
-                                            << 0;
-    QTest::newRow("three lessons") << R"({"id": "C1", "lessons": {"L3": {}, "L1": {}, "L2": {}}})" << "C1" << "C1"
+    QTest::newRow("nothing") << "{}"
+                             << ""
+                             << ""
+                             << "#e47502" << 0;
+    QTest::newRow("empty name stays") << R"({"id": "C1", "name": ""})"
+                                      << "C1"
+                                      << ""
+                                      << "#e47502" << 0;
+    QTest::newRow("raw data not an object") << R"({"id": "C1", "raw_data": [1, 2]})"
+                                            << "C1"
+                                            << "C1"
+                                            << "#e47502" << 0;
+    QTest::newRow("three lessons") << R"({"id": "C1", "lessons": {"L3": {}, "L1": {}, "L2": {}}})"
+                                   << "C1"
+                                   << "C1"
                                    << "#e47502" << 3;
 }
 
@@ -158,20 +170,34 @@ void TestCourseModel::progress_data()
 {
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("quarter left") << R"("course_play_length": 3600, "course_play_left": 900)" << "75.0";
-    QTest::newRow("example") << R"("course_play_length": 800, "course_play_left": 500)" << "37.5";
-    QTest::newRow("one decimal") << R"("course_play_length": 3, "course_play_left": 1)" << "66.7";
-    QTest::newRow("exact half rounds up") << R"("course_play_length": 4096, "course_play_left": 3840)" << "6.3";
-    QTest::newRow("untouched") << R"("course_play_length": 3600, "course_play_left": 3600)" << "0.0";
-    QTest::newRow("spent") << R"("course_play_length": 3600, "course_play_left": 0)" << "100.0";
-    QTest::newRow("left above length") << R"("course_play_length": 3600, "course_play_left": 4000)" << "0.0";
-    QTest::newRow("negative left") << R"("course_play_length": 3600, "course_play_left": -50)" << "100.0";
-    QTest::newRow("zero length") << R"("course_play_length": 0, "course_play_left": 900)" << "0.0";
-    QTest::newRow("negative length") << R"("course_play_length": -10, "course_play_left": "x")" << "0.0";
-    QTest::newRow("length as text") << R"("course_play_length": "3600", "course_play_left": 900)" << "0.0";
-    QTest::newRow("no length") << R"("course_play_left": 900)" << "0.0";
-    QTest::newRow("real values") << R"("course_play_length": 1000.5, "course_play_left": 500.25)" << "50.0";
-    QTest::newRow("fallback keys") << R"("total_duration": 3600, "time_left": 900)" << "75.0";
+    QTest::newRow("quarter left") << R"("course_play_length": 3600, "course_play_left": 900)"
+                                  << "75.0";
+    QTest::newRow("example") << R"("course_play_length": 800, "course_play_left": 500)"
+                             << "37.5";
+    QTest::newRow("one decimal") << R"("course_play_length": 3, "course_play_left": 1)"
+                                 << "66.7";
+    QTest::newRow("exact half rounds up") << R"("course_play_length": 4096, "course_play_left": 3840)"
+                                          << "6.3";
+    QTest::newRow("untouched") << R"("course_play_length": 3600, "course_play_left": 3600)"
+                               << "0.0";
+    QTest::newRow("spent") << R"("course_play_length": 3600, "course_play_left": 0)"
+                           << "100.0";
+    QTest::newRow("left above length") << R"("course_play_length": 3600, "course_play_left": 4000)"
+                                       << "0.0";
+    QTest::newRow("negative left") << R"("course_play_length": 3600, "course_play_left": -50)"
+                                   << "100.0";
+    QTest::newRow("zero length") << R"("course_play_length": 0, "course_play_left": 900)"
+                                 << "0.0";
+    QTest::newRow("negative length") << R"("course_play_length": -10, "course_play_left": "x")"
+                                     << "0.0";
+    QTest::newRow("length as text") << R"("course_play_length": "3600", "course_play_left": 900)"
+                                    << "0.0";
+    QTest::newRow("no length") << R"("course_play_left": 900)"
+                               << "0.0";
+    QTest::newRow("real values") << R"("course_play_length": 1000.5, "course_play_left": 500.25)"
+                                 << "50.0";
+    QTest::newRow("fallback keys") << R"("total_duration": 3600, "time_left": 900)"
+                                   << "75.0";
     QTest::newRow("first key wins") << R"("duration": 100, "course_play_length": 3600, "remaining_duration": 1800,)"
                                        R"( "course_play_left": 900)"
                                     << "75.0";
@@ -194,16 +220,17 @@ void TestCourseModel::numbers_data()
     QTest::addColumn<qint64>("vdoLength");
     QTest::addColumn<qint64>("dayLeft");
     QTest::newRow("none") << "" << 0LL << 0LL << 0LL << 0LL;
-    QTest::newRow("truncated") << R"("course_play_length": 3600.9, "course_play_left": -1.7, "course_vdo_length": 99.5,)"
-                                  R"( "expiration_day_left": 4.99)"
-                               << 3600LL << -1LL << 99LL << 4LL;
+    QTest::newRow("truncated")
+        << R"("course_play_length": 3600.9, "course_play_left": -1.7, "course_vdo_length": 99.5,)"
+           R"( "expiration_day_left": 4.99)"
+        << 3600LL << -1LL << 99LL << 4LL;
     QTest::newRow("text is no number")
         << R"("course_play_length": "3600", "course_vdo_length": "99", "expiration_day_left": "12")" << 0LL << 0LL
         << 0LL << 0LL;
-    QTest::newRow("vdo length falls back to play length") << R"("course_play_length": 3600, "course_play_left": 1)"
-                                                          << 3600LL << 1LL << 3600LL << 0LL;
-    QTest::newRow("second vdo key") << R"("course_vdo_lengthtime": 5400, "duration": 60, "time_left": 6)" << 60LL
-                                    << 6LL << 5400LL << 0LL;
+    QTest::newRow("vdo length falls back to play length")
+        << R"("course_play_length": 3600, "course_play_left": 1)" << 3600LL << 1LL << 3600LL << 0LL;
+    QTest::newRow("second vdo key") << R"("course_vdo_lengthtime": 5400, "duration": 60, "time_left": 6)" << 60LL << 6LL
+                                    << 5400LL << 0LL;
     QTest::newRow("other names") << R"("total_duration": 200, "remaining_duration": 50, "days_left": 7)" << 200LL
                                  << 50LL << 200LL << 7LL;
     QTest::newRow("first present key wins even when unusable")
@@ -259,16 +286,27 @@ void TestCourseModel::dates_data()
     QTest::addColumn<QString>("raw");
     QTest::addColumn<QString>("expiration"); // "-" for nothing
     QTest::addColumn<QString>("creation");
-    QTest::newRow("absent") << "" << "-" << "-";
+    QTest::newRow("absent") << ""
+                            << "-"
+                            << "-";
     QTest::newRow("main keys") << R"("expiration_datetime": "2026-06-30 23:59:59", "creation_datetime": "2025-07-01")"
-                               << "2026-06-30 23:59:59" << "2025-07-01";
+                               << "2026-06-30 23:59:59"
+                               << "2025-07-01";
     QTest::newRow("second keys") << R"("expire_date": "2026-01-01", "created_at": "2025-01-01T08:00:00Z")"
-                                 << "2026-01-01" << "2025-01-01T08:00:00Z";
-    QTest::newRow("last keys") << R"("end_date": "2026-02-02", "created": "2025-02-02")" << "2026-02-02"
+                                 << "2026-01-01"
+                                 << "2025-01-01T08:00:00Z";
+    QTest::newRow("last keys") << R"("end_date": "2026-02-02", "created": "2025-02-02")"
+                               << "2026-02-02"
                                << "2025-02-02";
-    QTest::newRow("null") << R"("expiration_datetime": null, "creation_datetime": null)" << "-" << "-";
-    QTest::newRow("first key wins") << R"("end_date": "b", "expiration_datetime": "a")" << "a" << "-";
-    QTest::newRow("empty text kept") << R"("expiration_datetime": "")" << "" << "-";
+    QTest::newRow("null") << R"("expiration_datetime": null, "creation_datetime": null)"
+                          << "-"
+                          << "-";
+    QTest::newRow("first key wins") << R"("end_date": "b", "expiration_datetime": "a")"
+                                    << "a"
+                                    << "-";
+    QTest::newRow("empty text kept") << R"("expiration_datetime": "")"
+                                     << ""
+                                     << "-";
 }
 
 void TestCourseModel::dates()

@@ -59,7 +59,8 @@ void TestLessonModel::readsLessonInKeyOrder()
 
     QCOMPARE(lesson.toLogText(), QStringLiteral("LessonModel(id: L0102, name: บทที่ 1: การเคลื่อนที่, chapters: 3)"));
     QCOMPARE(lesson.chapters[0].toLogText(), QStringLiteral("ChapterModel(id: C0201, name: ความเร็ว, hasVideo: true)"));
-    QCOMPARE(lesson.chapters[2].toLogText(), QStringLiteral("ChapterModel(id: C0110, name: ไม่มีชื่อตอน, hasVideo: false)"));
+    QCOMPARE(lesson.chapters[2].toLogText(),
+             QStringLiteral("ChapterModel(id: C0110, name: ไม่มีชื่อตอน, hasVideo: false)"));
 }
 
 void TestLessonModel::lessonTexts_data()
@@ -68,15 +69,33 @@ void TestLessonModel::lessonTexts_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<QString>("print");
     QTest::addColumn<int>("chapters");
-    QTest::newRow("number as name") << R"({"lesson_name": 42})" << "42" << "-" << 0;
-    QTest::newRow("real as name") << R"({"lesson_name": 1.5})" << "1.5" << "-" << 0;
-    QTest::newRow("null name") << R"({"lesson_name": null})" << "ไม่มีชื่อบทเรียน" << "-" << 0;
-    QTest::newRow("absent name") << R"({})" << "ไม่มีชื่อบทเรียน" << "-" << 0;
-    QTest::newRow("empty name stays") << R"({"lesson_name": ""})" << "" << "-" << 0;
-    QTest::newRow("code as number") << R"({"lesson_name": "x", "lesson_print_file_code": 12})" << "x" << "12" << 0;
-    QTest::newRow("empty code stays") << R"({"lesson_name": "x", "lesson_print_file_code": ""})" << "x" << "" << 0;
-    QTest::newRow("null chapter list") << R"({"lesson_name": "x", "list_chapter": null})" << "x" << "-" << 0;
-    QTest::newRow("empty chapter list") << R"({"lesson_name": "x", "list_chapter": {}})" << "x" << "-" << 0;
+    QTest::newRow("number as name") << R"({"lesson_name": 42})"
+                                    << "42"
+                                    << "-" << 0;
+    QTest::newRow("real as name") << R"({"lesson_name": 1.5})"
+                                  << "1.5"
+                                  << "-" << 0;
+    QTest::newRow("null name") << R"({"lesson_name": null})"
+                               << "ไม่มีชื่อบทเรียน"
+                               << "-" << 0;
+    QTest::newRow("absent name") << R"({})"
+                                 << "ไม่มีชื่อบทเรียน"
+                                 << "-" << 0;
+    QTest::newRow("empty name stays") << R"({"lesson_name": ""})"
+                                      << ""
+                                      << "-" << 0;
+    QTest::newRow("code as number") << R"({"lesson_name": "x", "lesson_print_file_code": 12})"
+                                    << "x"
+                                    << "12" << 0;
+    QTest::newRow("empty code stays") << R"({"lesson_name": "x", "lesson_print_file_code": ""})"
+                                      << "x"
+                                      << "" << 0;
+    QTest::newRow("null chapter list") << R"({"lesson_name": "x", "list_chapter": null})"
+                                       << "x"
+                                       << "-" << 0;
+    QTest::newRow("empty chapter list") << R"({"lesson_name": "x", "list_chapter": {}})"
+                                        << "x"
+                                        << "-" << 0;
 }
 
 void TestLessonModel::lessonTexts()
@@ -100,18 +119,38 @@ void TestLessonModel::chapterFields_data()
     QTest::addColumn<bool>("hasVideo");
     QTest::newRow("all there") << R"({"chapter_name": "บทนำ", "chapter_video_path": "https://127.0.0.1/v.m3u8",)"
                                   R"( "chapter_cover_path": "/c.jpg", "chapter_vdo_file_code": "vdo-1"})"
-                               << "บทนำ" << "/c.jpg" << "vdo-1" << true;
-    QTest::newRow("null name") << R"({"chapter_name": null})" << "ไม่มีชื่อตอน" << "-" << "-" << false;
-    QTest::newRow("empty name stays") << R"({"chapter_name": ""})" << "" << "-" << "-" << false;
-    QTest::newRow("number as name") << R"({"chapter_name": 7})" << "7" << "-" << "-" << false;
+                               << "บทนำ"
+                               << "/c.jpg"
+                               << "vdo-1" << true;
+    QTest::newRow("null name") << R"({"chapter_name": null})"
+                               << "ไม่มีชื่อตอน"
+                               << "-"
+                               << "-" << false;
+    QTest::newRow("empty name stays") << R"({"chapter_name": ""})"
+                                      << ""
+                                      << "-"
+                                      << "-" << false;
+    QTest::newRow("number as name") << R"({"chapter_name": 7})"
+                                    << "7"
+                                    << "-"
+                                    << "-" << false;
     QTest::newRow("cover falls back") << R"({"chapter_cover_path": null, "chapter_video_cover_path": "/v.jpg"})"
-                                      << "ไม่มีชื่อตอน" << "/v.jpg" << "-" << false;
+                                      << "ไม่มีชื่อตอน"
+                                      << "/v.jpg"
+                                      << "-" << false;
     QTest::newRow("empty cover does not fall back")
-        << R"({"chapter_cover_path": "", "chapter_video_cover_path": "/v.jpg"})" << "ไม่มีชื่อตอน" << "" << "-" << false;
+        << R"({"chapter_cover_path": "", "chapter_video_cover_path": "/v.jpg"})"
+        << "ไม่มีชื่อตอน"
+        << ""
+        << "-" << false;
     QTest::newRow("file code without address") << R"({"chapter_video_path": "", "chapter_vdo_file_code": "vdo-9"})"
-                                               << "ไม่มีชื่อตอน" << "-" << "vdo-9" << true;
+                                               << "ไม่มีชื่อตอน"
+                                               << "-"
+                                               << "vdo-9" << true;
     QTest::newRow("empty address and code") << R"({"chapter_video_path": "", "chapter_vdo_file_code": ""})"
-                                            << "ไม่มีชื่อตอน" << "-" << "" << false;
+                                            << "ไม่มีชื่อตอน"
+                                            << "-"
+                                            << "" << false;
 }
 
 void TestLessonModel::chapterFields()
@@ -131,22 +170,36 @@ void TestLessonModel::chapterFields()
 
 void TestLessonModel::videoLength_data()
 {
-    QTest::addColumn<QString>("length"); // the JSON value of "chapter_video_length"
+    QTest::addColumn<QString>("length");  // the JSON value of "chapter_video_length"
     QTest::addColumn<QString>("seconds"); // "-": nothing
-    QTest::newRow("integer") << "754" << "754";
-    QTest::newRow("real half rounds up") << "754.5" << "755";
-    QTest::newRow("real below half") << "754.4" << "754";
-    QTest::newRow("negative half away from zero") << "-2.5" << "-3";
-    QTest::newRow("text real") << R"("754.4")" << "754";
-    QTest::newRow("text half") << R"("89.5")" << "90";
-    QTest::newRow("text with blanks") << R"(" 45.0 ")" << "45";
-    QTest::newRow("text integer") << R"("60")" << "60";
-    QTest::newRow("text not a number") << R"("not yet")" << "-";
-    QTest::newRow("empty text") << R"("")" << "-";
-    QTest::newRow("true") << "true" << "-";
-    QTest::newRow("null") << "null" << "-";
-    QTest::newRow("list") << "[60]" << "-";
-    QTest::newRow("beyond 64 bits") << "1e300" << "-";
+    QTest::newRow("integer") << "754"
+                             << "754";
+    QTest::newRow("real half rounds up") << "754.5"
+                                         << "755";
+    QTest::newRow("real below half") << "754.4"
+                                     << "754";
+    QTest::newRow("negative half away from zero") << "-2.5"
+                                                  << "-3";
+    QTest::newRow("text real") << R"("754.4")"
+                               << "754";
+    QTest::newRow("text half") << R"("89.5")"
+                               << "90";
+    QTest::newRow("text with blanks") << R"(" 45.0 ")"
+                                      << "45";
+    QTest::newRow("text integer") << R"("60")"
+                                  << "60";
+    QTest::newRow("text not a number") << R"("not yet")"
+                                       << "-";
+    QTest::newRow("empty text") << R"("")"
+                                << "-";
+    QTest::newRow("true") << "true"
+                          << "-";
+    QTest::newRow("null") << "null"
+                          << "-";
+    QTest::newRow("list") << "[60]"
+                          << "-";
+    QTest::newRow("beyond 64 bits") << "1e300"
+                                    << "-";
 }
 
 void TestLessonModel::videoLength()
@@ -167,11 +220,16 @@ void TestLessonModel::lengthBeyondAnyVideoIsUnknown_data()
 {
     QTest::addColumn<QString>("length");
     QTest::addColumn<QString>("seconds"); // "-": nothing
-    QTest::newRow("a day") << "86400" << "86400";
-    QTest::newRow("a day and a second") << "86401" << "-";
-    QTest::newRow("INT64 max") << "9223372036854775807" << "-";
-    QTest::newRow("2^64 - 1") << "18446744073709551615" << "-";
-    QTest::newRow("text 1e15") << R"("1e15")" << "-";
+    QTest::newRow("a day") << "86400"
+                           << "86400";
+    QTest::newRow("a day and a second") << "86401"
+                                        << "-";
+    QTest::newRow("INT64 max") << "9223372036854775807"
+                               << "-";
+    QTest::newRow("2^64 - 1") << "18446744073709551615"
+                              << "-";
+    QTest::newRow("text 1e15") << R"("1e15")"
+                               << "-";
 }
 
 void TestLessonModel::lengthBeyondAnyVideoIsUnknown()

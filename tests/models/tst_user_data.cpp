@@ -107,16 +107,16 @@ void TestUserData::readsLoginReply()
     QCOMPARE(user.appVersion, QStringLiteral("1.7.2"));
     QCOMPARE(user.courseCodes, QStringList({"C2001", "C2002"}));
     QCOMPARE_JSON(user.courseData, reply["Data"]["list_course_lesson_chapter"]);
-    QCOMPARE_JSON(user.syncSettings,
-             Json({{"sync_seconds_for_standby", 120}, {"sync_seconds_for_video", 10},
-                   {"speed_rate_steps", reply["speed_rate_steps"]}}));
+    QCOMPARE_JSON(user.syncSettings, Json({{"sync_seconds_for_standby", 120},
+                                           {"sync_seconds_for_video", 10},
+                                           {"speed_rate_steps", reply["speed_rate_steps"]}}));
     QCOMPARE_JSON(user.rawResponse, reply);
     QCOMPARE(user.fullName(), QStringLiteral("สมชาย ใจดี"));
 
     const Json map = user.toMap();
-    QCOMPARE(keysOf(map), QStringList({"student_id", "login_token", "username", "first_name", "last_name", "email",
-                                       "mobile_no", "app_version", "course_codes", "course_data", "sync_settings",
-                                       "full_name"}));
+    QCOMPARE(keysOf(map),
+             QStringList({"student_id", "login_token", "username", "first_name", "last_name", "email", "mobile_no",
+                          "app_version", "course_codes", "course_data", "sync_settings", "full_name"}));
     QCOMPARE_JSON(map["course_codes"], Json({"C2001", "C2002"}));
     QCOMPARE_JSON(map["course_data"], user.courseData);
     QCOMPARE_JSON(map["sync_settings"], user.syncSettings);
@@ -153,12 +153,18 @@ void TestUserData::identityValuesBecomeText_data()
 {
     QTest::addColumn<QString>("value");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("text") << R"("std-7")" << "std-7";
-    QTest::newRow("number") << "100245" << "100245";
-    QTest::newRow("real") << "1.5" << "1.5";
-    QTest::newRow("boolean") << "true" << "true";
-    QTest::newRow("null") << "null" << "";
-    QTest::newRow("object") << R"({"a":1})" << R"({"a":1})";
+    QTest::newRow("text") << R"("std-7")"
+                          << "std-7";
+    QTest::newRow("number") << "100245"
+                            << "100245";
+    QTest::newRow("real") << "1.5"
+                          << "1.5";
+    QTest::newRow("boolean") << "true"
+                             << "true";
+    QTest::newRow("null") << "null"
+                          << "";
+    QTest::newRow("object") << R"({"a":1})"
+                            << R"({"a":1})";
 }
 
 void TestUserData::identityValuesBecomeText()
@@ -175,26 +181,31 @@ void TestUserData::defaults_data()
     QTest::addColumn<QString>("appVersion");
     QTest::addColumn<QString>("syncSettings");
     const QString defaults = R"({"sync_seconds_for_standby":180,"sync_seconds_for_video":15,"speed_rate_steps":{}})";
-    QTest::newRow("empty reply") << "{}" << "1.7.0" << defaults;
+    QTest::newRow("empty reply") << "{}"
+                                 << "1.7.0" << defaults;
     QTest::newRow("no intervals") << R"({"Data": {}, "AppMessage": "Login Success"})"
                                   << "1.7.0" << defaults;
     QTest::newRow("null intervals") << R"({"sync_seconds_for_standby": null, "sync_seconds_for_video": null})"
                                     << "1.7.0" << defaults;
     QTest::newRow("intervals given")
         << R"({"sync_seconds_for_video": 20, "speed_rate_steps": {"1.0": "x"}, "sync_seconds_for_standby": 90})"
-        << "1.7.0" << R"({"sync_seconds_for_standby":90,"sync_seconds_for_video":20,"speed_rate_steps":{"1.0":"x"}})";
+        << "1.7.0"
+        << R"({"sync_seconds_for_standby":90,"sync_seconds_for_video":20,"speed_rate_steps":{"1.0":"x"}})";
     // Clamped as the heartbeat clamps them; one it would not use gives the default.
     QTest::newRow("huge intervals")
         << R"({"sync_seconds_for_standby": 1000000000000, "sync_seconds_for_video": 4294968})"
-        << "1.7.0" << R"({"sync_seconds_for_standby":86400,"sync_seconds_for_video":86400,"speed_rate_steps":{}})";
+        << "1.7.0"
+        << R"({"sync_seconds_for_standby":86400,"sync_seconds_for_video":86400,"speed_rate_steps":{}})";
     QTest::newRow("intervals below 5 s")
         << R"({"sync_seconds_for_standby": 1, "sync_seconds_for_video": 4})"
-        << "1.7.0" << R"({"sync_seconds_for_standby":5,"sync_seconds_for_video":5,"speed_rate_steps":{}})";
+        << "1.7.0"
+        << R"({"sync_seconds_for_standby":5,"sync_seconds_for_video":5,"speed_rate_steps":{}})";
     QTest::newRow("zero and negative intervals") << R"({"sync_seconds_for_standby": 0, "sync_seconds_for_video": -15})"
                                                  << "1.7.0" << defaults;
     QTest::newRow("intervals of other kinds") << R"({"sync_seconds_for_standby": "90", "sync_seconds_for_video": 1e12})"
                                               << "1.7.0" << defaults;
-    QTest::newRow("top-level version") << R"({"app_version": "1.6.0", "Data": {}})" << "1.6.0" << defaults;
+    QTest::newRow("top-level version") << R"({"app_version": "1.6.0", "Data": {}})"
+                                       << "1.6.0" << defaults;
     QTest::newRow("version in Data wins") << R"({"app_version": "1.6.0", "Data": {"app_version": "1.8.0"}})"
                                           << "1.8.0" << defaults;
     QTest::newRow("null version in Data") << R"({"app_version": "1.6.0", "Data": {"app_version": null}})"
@@ -231,7 +242,7 @@ void TestUserData::courseIds()
     QFETCH(QString, relation);
     QFETCH(QStringList, ids);
     const QString reply = R"({"Data": {"relation_to_course": )" + relation
-        + R"(, "list_course_lesson_chapter": {"C1": {"course_name": "x"}}}})";
+                          + R"(, "list_course_lesson_chapter": {"C1": {"course_name": "x"}}}})";
     QCOMPARE(UserData::fromApiResponse(parsed(qPrintable(reply))).courseCodes, ids);
 }
 
@@ -242,8 +253,8 @@ void TestUserData::warnsWhenLessonDataIsMissing_data()
     QTest::newRow("no course data") << R"({"relation_to_course": ["C1", "C2"]})" << true;
     QTest::newRow("empty course data") << R"({"relation_to_course": ["C1", "C2"], "list_course_lesson_chapter": {}})"
                                        << true;
-    QTest::newRow("null course data")
-        << R"({"relation_to_course": ["C1", "C2"], "list_course_lesson_chapter": null})" << true;
+    QTest::newRow("null course data") << R"({"relation_to_course": ["C1", "C2"], "list_course_lesson_chapter": null})"
+                                      << true;
     QTest::newRow("no courses") << R"({"relation_to_course": []})" << false;
     QTest::newRow("course data present")
         << R"({"relation_to_course": ["C1", "C2"], "list_course_lesson_chapter": {"C9": {}}})" << false;
@@ -291,11 +302,11 @@ void TestUserData::readsSyncReplyList()
     QCOMPARE_JSON(user.syncSettings["sync_seconds_for_video"], Json(30));
 
     const Json &first = user.courseData->at("C2001");
-    QCOMPARE(keysOf(first), QStringList({"course_id", "course_name", "course_color_code", "course_index",
-                                         "course_play_length", "course_play_left", "expiration_datetime",
-                                         "expiration_day_left", "expiration_already", "timesup_already",
-                                         "first_play_datetime", "CheckOutStatusCode", "list_lesson_chapter",
-                                         "raw_course_data"}));
+    QCOMPARE(keysOf(first),
+             QStringList({"course_id", "course_name", "course_color_code", "course_index", "course_play_length",
+                          "course_play_left", "expiration_datetime", "expiration_day_left", "expiration_already",
+                          "timesup_already", "first_play_datetime", "CheckOutStatusCode", "list_lesson_chapter",
+                          "raw_course_data"}));
     QCOMPARE_JSON(first["course_name"], Json("C2001"));
     QCOMPARE_JSON(first["course_color_code"], Json("#e47502"));
     QCOMPARE_JSON(first["course_index"], Json(1));
@@ -373,12 +384,19 @@ void TestUserData::courseEntries()
     const std::vector<CourseEntry> courses = user.courses();
 
     QCOMPARE(courses.size(), size_t(4));
-    QCOMPARE_JSON(courses[0].toMap(), Json({{"id", "C3"}, {"name", "C3"}, {"color", "#e47502"}, {"lessons", Json::object()},
-                               {"raw_data", data["C3"]}}));
-    QCOMPARE_JSON(courses[1].toMap(), Json({{"id", "C1"}, {"name", "เคมี"}, {"color", "#43a047"},
-                               {"lessons", data["C1"]["list_lesson_chapter"]}, {"raw_data", data["C1"]}}));
+    QCOMPARE_JSON(courses[0].toMap(), Json({{"id", "C3"},
+                                            {"name", "C3"},
+                                            {"color", "#e47502"},
+                                            {"lessons", Json::object()},
+                                            {"raw_data", data["C3"]}}));
+    QCOMPARE_JSON(courses[1].toMap(), Json({{"id", "C1"},
+                                            {"name", "เคมี"},
+                                            {"color", "#43a047"},
+                                            {"lessons", data["C1"]["list_lesson_chapter"]},
+                                            {"raw_data", data["C1"]}}));
     // An id without data: listed by its id, without lessons and without raw data.
-    QCOMPARE_JSON(courses[2].toMap(), Json({{"id", "C4"}, {"name", "C4"}, {"color", "#e47502"}, {"lessons", Json::object()}}));
+    QCOMPARE_JSON(courses[2].toMap(),
+                  Json({{"id", "C4"}, {"name", "C4"}, {"color", "#e47502"}, {"lessons", Json::object()}}));
     QCOMPARE_JSON(courses[3].name, Json("C2-real"));
     QCOMPARE(log.lines(), QStringList{"[DEBUG] UserData.courses - No data found for course: C4"});
 }
@@ -404,11 +422,21 @@ void TestUserData::fullName_data()
     QTest::addColumn<QString>("first");
     QTest::addColumn<QString>("last");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("both") << "สมชาย" << "ใจดี" << "สมชาย ใจดี";
-    QTest::newRow("no last name") << "สมชาย" << "" << "สมชาย";
-    QTest::newRow("no first name") << "" << "ใจดี" << "ใจดี";
-    QTest::newRow("neither") << "" << "" << "";
-    QTest::newRow("padded") << "  Anan " << " Sook\t" << "Anan   Sook";
+    QTest::newRow("both") << "สมชาย"
+                          << "ใจดี"
+                          << "สมชาย ใจดี";
+    QTest::newRow("no last name") << "สมชาย"
+                                  << ""
+                                  << "สมชาย";
+    QTest::newRow("no first name") << ""
+                                   << "ใจดี"
+                                   << "ใจดี";
+    QTest::newRow("neither") << ""
+                             << ""
+                             << "";
+    QTest::newRow("padded") << "  Anan "
+                            << " Sook\t"
+                            << "Anan   Sook";
 }
 
 void TestUserData::fullName()

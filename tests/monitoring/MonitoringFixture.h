@@ -28,8 +28,7 @@ class DialogHoldingNavigator final : public Navigator
 public:
     explicit DialogHoldingNavigator(Clock &clock)
         : m_clock(clock)
-    {
-    }
+    { }
     ScreenId push(Screen s, QVariantMap a = {}) override { return rec.push(s, std::move(a)); }
     ScreenId replace(ScreenId t, Screen s, QVariantMap a = {}) override { return rec.replace(t, s, std::move(a)); }
     ScreenId clearAndPush(Screen s, QVariantMap a = {}) override
@@ -117,10 +116,7 @@ struct MonitoringFixture : SessionFixture
         return out;
     }
 
-    bool onWelcomeOnly() const
-    {
-        return navigator.rec.depth() == 1 && navigator.rec.topKind() == Screen::Welcome;
-    }
+    bool onWelcomeOnly() const { return navigator.rec.depth() == 1 && navigator.rec.topKind() == Screen::Welcome; }
 
     QString leakedToken() const { return log.lineWithSecret({kLoginToken, kOtherToken}); }
 

@@ -39,7 +39,8 @@ private Q_SLOTS:
         f.logIn();
         f.navigator.push(Screen::Terms); // a screen above the course list
 
-        auto run = start(custom ? f.forceLogout.forceLogoutImmediate(expectedText) : f.forceLogout.forceLogoutImmediate());
+        auto run =
+            start(custom ? f.forceLogout.forceLogoutImmediate(expectedText) : f.forceLogout.forceLogoutImmediate());
         QVERIFY(f.forceLogout.isProcessing());
         QVERIFY(f.forceLogout.globalActive());
         QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
@@ -58,7 +59,8 @@ private Q_SLOTS:
         QVERIFY(!await(f.storage.getSessionData()).loginToken);
         // The logout sequence ran while the flag was set, so it sent no LOGOUT of its own.
         QVERIFY(f.events(QStringLiteral("LOGOUT")).isEmpty());
-        QVERIFY(f.log.has(QStringLiteral("[ApiHelper] 🚨 EMERGENCY: ForceLogoutService is active - aborting sync API call")));
+        QVERIFY(f.log.has(
+            QStringLiteral("[ApiHelper] 🚨 EMERGENCY: ForceLogoutService is active - aborting sync API call")));
         QVERIFY(f.log.has(QStringLiteral("[FORCE_LOGOUT] ✅ Emergency logout completed")));
         QVERIFY(f.leakedToken().isEmpty());
     }
@@ -70,7 +72,8 @@ private Q_SLOTS:
         start(f.forceLogout.forceLogoutImmediate());
         f.clock.advance(100);
         auto second = start(f.forceLogout.forceLogoutImmediate(QStringLiteral("again")));
-        QVERIFY(f.log.has(QStringLiteral("[FORCE_LOGOUT] Already processing (isProcessing: true, globalActive: true)")));
+        QVERIFY(
+            f.log.has(QStringLiteral("[FORCE_LOGOUT] Already processing (isProcessing: true, globalActive: true)")));
         f.clock.advance(200);
         QVERIFY(waitUntil([&] { return f.onWelcomeOnly(); }));
         f.clock.advance(5000);
@@ -86,7 +89,8 @@ private Q_SLOTS:
         f.logIn();
         start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("m"), QStringLiteral("t")));
         auto logout = start(f.forceLogout.forceLogoutImmediate());
-        QVERIFY(f.log.has(QStringLiteral("[FORCE_LOGOUT] Already processing (isProcessing: true, globalActive: false)")));
+        QVERIFY(
+            f.log.has(QStringLiteral("[FORCE_LOGOUT] Already processing (isProcessing: true, globalActive: false)")));
         f.clock.advance(1000);
         QVERIFY(f.navigator.rec.topKind() == Screen::CourseList);
         QVERIFY(f.appManager.userData()); // still logged in during the wait
@@ -123,9 +127,10 @@ private Q_SLOTS:
         MonitoringFixture f;
         f.logIn();
         f.navigator.push(Screen::Terms);
-        auto run = withColour ? start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("msg"), QStringLiteral("title"),
-                                                                            ForceLogoutService::kRed))
-                              : start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("msg"), QStringLiteral("title")));
+        auto run = withColour
+                       ? start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("msg"), QStringLiteral("title"),
+                                                                     ForceLogoutService::kRed))
+                       : start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("msg"), QStringLiteral("title")));
         // A second return while the first runs is dropped without a message.
         start(f.forceLogout.navigateToHomeImmediate(QStringLiteral("other"), QStringLiteral("other")));
         QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
@@ -242,16 +247,19 @@ private Q_SLOTS:
         const QString notice = QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ...");
 
         QTest::newRow("welcome screen shown")
-            << QStringList() << before + QStringList{"[NavigationService] ✅ Successfully navigated to Login Screen",
-                                                     "[FORCE_LOGOUT] ✅ Emergency navigation to login successful"}
+            << QStringList()
+            << before
+                   + QStringList{"[NavigationService] ✅ Successfully navigated to Login Screen",
+                                 "[FORCE_LOGOUT] ✅ Emergency navigation to login successful"}
             << QStringList{notice};
         QTest::newRow("navigation refused: the last resort runs")
             << QStringList{"clearAndPush"}
-            << before + QStringList{"[NavigationService] ❌ Error navigating to login: clearAndPush refused",
-                                    "[FORCE_LOGOUT] ❌ Emergency navigation failed: clearAndPush refused",
-                                    "[FORCE_LOGOUT] 🆘 LAST RESORT: Using direct context navigation",
-                                    "[NavigationService] 🧹 Open dialogs closed",
-                                    "[FORCE_LOGOUT] 🆘 Even direct navigation failed: clearAndPush refused"}
+            << before
+                   + QStringList{"[NavigationService] ❌ Error navigating to login: clearAndPush refused",
+                                 "[FORCE_LOGOUT] ❌ Emergency navigation failed: clearAndPush refused",
+                                 "[FORCE_LOGOUT] 🆘 LAST RESORT: Using direct context navigation",
+                                 "[NavigationService] 🧹 Open dialogs closed",
+                                 "[FORCE_LOGOUT] 🆘 Even direct navigation failed: clearAndPush refused"}
             << QStringList{notice, "🚨 กรุณาปิดแอปและเปิดใหม่"};
     }
     void forcedLogoutFallsBackWhenNavigationFails()
@@ -267,8 +275,9 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return f.log.has(lines.first()); }));
         VirtualClock::drain();
         const QStringList &all = f.log.lines();
-        QStringList written = all.mid(all.indexOf(lines.first()))
-                                  .filter(QRegularExpression(QStringLiteral("^\\[(FORCE_LOGOUT|NavigationService)\\]")));
+        QStringList written =
+            all.mid(all.indexOf(lines.first()))
+                .filter(QRegularExpression(QStringLiteral("^\\[(FORCE_LOGOUT|NavigationService)\\]")));
         // The flags are released without waiting for the navigation; where that line falls is
         // not what this test is about.
         written.removeAll(QStringLiteral("[FORCE_LOGOUT] 🧹 Force resetting flags in finally block..."));

@@ -5,9 +5,9 @@
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "monitoring/MonitoringFixture.h"
-#include "support/JsonText.h"
 #include "resume/LastPlayAPI.h"
 #include "resume/LastPlayCache.h"
+#include "support/JsonText.h"
 
 #include <QTest>
 
@@ -161,7 +161,8 @@ private Q_SLOTS:
     {
         MonitoringFixture f;
         f.syncReply = [](const QString &, const TestRequest &) {
-            return TestReply::json({{"AppMessage", "Done!"}, {"sync_seconds_for_video", 30}, {"sync_seconds_for_standby", 0}});
+            return TestReply::json(
+                {{"AppMessage", "Done!"}, {"sync_seconds_for_video", 30}, {"sync_seconds_for_standby", 0}});
         };
         playingCourse(f);
         f.heartbeat.setWatchingVideo(true);
@@ -183,13 +184,14 @@ private Q_SLOTS:
         QTest::addColumn<int>("beats");
         QTest::addColumn<QString>("warning"); // empty: none
         const auto warning = [](const char *value, int used) {
-            return QStringLiteral("[SimpleHeartbeat] ⚠️ sync_seconds_for_video %1 out of range (5 to 86400 s) - using %2")
+            return QStringLiteral(
+                       "[SimpleHeartbeat] ⚠️ sync_seconds_for_video %1 out of range (5 to 86400 s) - using %2")
                 .arg(QLatin1String(value))
                 .arg(used);
         };
         QTest::newRow("4294968 s") << QByteArray("4294968") << 86400 << 0 << warning("4294968", 86400);
-        QTest::newRow("1e12 written whole") << QByteArray("1000000000000") << 86400 << 0
-                                            << warning("1000000000000", 86400);
+        QTest::newRow("1e12 written whole")
+            << QByteArray("1000000000000") << 86400 << 0 << warning("1000000000000", 86400);
         QTest::newRow("2^64 - 1") << QByteArray("18446744073709551615") << 86400 << 0
                                   << warning("18446744073709551615", 86400);
         QTest::newRow("one second") << QByteArray("1") << 5 << 6 << warning("1", 5);
@@ -242,7 +244,8 @@ private Q_SLOTS:
         QCOMPARE(f.navigator.rec.snackBars.at(0).text,
                  QStringLiteral("There have been other authentications from another device"));
         // Only the acknowledgement goes out, with the course.
-        QVERIFY(waitUntil([&] { return f.log.has("[SimpleHeartbeat] ✅ Force Logout LOGOUT event sent successfully"); }));
+        QVERIFY(
+            waitUntil([&] { return f.log.has("[SimpleHeartbeat] ✅ Force Logout LOGOUT event sent successfully"); }));
         QCOMPARE(f.events("LOGOUT").size(), 1);
         QCOMPARE(f.events("LOGOUT").at(0).field("course_id"), QStringLiteral("C-1"));
         f.clock.advance(300);
@@ -316,7 +319,8 @@ private Q_SLOTS:
         await(f.heartbeat.forceSendHeartbeat());
         QVERIFY(!f.heartbeat.isActive());
         QVERIFY(f.events("SYNC").isEmpty());
-        QVERIFY(f.log.has("[SimpleHeartbeat] 🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
+        QVERIFY(
+            f.log.has("[SimpleHeartbeat] 🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
     }
 
     void networkFailureKeepsRunning()
@@ -378,7 +382,8 @@ private Q_SLOTS:
             f.clock.advance(15000);
         VirtualClock::drain();
         QCOMPARE(f.events("PLAYING").size(), 1);
-        QCOMPARE(f.log.count(QStringLiteral("[SimpleHeartbeat] ⚠️ Previous heartbeat still waiting for its reply - skipping this beat")),
+        QCOMPARE(f.log.count(QStringLiteral(
+                     "[SimpleHeartbeat] ⚠️ Previous heartbeat still waiting for its reply - skipping this beat")),
                  3);
         // Once the open one ends (its deadline), the pace goes on.
         f.clock.advance(15000);
@@ -518,9 +523,11 @@ private Q_SLOTS:
         QTest::newRow("spaced lower case") << " logout " << terminated << QByteArray("{}");
         QTest::newRow("unknown") << "BANNED" << terminated << QByteArray("{}");
         QTest::newRow("toast a number") << "LOGOUT" << terminated << QByteArray("{\"ToastMessage\":5}");
-        QTest::newRow("unknown, toast an object") << "BANNED" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
+        QTest::newRow("unknown, toast an object")
+            << "BANNED" << terminated << QByteArray("{\"ToastMessage\":{\"th\":\"x\"}}");
         QTest::newRow("toast text, type a number")
-            << "LOGOUT" << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
+            << "LOGOUT"
+            << "elsewhere" << QByteArray("{\"ToastMessage\":\"elsewhere\",\"ToastType\":7}");
     }
     void handlerLogsOutOnLogoutOrUnknownCommands()
     {
@@ -541,8 +548,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("command");
         QTest::addColumn<QString>("title");
-        QTest::newRow("times_up") << "times_up" << "หมดเวลาการใช้งาน";
-        QTest::newRow("EXPIRED") << "EXPIRED" << "คอร์สหมดอายุ";
+        QTest::newRow("times_up") << "times_up"
+                                  << "หมดเวลาการใช้งาน";
+        QTest::newRow("EXPIRED") << "EXPIRED"
+                                 << "คอร์สหมดอายุ";
     }
     void handlerShowsCourseDialogs()
     {
@@ -585,7 +594,8 @@ private Q_SLOTS:
         QStringList toasts;
         checkServerToken(f, serverToken, toasts);
         QVERIFY(f.log.has("[ResponseHandler] 🚨 TOKEN MISMATCH - Someone logged in from another device"));
-        const QString message = "There have been other authentications\nwhich have done after the authentication\nof this device.";
+        const QString message =
+            "There have been other authentications\nwhich have done after the authentication\nof this device.";
         QCOMPARE(toasts, QStringList{"error:" + message});
         QCOMPARE(f.navigator.rec.snackBars.at(0).text, message);
         QVERIFY2(f.log.lineWithSecret({kLoginToken, kOtherToken, "Mon1torTok3n"}).isEmpty(),
@@ -620,8 +630,10 @@ private Q_SLOTS:
         QTest::addColumn<QString>("data"); // JSON of the Data list
         QTest::addColumn<QString>("title");
         QTest::newRow("both flags: expiry wins")
-            << "[{\"course_id\":\"C-1\",\"expiration_already\":1,\"timesup_already\":1}]" << "คอร์สหมดอายุ";
-        QTest::newRow("quota spent, true") << "[{\"course_id\":\"C-1\",\"timesup_already\":true}]" << "หมดเวลาการใช้งาน";
+            << "[{\"course_id\":\"C-1\",\"expiration_already\":1,\"timesup_already\":1}]"
+            << "คอร์สหมดอายุ";
+        QTest::newRow("quota spent, true") << "[{\"course_id\":\"C-1\",\"timesup_already\":true}]"
+                                           << "หมดเวลาการใช้งาน";
     }
     void courseStatusOpensItsDialog()
     {
@@ -638,7 +650,8 @@ private Q_SLOTS:
         QTest::newRow("quota flag as text") << "[{\"course_id\":\"C-1\",\"timesup_already\":\"1\"}]";
         QTest::newRow("other course spent")
             << "[{\"course_id\":\"C-2\",\"timesup_already\":1},{\"course_id\":\"C-1\",\"timesup_already\":0}]";
-        QTest::newRow("first match counts") << "[{\"course_id\":\"C-1\"},{\"course_id\":\"C-1\",\"expiration_already\":1}]";
+        QTest::newRow("first match counts")
+            << "[{\"course_id\":\"C-1\"},{\"course_id\":\"C-1\",\"expiration_already\":1}]";
     }
     void courseStatusLeavesAValidCourse()
     {
@@ -653,7 +666,8 @@ private Q_SLOTS:
     void courseStatusWithANumberIdIsNormal()
     {
         MonitoringFixture f;
-        QVERIFY(handleCourseStatus(f, QStringLiteral("[{\"course_id\":1,\"expiration_already\":1}]"), QStringLiteral("1")));
+        QVERIFY(
+            handleCourseStatus(f, QStringLiteral("[{\"course_id\":1,\"expiration_already\":1}]"), QStringLiteral("1")));
         QVERIFY(f.navigator.rec.dialogs.empty());
         QVERIFY(f.log.has("[ResponseHandler] ✅ Normal response - session valid"));
     }
@@ -680,7 +694,8 @@ private Q_SLOTS:
         f.clock.advance(30000);
         QVERIFY(first.done());
         QCOMPARE(f.navigator.rec.dialogs.size(), size_t(1));
-        QCOMPARE(f.log.count("[SimpleHeartbeat] ⏹️ Stopping heartbeat (Times Up - preventing duplicate dialogs)"), 1);
+        QCOMPARE(f.log.count("[SimpleHeartbeat] ⏹️ Stopping heartbeat (Times Up - preventing duplicate dialogs)"),
+                 1);
         QVERIFY(!f.handler.isHandlingTimesUp());
         QVERIFY(!f.heartbeat.isActive());
         VirtualClock::drain();
@@ -730,7 +745,8 @@ private Q_SLOTS:
         LastPlayCache cache{lastPlayApi, f.storage, f.appManager, f.clock};
         CourseListState state;
         CourseListLogic::resetProcessFlags();
-        CourseListLogic logic(state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
+        CourseListLogic logic(
+            state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
         logic.setMonitoring({&f.handler, &f.heartbeat, &f.forceLogout, &f.navigation});
         playingCourse(f);
         f.heartbeat.setWatchingVideo(true);
@@ -763,12 +779,18 @@ private Q_SLOTS:
         QTest::addColumn<QString>("timeLeft");
         const QString spent = R"({"course_id": "C-1", "timesup_already": 1, "course_play_left": 0})";
         const QString expired = R"({"course_id": "C-1", "expiration_already": true, "course_play_left": 30})";
-        QTest::newRow("report: TIMES_UP") << "report" << "TIMES_UP" << spent << "00:00:00";
-        QTest::newRow("report: EXPIRED") << "report" << "EXPIRED" << expired << "00:30";
-        QTest::newRow("report: quota flag only") << "report" << "" << spent << "00:00:00";
-        QTest::newRow("report: expiry flag only") << "report" << "" << expired << "00:30";
-        QTest::newRow("heartbeat: TIMES_UP") << "beat" << "TIMES_UP" << spent << "00:00:00";
-        QTest::newRow("heartbeat: EXPIRED") << "beat" << "EXPIRED" << expired << "00:30";
+        QTest::newRow("report: TIMES_UP") << "report"
+                                          << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("report: EXPIRED") << "report"
+                                         << "EXPIRED" << expired << "00:30";
+        QTest::newRow("report: quota flag only") << "report"
+                                                 << "" << spent << "00:00:00";
+        QTest::newRow("report: expiry flag only") << "report"
+                                                  << "" << expired << "00:30";
+        QTest::newRow("heartbeat: TIMES_UP") << "beat"
+                                             << "TIMES_UP" << spent << "00:00:00";
+        QTest::newRow("heartbeat: EXPIRED") << "beat"
+                                            << "EXPIRED" << expired << "00:30";
     }
     void courseCardAfterTimesUpOrExpiry()
     {
@@ -792,11 +814,13 @@ private Q_SLOTS:
         LastPlayAPI lastPlayApi{f.http, f.apiConfig, f.deviceInfo};
         LastPlayCache cache{lastPlayApi, f.storage, f.appManager, f.clock};
         CourseListState state;
-        CourseListLogic logic(state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
+        CourseListLogic logic(
+            state, [] {}, CourseListDependencies{f.appManager, cache, f.clock});
         await(logic.loadCourseData());
         QCOMPARE(state.activeCourses().size(), 1);
-        QCOMPARE(CourseCardFormat::courseCardInfo(state.activeCourses().first(), false, nullptr, f.clock.now()).timeLeft,
-                 QStringLiteral("00:30"));
+        QCOMPARE(
+            CourseCardFormat::courseCardInfo(state.activeCourses().first(), false, nullptr, f.clock.now()).timeLeft,
+            QStringLiteral("00:30"));
 
         Json reply = doneReply(Json::array({parsed(record)}));
         if (!command.isEmpty())
@@ -812,7 +836,8 @@ private Q_SLOTS:
 
         QVERIFY(waitUntil([&] { return state.expiredCourses().size() == 1; }));
         QCOMPARE(state.activeCourses().size(), 0);
-        const CourseCardInfo card = CourseCardFormat::courseCardInfo(state.expiredCourses().first(), true, nullptr, f.clock.now());
+        const CourseCardInfo card =
+            CourseCardFormat::courseCardInfo(state.expiredCourses().first(), true, nullptr, f.clock.now());
         QVERIFY(card.expired);
         QCOMPARE(card.button.text, QStringLiteral("หมดอายุ"));
         QVERIFY(!card.button.enabled);
@@ -829,8 +854,9 @@ private Q_SLOTS:
         f.navigator.push(Screen::Terms);
         f.syncReply = [](const QString &, const TestRequest &) { return commandReply("LOGOUT"); };
         // The playback report: the sync client acts on the command, then the handler reads the reply.
-        const Json reply = await(f.apiClient.sync("CH-1", "C-1", 1, f.deviceInfo.getDeviceInfo(), f.deviceInfo.getAppVersion(),
-                                                  "PLAYING", QStringLiteral("L-1"), kLoginToken, kStudent));
+        const Json reply =
+            await(f.apiClient.sync("CH-1", "C-1", 1, f.deviceInfo.getDeviceInfo(), f.deviceInfo.getAppVersion(),
+                                   "PLAYING", QStringLiteral("L-1"), kLoginToken, kStudent));
         await(f.handler.handleServerResponse(reply, "C-1"));
         QVERIFY(waitUntil([&] { return f.forceLogout.globalActive(); }));
         f.clock.advance(300);

@@ -37,8 +37,7 @@ struct Client : MonitoringFixture
 {
     explicit Client(const BuildSettings &s)
         : MonitoringFixture(fixedSettings(s))
-    {
-    }
+    { }
 
     bool logInAsDemo() { return logInAsDemoOn(*this); }
 
@@ -57,8 +56,7 @@ struct PlayerClient : PlaybackFixture
 {
     explicit PlayerClient(const BuildSettings &s)
         : PlaybackFixture(fixedSettings(s))
-    {
-    }
+    { }
 
     bool logInAsDemo() { return logInAsDemoOn(*this); }
 
@@ -112,7 +110,9 @@ std::optional<VideoViewInputs> firstChapter(const UserData &user, const QString 
 // The heartbeat's line for one beat that names this course and index.
 QString beatLine(const QString &student, const QString &course, int index)
 {
-    return QStringLiteral("[SimpleHeartbeat] 📤 student_id: %1, course_id: %2, course_index: %3").arg(student, course).arg(index);
+    return QStringLiteral("[SimpleHeartbeat] 📤 student_id: %1, course_id: %2, course_index: %3")
+        .arg(student, course)
+        .arg(index);
 }
 
 // A course of the demo account: "active" (time left), "spent" or "expired".
@@ -138,16 +138,13 @@ class TestMonitoringDemo : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         const QString error = m_server.startWithMedia(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        m_server.stop();
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void secondLoginForcesFirstClientOut()
     {
@@ -167,8 +164,10 @@ VARNELO_REQUIRE_DEMO_SERVER();
         first.clock.advance(15000); // the next beat
         QVERIFY(waitUntil([&] { return first.forceLogout.globalActive() || !first.heartbeat.isActive(); }));
         first.clock.advance(300);
-        QVERIFY(waitUntil([&] { return first.navigator.rec.depth() == 1 && first.navigator.rec.topKind() == Screen::Welcome
-                                       && !first.appManager.userData(); }));
+        QVERIFY(waitUntil([&] {
+            return first.navigator.rec.depth() == 1 && first.navigator.rec.topKind() == Screen::Welcome
+                   && !first.appManager.userData();
+        }));
         QVERIFY(log.has(QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: LOGOUT")));
         QVERIFY(!await(first.storage.getSessionData()).loginToken);
         first.clock.advance(6000);
@@ -195,8 +194,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY2(!course.isEmpty(), qPrintable(kind));
         client.play(course);
         await(client.heartbeat.forceSendHeartbeat());
-        QVERIFY(log.has(kind == QLatin1String("spent") ? QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: TIMES_UP")
-                                                       : QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: EXPIRED")));
+        QVERIFY(log.has(kind == QLatin1String("spent")
+                            ? QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: TIMES_UP")
+                            : QStringLiteral("[SimpleHeartbeat] 🚨 Server Command: EXPIRED")));
         QVERIFY(!client.heartbeat.isActive());
         client.clock.advance(1000);
         QVERIFY(client.navigator.rec.depth() == 1 && client.navigator.rec.topKind() == Screen::CourseList);
@@ -233,7 +233,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
             const qint64 left = json::integer(course.value("course_play_left", Json())).value_or(0);
             if (!expired && timesUp && !spent)
                 spent = inputs;
-            const bool newIndex = active.empty() || user.courseIndexOf(active.front().courseId) != user.courseIndexOf(inputs->courseId);
+            const bool newIndex =
+                active.empty() || user.courseIndexOf(active.front().courseId) != user.courseIndexOf(inputs->courseId);
             if (!expired && !timesUp && left > 600 && active.size() < 2 && newIndex)
                 active.push_back(*inputs);
         }
@@ -263,12 +264,14 @@ VARNELO_REQUIRE_DEMO_SERVER();
         c.clock.advance(15000); // the next timed beat
         QVERIFY(waitUntil([&] { return c.log.count(beatLine(student, second.courseId, secondIndex)) == 2; }));
         await(c.report(*view, 35));
-        QVERIFY(c.log.has(QStringLiteral("[VideoTracking] 📤 PLAYING report - course_id: %1, course_index: %2, position: 35s")
-                              .arg(second.courseId)
-                              .arg(secondIndex)));
+        QVERIFY(c.log.has(
+            QStringLiteral("[VideoTracking] 📤 PLAYING report - course_id: %1, course_index: %2, position: 35s")
+                .arg(second.courseId)
+                .arg(secondIndex)));
         // What was sent names the second course only (the replies list every course).
         for (const QString &line : c.log.lines())
-            if (line.startsWith(QStringLiteral("[SimpleHeartbeat] 📤")) || line.startsWith(QStringLiteral("[VideoTracking] 📤")))
+            if (line.startsWith(QStringLiteral("[SimpleHeartbeat] 📤"))
+                || line.startsWith(QStringLiteral("[VideoTracking] 📤")))
                 QVERIFY2(!line.contains(first.courseId), qPrintable(line));
         c.leave(view);
         c.navigator.pop();
@@ -282,8 +285,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(waitUntil([&] { return late.done(); }));
         c.clock.advance(3000);
         VirtualClock::drain();
-        QVERIFY(c.log.has(QStringLiteral("[ResponseHandler] ⚠️ TIMES_UP for course %1, which no longer plays - ignored")
-                              .arg(spent->courseId)));
+        QVERIFY(
+            c.log.has(QStringLiteral("[ResponseHandler] ⚠️ TIMES_UP for course %1, which no longer plays - ignored")
+                          .arg(spent->courseId)));
         QCOMPARE(c.navigator.rec.topKind(), Screen::Lesson);
         QVERIFY(c.navigator.rec.dialogs.empty());
         QVERIFY(c.navigator.rec.snackBars.empty());

@@ -25,8 +25,7 @@ constexpr int kWarmUp = 1000;     // heartbeats before the heap is measured
 // Runs the event loop until pred holds, woken by each event rather than polling on a fixed
 // sleep: thirteen thousand round trips cannot afford ten milliseconds each. False after
 // timeoutMs.
-template<typename Pred>
-bool runUntil(Pred pred, int timeoutMs = 30000)
+template<typename Pred> bool runUntil(Pred pred, int timeoutMs = 30000)
 {
     QDeadlineTimer deadline(timeoutMs);
     QTimer wake; // lets a wait without events see the deadline
@@ -106,7 +105,8 @@ Json loginReply()
         relation.push_back(id);
         const Json chapters{{"CH11", {{"chapter_name", "ตอน"}}}};
         const Json lessons{{"L1", {{"lesson_name", "บท"}, {"list_chapter", chapters}}}};
-        data[id] = {{"course_id", id}, {"course_name", "Course " + id}, {"course_index", 1}, {"list_lesson_chapter", lessons}};
+        data[id] = {
+            {"course_id", id}, {"course_name", "Course " + id}, {"course_index", 1}, {"list_lesson_chapter", lessons}};
     }
     return {{"AppMessage", "Login Success"},
             {"Data",
@@ -136,7 +136,8 @@ private Q_SLOTS:
             if (fromSyncClient && (event == QLatin1String("PLAYING") || event == QLatin1String("LOGOUT")))
                 return TestReply::hold();
             if (event == QLatin1String("LAST_PLAY"))
-                return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", {{"course_id", "C1"}, {"chapter_id", "CH1"}}}});
+                return TestReply::json(
+                    Json{{"AppMessage", "Done!"}, {"Data", {{"course_id", "C1"}, {"chapter_id", "CH1"}}}});
             return TestReply::json(done);
         };
         f.logIn();
@@ -208,8 +209,9 @@ private Q_SLOTS:
         f.syncReply = [&answered](const QString &, const TestRequest &) { return replyOfKind(answered++); };
         await(f.storage.saveSession(kStudent, kLoginToken));
         f.appManager.setUserData(UserData::fromApiResponse(loginReply()));
-        f.handler.initialize([&f](const QString &message) { f.forceLogout.forceLogoutImmediate(message); },
-                             [&f](const QString &type, const QString &message) { f.navigation.showToast(type, message); });
+        f.handler.initialize(
+            [&f](const QString &message) { f.forceLogout.forceLogoutImmediate(message); },
+            [&f](const QString &type, const QString &message) { f.navigation.showToast(type, message); });
         await(f.heartbeat.startHeartbeat());
         f.heartbeat.updateCourseInfo(QStringLiteral("CH11"), QStringLiteral("C1"), 1, QStringLiteral("L1"));
         f.heartbeat.setWatchingVideo(true);
@@ -225,7 +227,8 @@ private Q_SLOTS:
             QVERIFY2(runUntil([&] { return answered > before; }), qPrintable(QStringLiteral("beat %1").arg(beat)));
             QVERIFY(settle());
             if (beat % kReportEvery == 0) {
-                finish(tracking.sendPlayingEvent(QStringLiteral("CH11"), QStringLiteral("C1"), beat, QStringLiteral("L1"), kStudent));
+                finish(tracking.sendPlayingEvent(QStringLiteral("CH11"), QStringLiteral("C1"), beat,
+                                                 QStringLiteral("L1"), kStudent));
                 QVERIFY(settle());
             }
             if (beat % kRefreshEvery == 0) {

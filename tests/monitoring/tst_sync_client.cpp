@@ -13,8 +13,8 @@ const Json kAbsent = Json(Json::value_t::discarded);
 QCoro::Task<Json> sendPlaying(MonitoringFixture &f)
 {
     return f.apiClient.sync(QStringLiteral("CH-1"), QStringLiteral("C-1"), 2, f.deviceInfo.getDeviceInfo(),
-                            f.deviceInfo.getAppVersion(), QStringLiteral("PLAYING"), QStringLiteral("L-1"),
-                            kLoginToken, kStudent);
+                            f.deviceInfo.getAppVersion(), QStringLiteral("PLAYING"), QStringLiteral("L-1"), kLoginToken,
+                            kStudent);
 }
 // Logged in on a screen above the course list, a playback report answered with this
 // command ("<absent>" and "<null>" stand for those values).
@@ -23,7 +23,7 @@ Json playingAnsweredWith(MonitoringFixture &f, const QString &command)
     f.logIn();
     f.navigator.push(Screen::Terms);
     const Json process = command == QLatin1String("<absent>") ? kAbsent
-        : command == QLatin1String("<null>")                   ? Json()
+                         : command == QLatin1String("<null>") ? Json()
                                                               : Json(json::str(command));
     f.syncReply = [process](const QString &, const TestRequest &) { return commandReply(process); };
     return await(sendPlaying(f));
@@ -105,9 +105,8 @@ private Q_SLOTS:
         QCOMPARE(f.server.requestCount(), 1);
         const TestRequest &r = f.server.requests().at(0);
         QVERIFY(r.path.contains(f.deviceInfo.getAppVersion().toUtf8()));
-        QCOMPARE(FormEncoding::names(r.form()),
-                 (QStringList{"student_id", "login_token", "course_index", "course_id", "event_name", "app_version",
-                              "device_info"}));
+        QCOMPARE(FormEncoding::names(r.form()), (QStringList{"student_id", "login_token", "course_index", "course_id",
+                                                             "event_name", "app_version", "device_info"}));
         QCOMPARE(r.field("login_token"), kLoginToken);
         QCOMPARE(r.field("course_index"), QStringLiteral("1"));
         QCOMPARE(r.field("course_id"), QStringLiteral("logout"));
@@ -187,8 +186,8 @@ private Q_SLOTS:
                 return TestReply::reset();
             if (kind == 3)
                 return request.path == "/elsewhere"
-                    ? commandReply("LOGOUT")
-                    : TestReply::redirect(307, "Temporary Redirect", f.server.origin().toUtf8() + "/elsewhere");
+                           ? commandReply("LOGOUT")
+                           : TestReply::redirect(307, "Temporary Redirect", f.server.origin().toUtf8() + "/elsewhere");
             if (kind == 4)
                 return TestReply::json({{"AppMessage", "Done!"}}, 503, "");
             return TestReply::text("[1,2]");
@@ -206,7 +205,9 @@ private Q_SLOTS:
     {
         MonitoringFixture f;
         f.syncReply = [&](const QString &, const TestRequest &) {
-            TestReply reply = TestReply::text(QByteArray(R"({"AppMessage":"Done!","ToastMessage":"caf)" "\xe9" R"("})"));
+            TestReply reply = TestReply::text(QByteArray(R"({"AppMessage":"Done!","ToastMessage":"caf)"
+                                                         "\xe9"
+                                                         R"("})"));
             reply.contentType = "application/json; charset=ISO-8859-1";
             return reply;
         };
@@ -256,7 +257,8 @@ private Q_SLOTS:
         MonitoringFixture f;
         await(f.appManager.logout());
         QCOMPARE(f.server.requestCount(), 0);
-        QVERIFY(f.log.has(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout")));
+        QVERIFY(f.log.has(
+            QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout")));
     }
 };
 

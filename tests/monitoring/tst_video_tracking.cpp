@@ -51,9 +51,8 @@ private Q_SLOTS:
         QStringList names;
         for (const auto &[name, value] : sent[0].form())
             names << name;
-        QCOMPARE(names,
-                 (QStringList{"student_id", "login_token", "course_index", "course_id", "event_name", "app_version",
-                              "device_info", "lesson_id", "chapter_id"}));
+        QCOMPARE(names, (QStringList{"student_id", "login_token", "course_index", "course_id", "event_name",
+                                     "app_version", "device_info", "lesson_id", "chapter_id"}));
         QCOMPARE(sent[0].field("student_id"), kStudent);
         QCOMPARE(sent[0].field("login_token"), kLoginToken);
         QCOMPARE(sent[0].field("course_index"), QStringLiteral("3"));
@@ -165,7 +164,8 @@ private Q_SLOTS:
         // The next tick finds the first still open: skipped, so reports arrive in order.
         await(f.tracking.sendPlayingEvent(QStringLiteral("CH-1"), QStringLiteral("C1"), 30, QStringLiteral("L-1"),
                                           kStudent));
-        QVERIFY(f.log.has(QStringLiteral("[VideoTracking] ⚠️ Previous report still open - skipping this one (position 30s)")));
+        QVERIFY(f.log.has(
+            QStringLiteral("[VideoTracking] ⚠️ Previous report still open - skipping this one (position 30s)")));
         QCOMPARE(f.tracking.reportsInFlight(), 1);
         QCOMPARE(f.events(QStringLiteral("PLAYING")).size(), 1);
 

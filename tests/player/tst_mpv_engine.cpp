@@ -158,16 +158,13 @@ class TestMpvEngine : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         const QString error = m_server.startWithVideo(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        m_server.stop();
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     // Runs first. The engine's library, with the many libraries it brings, joins the process
     // with the first engine, not at start-up: a student who never plays a video never holds it.
@@ -285,7 +282,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const quint16 closedPort = closed.serverPort();
         closed.close();
         const QString documents = m_server.fileOrigin() + QStringLiteral("/resources/")
-            + json::textOf(m_server.settings(), "printDocumentPathToken");
+                                  + json::textOf(m_server.settings(), "printDocumentPathToken");
 
         QTest::newRow("unreachable host")
             << QStringLiteral("https://127.0.0.1:%1/media/hls/chapter-a/index.m3u8").arg(closedPort) << true << false;
@@ -296,8 +293,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
             << documents + QStringLiteral("/phy4-l1-print.pdf") << true << false;
         // mpv names the address it failed to open; its path token stays out of the log.
         QTest::newRow("no such document") << documents + QStringLiteral("/none.pdf") << true << false;
-        QTest::newRow("file address") << QStringLiteral(
-            "file://" VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/index.m3u8")
+        QTest::newRow("file address") << QStringLiteral("file://" VARNELO_BINARY_DIR
+                                                        "/test-media-video/hls/chapter-a/index.m3u8")
                                       << true << true;
         QTest::newRow("other scheme") << QStringLiteral("rtmp://127.0.0.1/live") << true << true;
     }
@@ -321,7 +318,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(!r.everLoaded);
         QVERIFY(!e.isPlaying());
         const QString token = json::textOf(m_server.settings(), "printDocumentPathToken");
-        QVERIFY2(log.lineWithSecret({ token }).isEmpty(), qPrintable(log.lineWithSecret({ token })));
+        QVERIFY2(log.lineWithSecret({token}).isEmpty(), qPrintable(log.lineWithSecret({token})));
     }
 
     // The address opened and everything the stream names in turn stay on https: a chapter's own
@@ -330,7 +327,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
     // error instead of playing.
     void streamsNeverReachPlainHttp_data()
     {
-        QTest::addColumn<QString>("address"); // PLAIN: the plain listener's origin, TLS: the TLS server's
+        QTest::addColumn<QString>("address");     // PLAIN: the plain listener's origin, TLS: the TLS server's
         QTest::addColumn<QByteArray>("playlist"); // served at /media/x/index.m3u8 of the TLS server
         QTest::addColumn<bool>("refusedAtOnce");
 
@@ -348,7 +345,8 @@ VARNELO_REQUIRE_DEMO_SERVER();
             << false;
         QTest::newRow("a key over http")
             << QString::fromLatin1(tls)
-            << media + "#EXT-X-KEY:METHOD=AES-128,URI=\"PLAIN/media/x/key.bin\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n"
+            << media
+                   + "#EXT-X-KEY:METHOD=AES-128,URI=\"PLAIN/media/x/key.bin\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n"
             << false;
     }
 
@@ -392,14 +390,14 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString iv = QStringLiteral("0f0e0d0c0b0a09080706050403020100");
         QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
                               "#EXT-X-KEY:METHOD=AES-128,URI=\"key.bin\",IV=0x"
-            + iv.toLatin1() + "\n";
-        QHash<QByteArray, QByteArray> files { { "/media/locked/key.bin", QByteArray::fromHex(key.toLatin1()) } };
-        for (const QString &name : { QStringLiteral("seg000.ts"), QStringLiteral("seg001.ts") }) {
+                              + iv.toLatin1() + "\n";
+        QHash<QByteArray, QByteArray> files{{"/media/locked/key.bin", QByteArray::fromHex(key.toLatin1())}};
+        for (const QString &name : {QStringLiteral("seg000.ts"), QStringLiteral("seg001.ts")}) {
             QProcess encrypt;
             encrypt.start(QStringLiteral("openssl"),
-                { QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), key, QStringLiteral("-iv"),
-                    iv, QStringLiteral("-in"),
-                    QStringLiteral(VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/") + name });
+                          {QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), key,
+                           QStringLiteral("-iv"), iv, QStringLiteral("-in"),
+                           QStringLiteral(VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/") + name});
             if (!encrypt.waitForStarted())
                 QSKIP("no openssl command to encrypt the stream with");
             QVERIFY(encrypt.waitForFinished() && encrypt.exitCode() == 0);
@@ -438,7 +436,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         const QString keyAddress = tls.origin() + QStringLiteral("/keys/") + token + QStringLiteral("/key.bin");
         const QByteArray playlist = "#EXTM3U\n#EXT-X-VERSION:3\n#EXT-X-TARGETDURATION:4\n#EXT-X-MEDIA-SEQUENCE:0\n"
                                     "#EXT-X-KEY:METHOD=AES-128,URI=\""
-            + keyAddress.toLatin1() + "\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n";
+                                    + keyAddress.toLatin1() + "\"\n#EXTINF:4.0,\nseg0.ts\n#EXT-X-ENDLIST\n";
         tls.setHandler([&](const TestRequest &request) {
             if (request.path == "/media/locked/index.m3u8")
                 return TestReply::text(playlist);
@@ -463,8 +461,9 @@ VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(masked.contains(Log::maskToken(token)));
         const bool logged = QTest::qWaitFor(
             [&] {
-                return std::any_of(log.lines().begin(), log.lines().end(),
-                    [&](const QString &l) { return l.startsWith(QStringLiteral("[mpv] ")) && l.contains(masked); });
+                return std::any_of(log.lines().begin(), log.lines().end(), [&](const QString &l) {
+                    return l.startsWith(QStringLiteral("[mpv] ")) && l.contains(masked);
+                });
             },
             kWaitMs);
         Log::flushConsole();
@@ -472,7 +471,7 @@ VARNELO_REQUIRE_DEMO_SERVER();
         for (const QByteArray &line : written.split('\n'))
             QVERIFY2(!line.contains(token.toLatin1()), line.constData());
         QVERIFY(logged);
-        QVERIFY2(log.lineWithSecret({ token }).isEmpty(), qPrintable(log.lineWithSecret({ token })));
+        QVERIFY2(log.lineWithSecret({token}).isEmpty(), qPrintable(log.lineWithSecret({token})));
     }
 
 private:

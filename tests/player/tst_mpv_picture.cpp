@@ -46,16 +46,13 @@ private Q_SLOTS:
     {
         if (QGuiApplication::platformName() != QLatin1String("xcb"))
             QSKIP("needs the X display of the test run");
-VARNELO_REQUIRE_DEMO_SERVER();
+        VARNELO_REQUIRE_DEMO_SERVER();
         QVERIFY(m_dir.isValid());
         const QString error = m_server.startWithVideo(m_dir.path(), m_settings);
         QVERIFY2(error.isEmpty(), qPrintable(error));
     }
 
-    void cleanupTestCase()
-    {
-        m_server.stop();
-    }
+    void cleanupTestCase() { m_server.stop(); }
 
     void drawsThePicture_data()
     {

@@ -69,7 +69,7 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("script");
         QTest::addColumn<QList<qint64>>("reported"); // the positions reported, in order
-        QTest::addColumn<bool>("watching"); // the heartbeat at its video pace afterwards
+        QTest::addColumn<bool>("watching");          // the heartbeat at its video pace afterwards
         using L = QList<qint64>;
         QTest::newRow("nothing before playing") << "at 5; +60000" << L{} << false;
         QTest::newRow("one at start") << "at 75.9; play" << L{75} << true;

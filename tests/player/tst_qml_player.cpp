@@ -73,8 +73,7 @@ struct PlayerShell : LessonShell
             user.email = kEmail;
             f.appManager.setUserData(user);
         })
-    {
-    }
+    { }
 
     // Chooses a chapter of the lesson; the area shows the spinner until the heartbeat runs.
     void choose(int chapterRow)
@@ -100,7 +99,8 @@ struct PlayerShell : LessonShell
         f.engine->startPlaying(600);
         f.engine->reportPosition(100);
         QQuickItem *box = find("inlinePlayer");
-        QTest::mouseClick(window, Qt::LeftButton, {}, box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint());
+        QTest::mouseClick(window, Qt::LeftButton, {},
+                          box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint());
         if (!waitUntil([this] { return focusName() == QLatin1String("inlinePlayer"); }))
             qFatal("a click on the picture did not give the player the keyboard");
     }
@@ -134,7 +134,6 @@ struct PlayerShell : LessonShell
             count += countVideoItems(child);
         return count;
     }
-
 };
 
 } // namespace
@@ -280,8 +279,8 @@ private Q_SLOTS:
         // The page's controls in visual order, and only its own.
         QTRY_COMPARE(s.focusName(), QStringLiteral("fullscreenPage"));
         const QStringList order = s.tabTo(QStringLiteral("fullscreenVolumeSlider"));
-        QCOMPARE(order, (QStringList{"closeFullscreenButton", "progressSlider", "playPauseButton", "fullscreenSpeedMenu",
-                                     "muteButton", "fullscreenVolumeSlider"}));
+        QCOMPARE(order, (QStringList{"closeFullscreenButton", "progressSlider", "playPauseButton",
+                                     "fullscreenSpeedMenu", "muteButton", "fullscreenVolumeSlider"}));
         QTest::keyClick(s.window, Qt::Key_Tab);
         QCOMPARE(s.focusName(), QStringLiteral("closeFullscreenButton"));
 

@@ -80,14 +80,18 @@ private Q_SLOTS:
         QList<double> positions;
         connect(&player, &DesktopVideoPlayer::positionChanged, this, [&] { positions << player.position(); });
 
-        QVERIFY2(follow(f, [&] { return player.isPlaying() && player.position() > 23; }, 20000), "never played");
+        QVERIFY2(follow(
+                     f, [&] { return player.isPlaying() && player.position() > 23; }, 20000),
+                 "never played");
         QCOMPARE(f.reports.size(), 1);
         QVERIFY(!player.isWaiting());
 
         setPlan(QByteArrayLiteral(R"({"hls": "realtime", "drop_all": )") + QByteArray::number(dropSeconds) + "}");
         QElapsedTimer drop;
         drop.start();
-        QVERIFY2(follow(f, [&] { return player.isWaiting(); }, 25000), "no waiting state");
+        QVERIFY2(follow(
+                     f, [&] { return player.isWaiting(); }, 25000),
+                 "no waiting state");
         const double place = player.position();
         const qsizetype reportsFrozen = f.reports.size();
         QVERIFY(!player.isPlaying());
@@ -95,11 +99,11 @@ private Q_SLOTS:
         QVERIFY(place > 23);
 
         // The picture stands: nothing reported, however long it waits.
-        QVERIFY2(follow(f, [&] { return !player.isWaiting() && player.isPlaying(); }, dropSeconds * 1000 + 20000),
+        QVERIFY2(follow(
+                     f, [&] { return !player.isWaiting() && player.isPlaying(); }, dropSeconds * 1000 + 20000),
                  "never went on");
         QVERIFY2(drop.elapsed() >= dropSeconds * 1000 - 500, qPrintable(QString::number(drop.elapsed())));
-        const QString reopenAtPlace
-            = QStringLiteral("[DesktopVideoPlayer] 🔄 Reconnecting at %1s").arg(qint64(place));
+        const QString reopenAtPlace = QStringLiteral("[DesktopVideoPlayer] 🔄 Reconnecting at %1s").arg(qint64(place));
         QStringList reopens = f.log.lines().filter(QStringLiteral("[DesktopVideoPlayer] 🔄 Reconnecting at "));
         QVERIFY2(reopens.size() >= attempts, qPrintable(reopens.join(QLatin1Char('\n'))));
         for (const QString &line : std::as_const(reopens))
@@ -109,7 +113,8 @@ private Q_SLOTS:
         QVERIFY(f.heartbeat.isWatchingVideo());
 
         // On from the place reached, never back to 0:00 and never past a stretch missed.
-        QVERIFY(follow(f, [&] { return player.position() > place + 2; }, 15000));
+        QVERIFY(follow(
+            f, [&] { return player.position() > place + 2; }, 15000));
         for (qsizetype i = 1; i < positions.size(); ++i)
             QVERIFY2(positions[i] >= positions[i - 1] - 0.01 && positions[i] - positions[i - 1] < 1.0,
                      qPrintable(QStringLiteral("%1 -> %2").arg(positions[i - 1]).arg(positions[i])));

@@ -67,7 +67,7 @@ private Q_SLOTS:
         // Without a session the start fails, and the log says so.
         QVERIFY(waitUntil([&] {
             return f.log.count(kAttempt) == 1
-                && f.log.has(QStringLiteral("[VideoPlayer] ❌ HeartbeatService did not start - trying again"));
+                   && f.log.has(QStringLiteral("[VideoPlayer] ❌ HeartbeatService did not start - trying again"));
         }));
         QVERIFY(!f.log.has(QStringLiteral("[VideoPlayer] ✅ HeartbeatService started successfully - NO TIMER STARTED "
                                           "(waiting for user to play video)")));
@@ -107,8 +107,8 @@ private Q_SLOTS:
         QTest::newRow("https") << "https://127.0.0.1/media/hls/a/index.m3u8" << true << QStringList();
         QTest::newRow("https with a path token and a query")
             << "https://127.0.0.1/media/hls/" + token + "/index.m3u8?signature=s1gn3d" << true
-            << QStringList { token, QStringLiteral("s1gn3d") };
-        QTest::newRow("http") << "http://127.0.0.1/media/hls/" + token + "/index.m3u8" << false << QStringList { token };
+            << QStringList{token, QStringLiteral("s1gn3d")};
+        QTest::newRow("http") << "http://127.0.0.1/media/hls/" + token + "/index.m3u8" << false << QStringList{token};
         QTest::newRow("empty, with a file code") << "" << false << QStringList();
         QTest::newRow("none, with a file code") << "<none>" << false << QStringList();
         QTest::newRow("a local file") << "file:///home/student/a.m3u8" << false << QStringList();
@@ -134,7 +134,7 @@ private Q_SLOTS:
             QCOMPARE(view.state(), VideoPlayerView::kPlayer);
             QCOMPARE(f.engine->openedUrl, QUrl(videoPath));
             QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] ✅ Using chapter_video_path from server: ")
-                + Log::maskUrl(videoPath)));
+                              + Log::maskUrl(videoPath)));
             return;
         }
         QCOMPARE(view.state(), VideoPlayerView::kError);
@@ -174,8 +174,8 @@ private Q_SLOTS:
         QFETCH(QString, line);
         PlaybackFixture f;
         running(f);
-        const std::optional<Json> data = resume == QLatin1String("<none>") ? std::nullopt
-                                                                           : std::optional<Json>(parsed(resume));
+        const std::optional<Json> data =
+            resume == QLatin1String("<none>") ? std::nullopt : std::optional<Json>(parsed(resume));
         VideoPlayerView view(viewInputs(chapter("A"), data), f.playback());
         QCOMPARE(f.engine->openedAt,
                  start.isValid() ? std::optional<double>(start.toDouble()) : std::optional<double>());

@@ -217,8 +217,7 @@ private Q_SLOTS:
         int next = 0;
         o.controller->setRandom([&](int) { return next++; });
         QList<double> opacityAtJump;
-        connect(o.controller, &VideoWatermarkController::jumped, this,
-                [&] { opacityAtJump << o.label->opacity(); });
+        connect(o.controller, &VideoWatermarkController::jumped, this, [&] { opacityAtJump << o.label->opacity(); });
         o.show();
 
         // Shown once at once, then every 8 s: landscape places 1, 2, 3, 4 in turn.

@@ -35,8 +35,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("plain");
         QTest::addColumn<QString>("scrambled");
-        QTest::newRow("version") << "windows|1.7" << "d2-cc-cb-c1-ca-d2-d6-d9-94-8b-92";
-        QTest::newRow("fallback") << "android|1.5" << "c4-cb-c1-d7-ca-cc-c1-d9-94-8b-90";
+        QTest::newRow("version") << "windows|1.7"
+                                 << "d2-cc-cb-c1-ca-d2-d6-d9-94-8b-92";
+        QTest::newRow("fallback") << "android|1.5"
+                                  << "c4-cb-c1-d7-ca-cc-c1-d9-94-8b-90";
         // Padding on both rules (0xA5 -> 00, 0xAA -> 0f, 0x5B1F -> 0123), Thai and the euro sign.
         const QString mixed = QString(QChar(0xA5)) + QChar(0xAA) + QChar(0x5B1F) + QChar(0x0E01) + QChar(0x20AC);
         QTest::newRow("padding and 16-bit") << mixed << "00-0f-0123-543d-7a90";

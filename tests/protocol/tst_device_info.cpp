@@ -21,9 +21,13 @@ private Q_SLOTS:
         DeviceInfoProvider provider(platform);
         LogCapture log;
         const QString text = provider.getDeviceInfoJson();
-        QCOMPARE(text, QStringLiteral("{\"os_name\":\"Windows\",\"os_version\":\"Windows 10 Pro 22H2\",\"os_build\":\"Windows 10 Pro 22H2\","
-                                      "\"device_brand\":\"Windows\",\"viewport_width\":1280,\"viewport_height\":800,"
-                                      "\"device_screen_width\":1280,\"device_screen_height\":800,\"vdo_current_time\":0.0,\"vdo_duration\":0.0}"));
+        QCOMPARE(
+            text,
+            QStringLiteral(
+                "{\"os_name\":\"Windows\",\"os_version\":\"Windows 10 Pro 22H2\",\"os_build\":\"Windows 10 Pro 22H2\","
+                "\"device_brand\":\"Windows\",\"viewport_width\":1280,\"viewport_height\":800,"
+                "\"device_screen_width\":1280,\"device_screen_height\":800,\"vdo_current_time\":0.0,\"vdo_duration\":0."
+                "0}"));
         QVERIFY(log.has("[DEBUG] Getting device info..."));
         QVERIFY(log.has(QStringLiteral("[DEBUG] Device info JSON generated (length: %1)").arg(text.size())));
 
@@ -82,8 +86,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("version");
         QTest::addColumn<QString>("plain");
-        QTest::newRow("three parts") << "1.7.0" << "windows|1.7";
-        QTest::newRow("one part") << "2" << "windows|2.0";
+        QTest::newRow("three parts") << "1.7.0"
+                                     << "windows|1.7";
+        QTest::newRow("one part") << "2"
+                                  << "windows|2.0";
     }
     void appVersion()
     {
@@ -111,9 +117,11 @@ private Q_SLOTS:
     void urlsAndHeaderSets()
     {
         QString error;
-        const auto settings = BuildSettings::fromJson("{\"baseUrl\":\"https://api.example.test\",\"documentFileOrigin\":\"https://files.example.test\","
-                                                      "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\",\"printDocumentPathToken\":\"D1\",\"tabletDocumentPathToken\":\"D2\"}",
-                                                       "/tmp", &error);
+        const auto settings = BuildSettings::fromJson(
+            "{\"baseUrl\":\"https://api.example.test\",\"documentFileOrigin\":\"https://files.example.test\","
+            "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\",\"printDocumentPathToken\":"
+            "\"D1\",\"tabletDocumentPathToken\":\"D2\"}",
+            "/tmp", &error);
         QVERIFY2(settings, qPrintable(error));
         ApiConfig config(*settings);
         QCOMPARE(config.buildUrl("TOKEN", "aa-bb"), QStringLiteral("https://api.example.test/TOKEN/aa-bb"));
@@ -139,9 +147,11 @@ private Q_SLOTS:
     void settingsRejectUnsafeOrigins()
     {
         QFETCH(QString, baseUrl);
-        const QString text = QStringLiteral("{\"baseUrl\":\"%1\",\"documentFileOrigin\":\"https://files.example.test\","
-                                                "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\",\"printDocumentPathToken\":\"D1\",\"tabletDocumentPathToken\":\"D2\"}")
-                                 .arg(baseUrl);
+        const QString text =
+            QStringLiteral("{\"baseUrl\":\"%1\",\"documentFileOrigin\":\"https://files.example.test\","
+                           "\"loginPathToken\":\"L\",\"syncPathToken\":\"S\",\"lastPlayPathToken\":\"P\","
+                           "\"printDocumentPathToken\":\"D1\",\"tabletDocumentPathToken\":\"D2\"}")
+                .arg(baseUrl);
         QString error;
         QVERIFY(!BuildSettings::fromJson(text.toUtf8(), "/tmp", &error));
         QVERIFY(!error.isEmpty());
@@ -153,8 +163,8 @@ private Q_SLOTS:
         QVERIFY(s.baseUrl.startsWith("https://"));
         QVERIFY(!s.loginPathToken.isEmpty());
         // Every contact detail the privacy and terms screens show is filled in.
-        for (const QString &detail : {s.contact.ownerName, s.contact.developerName, s.contact.telephone,
-                                      s.contact.email, s.contact.website})
+        for (const QString &detail :
+             {s.contact.ownerName, s.contact.developerName, s.contact.telephone, s.contact.email, s.contact.website})
             QVERIFY(!detail.isEmpty());
     }
 };

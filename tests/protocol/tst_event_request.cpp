@@ -14,8 +14,15 @@ const QString kVersion = QStringLiteral("9c-9d");
 
 EventFields fields(const QString &event)
 {
-    return {event, QStringLiteral("std-1"), QStringLiteral("|tok en|"), QStringLiteral("2"), QStringLiteral("C-1"),
-            kVersion, QStringLiteral(R"({"os":"x"})"), std::nullopt, std::nullopt};
+    return {event,
+            QStringLiteral("std-1"),
+            QStringLiteral("|tok en|"),
+            QStringLiteral("2"),
+            QStringLiteral("C-1"),
+            kVersion,
+            QStringLiteral(R"({"os":"x"})"),
+            std::nullopt,
+            std::nullopt};
 }
 } // namespace
 
@@ -70,8 +77,8 @@ private Q_SLOTS:
         QTest::newRow("neither") << std::optional<QString>() << std::optional<QString>() << QStringList{};
         QTest::newRow("both") << std::optional<QString>("L-1") << std::optional<QString>("CH-1")
                               << QStringList{"lesson_id", "chapter_id"};
-        QTest::newRow("empty ids are still sent") << std::optional<QString>("") << std::optional<QString>("")
-                                                  << QStringList{"lesson_id", "chapter_id"};
+        QTest::newRow("empty ids are still sent")
+            << std::optional<QString>("") << std::optional<QString>("") << QStringList{"lesson_id", "chapter_id"};
         QTest::newRow("chapter alone") << std::optional<QString>() << std::optional<QString>("CH-1")
                                        << QStringList{"chapter_id"};
     }

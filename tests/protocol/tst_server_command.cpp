@@ -25,10 +25,10 @@ private Q_SLOTS:
         QTest::newRow("logout") << QByteArray(R"({"AppProcess":"LOGOUT"})") << true << K::Logout << K::Logout;
         QTest::newRow("times up") << QByteArray(R"({"AppProcess":"TIMES_UP"})") << true << K::TimesUp << K::TimesUp;
         QTest::newRow("expired") << QByteArray(R"({"AppProcess":"EXPIRED"})") << true << K::Expired << K::Expired;
-        QTest::newRow("lower case, padded") << QByteArray(R"({"AppProcess":" logout "})") << true << K::Unknown
-                                            << K::Logout;
-        QTest::newRow("lower case times up") << QByteArray(R"({"AppProcess":"times_up"})") << true << K::Unknown
-                                             << K::TimesUp;
+        QTest::newRow("lower case, padded")
+            << QByteArray(R"({"AppProcess":" logout "})") << true << K::Unknown << K::Logout;
+        QTest::newRow("lower case times up")
+            << QByteArray(R"({"AppProcess":"times_up"})") << true << K::Unknown << K::TimesUp;
         QTest::newRow("other") << QByteArray(R"({"AppProcess":"BANNED"})") << true << K::Unknown << K::Unknown;
     }
     void readAndMatched()

@@ -38,8 +38,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("isObject");
         QTest::newRow("latin-1 object") << QByteArray("application/json; charset=ISO-8859-1")
                                         << QByteArray("{\"m\":\"caf\xe9\"}") << true << true;
-        QTest::newRow("no charset is UTF-8") << QByteArray("application/json") << QByteArray("{\"m\":\"café\"}")
-                                             << true << true;
+        QTest::newRow("no charset is UTF-8")
+            << QByteArray("application/json") << QByteArray("{\"m\":\"café\"}") << true << true;
         QTest::newRow("list") << QByteArray("application/json") << QByteArray("[1]") << true << false;
         QTest::newRow("null") << QByteArray("application/json") << QByteArray("null") << true << false;
         QTest::newRow("html") << QByteArray("text/html") << QByteArray("<html>") << false << false;

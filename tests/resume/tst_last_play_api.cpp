@@ -54,8 +54,8 @@ private Q_SLOTS:
         const TestRequest &req = f.server.requests().first();
         const QString version = f.deviceInfo.getAppVersion();
         QCOMPARE(QString::fromUtf8(req.path), "/" + f.settings.lastPlayPathToken + "/" + version);
-        QCOMPARE(FormEncoding::names(req.form()),
-                 (QStringList{"student_id", "login_token", "course_index", "course_id", "event_name", "app_version", "device_info"}));
+        QCOMPARE(FormEncoding::names(req.form()), (QStringList{"student_id", "login_token", "course_index", "course_id",
+                                                               "event_name", "app_version", "device_info"}));
         QCOMPARE(req.field("course_index"), QStringLiteral("4"));
         QCOMPARE(req.field("event_name"), QStringLiteral("LAST_PLAY"));
         QCOMPARE(req.field("app_version"), version);
@@ -123,12 +123,16 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("record");
         QTest::addColumn<double>("expected");
-        QTest::newRow("object in text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":125.5}\"}") << 125.5;
-        QTest::newRow("number as text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"90\\\"}\"}") << 90.0;
+        QTest::newRow("object in text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":125.5}\"}")
+                                        << 125.5;
+        QTest::newRow("number as text") << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"90\\\"}\"}")
+                                        << 90.0;
         QTest::newRow("object given") << QByteArray("{\"device_info\":{\"vdo_current_time\":12}}") << 12.0;
-        QTest::newRow("Data object") << QByteArray("{\"Data\":{\"device_info\":\"{\\\"vdo_current_time\\\":7.0}\"}}") << 7.0;
-        QTest::newRow("Data list, first with a position wins")
-            << QByteArray("{\"Data\":[{\"x\":1},{\"device_info\":\"{}\"},{\"device_info\":\"{\\\"vdo_current_time\\\":3}\"}]}") << 3.0;
+        QTest::newRow("Data object") << QByteArray("{\"Data\":{\"device_info\":\"{\\\"vdo_current_time\\\":7.0}\"}}")
+                                     << 7.0;
+        QTest::newRow("Data list, first with a position wins") << QByteArray(
+            "{\"Data\":[{\"x\":1},{\"device_info\":\"{}\"},{\"device_info\":\"{\\\"vdo_current_time\\\":3}\"}]}")
+                                                               << 3.0;
     }
     void positionFromDeviceInfo()
     {
@@ -146,9 +150,9 @@ private Q_SLOTS:
         QTest::newRow("not a number")
             << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"abc\\\"}\"}")
             << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: not a number: abc"};
-        QTest::newRow("undecodable text")
-            << QByteArray("{\"device_info\":\"{oops\"}")
-            << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: device_info is not a JSON object"};
+        QTest::newRow("undecodable text") << QByteArray("{\"device_info\":\"{oops\"}")
+                                          << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from "
+                                                         "string: device_info is not a JSON object"};
         QTest::newRow("Data text") << QByteArray("{\"Data\":\"x\",\"device_info\":\"{\\\"vdo_current_time\\\":1}\"}")
                                    << QStringList();
         QTest::newRow("none") << QByteArray("{\"course_id\":\"C1\"}")
@@ -159,7 +163,8 @@ private Q_SLOTS:
             << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 1e+300 out of range (0 to 86400 s) - ignored"};
         QTest::newRow("INT64 max as text")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":\"9223372036854775807\"}}")
-            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - ignored"};
+            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - "
+                           "ignored"};
         QTest::newRow("negative")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":-1}}")
             << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time -1 out of range (0 to 86400 s) - ignored"};

@@ -39,7 +39,9 @@ Json loginReply(int courses, int lessons = 1, int chapters = 1, bool withIndex =
 
 Json record(const std::string &courseId, const QDateTime &start)
 {
-    return {{"course_id", courseId}, {"lesson_id", "L1"}, {"chapter_id", "CH11"},
+    return {{"course_id", courseId},
+            {"lesson_id", "L1"},
+            {"chapter_id", "CH11"},
             {"start_datetime", json::str(start.toString("yyyy-MM-dd HH:mm:ss"))}};
 }
 
@@ -59,8 +61,7 @@ public:
     SlowReadStore(SecureStore &inner, Clock &clock)
         : m_inner(inner)
         , m_clock(clock)
-    {
-    }
+    { }
     QCoro::Task<std::optional<QString>> read(QString key) override
     {
         std::optional<QString> value = co_await m_inner.read(key);
@@ -80,8 +81,7 @@ struct Fixture : SessionFixture
 {
     explicit Fixture(bool attachCaches = false)
         : SessionFixture({}, attachCaches)
-    {
-    }
+    { }
 
     void login(const Json &reply)
     {
@@ -124,7 +124,9 @@ private Q_SLOTS:
         auto pass = start(f.lastPlayCache.updateAllCoursesInBackground());
         QList<int> batches;
         for (int expected : {3, 3, 1}) {
-            QVERIFY2(waitUntil([&] { return f.server.heldCount() == expected; }), qPrintable(QStringLiteral("held %1 requests %2").arg(f.server.heldCount()).arg(f.server.requestCount())));
+            QVERIFY2(waitUntil([&] { return f.server.heldCount() == expected; }),
+                     qPrintable(
+                         QStringLiteral("held %1 requests %2").arg(f.server.heldCount()).arg(f.server.requestCount())));
             QTest::qWait(30); // nothing more may start while the batch is pending
             QCOMPARE(f.server.heldCount(), expected);
             batches << f.server.heldCount();
@@ -230,8 +232,9 @@ private Q_SLOTS:
         f.lastPlayCache.saveToCache("thirty", record("thirty", now.addDays(-30)));
         f.lastPlayCache.saveToCache("thirty-one", record("thirty-one", now.addDays(-31)));
         f.lastPlayCache.saveToCache("today", record("today", now.addSecs(-3600)));
-        f.lastPlayCache.saveToCache("finish-only", {{"course_id", "finish-only"},
-                                            {"finish_datetime", json::str(now.addDays(-2).toString(Qt::ISODate))}});
+        f.lastPlayCache.saveToCache(
+            "finish-only",
+            {{"course_id", "finish-only"}, {"finish_datetime", json::str(now.addDays(-2).toString(Qt::ISODate))}});
         f.lastPlayCache.saveToCache("no-date", {{"course_id", "no-date"}});
         f.lastPlayCache.saveToCache("bad-date", {{"course_id", "bad-date"}, {"start_datetime", "yesterday"}});
         LogCapture log;
@@ -311,11 +314,16 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("entries");
         const QStringList others{"C2_CH11", "C2_CH21"};
         const QStringList withSecondLesson{"C1_CH21", "C2_CH11", "C2_CH21"};
-        QTest::newRow("lessons null") << "" << "null" << 1 << others;
-        QTest::newRow("lessons a list") << "" << "[1,2]" << 1 << others;
-        QTest::newRow("lessons a text") << "" << R"("L1")" << 1 << others;
-        QTest::newRow("chapters null") << "L1" << "null" << 2 << withSecondLesson;
-        QTest::newRow("chapters a list") << "L1" << R"(["CH11"])" << 2 << withSecondLesson;
+        QTest::newRow("lessons null") << ""
+                                      << "null" << 1 << others;
+        QTest::newRow("lessons a list") << ""
+                                        << "[1,2]" << 1 << others;
+        QTest::newRow("lessons a text") << ""
+                                        << R"("L1")" << 1 << others;
+        QTest::newRow("chapters null") << "L1"
+                                       << "null" << 2 << withSecondLesson;
+        QTest::newRow("chapters a list") << "L1"
+                                         << R"(["CH11"])" << 2 << withSecondLesson;
     }
     void aMalformedCourseIsSkipped()
     {
@@ -375,7 +383,8 @@ private Q_SLOTS:
         f.preferences.setFailWrites(true);
         LogCapture log;
         await(f.resumeCache.saveCacheToStorage());
-        QVERIFY(log.has("[ERROR] ResumeCacheManager: Failed to save cache to storage: preferences store refused the write"));
+        QVERIFY(log.has(
+            "[ERROR] ResumeCacheManager: Failed to save cache to storage: preferences store refused the write"));
     }
 
     void syncRunsEveryTwoMinutesUntilStopped()

@@ -16,7 +16,11 @@ Json loginReply(const std::string &studentId = "std-1001", const std::string &to
               {"login_token", token},
               {"relation_to_course", {"C1"}},
               {"list_course_lesson_chapter",
-               {{"C1", {{"course_id", "C1"}, {"course_name", "Course"}, {"course_index", 1}, {"list_lesson_chapter", Json::object()}}}}}}}};
+               {{"C1",
+                 {{"course_id", "C1"},
+                  {"course_name", "Course"},
+                  {"course_index", 1},
+                  {"list_lesson_chapter", Json::object()}}}}}}}};
 }
 
 // The same with one lesson of one chapter, so the resume cache has something to ask for.
@@ -125,9 +129,8 @@ private Q_SLOTS:
         const auto record = [&] { return f.appManager.userData() ? QStringLiteral(" (record)") : QString(); };
         connect(&f.appManager, &AppManager::loggedIn, this, [&] { seen << "loggedIn" + record(); });
         connect(&f.appManager, &AppManager::userDataChanged, this, [&] { seen << "userDataChanged" + record(); });
-        connect(&f.appManager, &AppManager::loggedOut, this, [&] {
-            seen << "loggedOut" + record() + (f.resumeCache.isRunning() ? " running" : " stopped");
-        });
+        connect(&f.appManager, &AppManager::loggedOut, this,
+                [&] { seen << "loggedOut" + record() + (f.resumeCache.isRunning() ? " running" : " stopped"); });
 
         f.appManager.setSession({"std-1001", "|token-1|"});
         QCOMPARE(f.appManager.session(), std::optional<SessionCredentials>({"std-1001", "|token-1|"}));

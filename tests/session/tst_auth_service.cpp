@@ -41,18 +41,21 @@ BuildSettings makeSettings(const QString &baseUrl)
 struct Fixture : SessionFixture
 {
     explicit Fixture(const QString &baseUrl = {}, bool trustTestCa = true)
-        : SessionFixture({.settings = [baseUrl](const QString &origin) {
-                              return makeSettings(baseUrl.isEmpty() ? origin : baseUrl);
-                          },
-                          .trustTestServer = trustTestCa},
-                         /*connectCaches=*/false)
+        : SessionFixture(
+            {.settings =
+                 [baseUrl](const QString &origin) { return makeSettings(baseUrl.isEmpty() ? origin : baseUrl); },
+             .trustTestServer = trustTestCa},
+            /*connectCaches=*/false)
     {
         debugger.setDnsProbePort(closedPort());
         platform.os = QStringLiteral("Test OS 10");
         platform.view = DisplayView{1280, 800, 1};
     }
 
-    QStringList secrets() const { return {kPassword, kToken, kToken.mid(1, kToken.size() - 2), kLoginPathToken, kSyncPathToken}; }
+    QStringList secrets() const
+    {
+        return {kPassword, kToken, kToken.mid(1, kToken.size() - 2), kLoginPathToken, kSyncPathToken};
+    }
 };
 
 Json loginReply(const QString &studentId, const QString &token, const QString &appProcess = {})
@@ -109,7 +112,8 @@ private Q_SLOTS:
                            + Log::maskToken(kToken.mid(1, kToken.size() - 2))};
         QTest::newRow("logged in elsewhere before")
             << "std-1001" << kToken << "LOGOUT" << true
-            << QStringList{"[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"};
+            << QStringList{
+                   "[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"};
     }
     void loginSuccessStoresTheSession()
     {
@@ -148,7 +152,8 @@ private Q_SLOTS:
         const QString appVersion = request.field("app_version");
         QCOMPARE(ApiEncoder::stringFromLittleDecode(appVersion), QStringLiteral("windows|1.7"));
         QCOMPARE(QString::fromLatin1(request.path), "/" + kLoginPathToken + "/" + appVersion);
-        QCOMPARE(dumped(json::parseObject(request.field("device_info").toUtf8())->at("vdo_current_time")), dumped(Json(0.0)));
+        QCOMPARE(dumped(json::parseObject(request.field("device_info").toUtf8())->at("vdo_current_time")),
+                 dumped(Json(0.0)));
         QCOMPARE(request.header("Content-Type"), QByteArray("application/x-www-form-urlencoded"));
         QCOMPARE(request.header("Accept"), QByteArray("application/json"));
         QCOMPARE(request.header("User-Agent"), QByteArray("varnelo-Online/1.7"));
@@ -169,7 +174,8 @@ private Q_SLOTS:
         QTest::newRow("AppMessage Done!") << QByteArray(R"({"AppMessage":"Done!"})");
         QTest::newRow("Data object") << QByteArray(R"({"Data":{}})");
         QTest::newRow("Done! without token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1"}})");
-        QTest::newRow("empty token") << QByteArray(R"({"AppMessage":"Done!","Data":{"student_id":"std-1","login_token":""}})");
+        QTest::newRow("empty token") << QByteArray(
+            R"({"AppMessage":"Done!","Data":{"student_id":"std-1","login_token":""}})");
     }
     void successfulReplyWithoutSessionWarns()
     {
@@ -208,11 +214,10 @@ private Q_SLOTS:
         QTest::addColumn<QByteArray>("reply");
         QTest::addColumn<bool>("failingStore");
         QTest::addColumn<QString>("error");
-        QTest::newRow("store refuses the save")
-            << json::dumpUtf8(loginReply("std-1", kToken)) << true
-            << "Login failed: Exception: Failed to save session: keyring is locked";
-        QTest::newRow("Data is a list") << QByteArray(R"({"AppMessage":"Done!","Data":[{"student_id":"std-1"}]})") << false
-                                        << "Login failed: Exception: Login reply \"Data\" is not an object";
+        QTest::newRow("store refuses the save") << json::dumpUtf8(loginReply("std-1", kToken)) << true
+                                                << "Login failed: Exception: Failed to save session: keyring is locked";
+        QTest::newRow("Data is a list") << QByteArray(R"({"AppMessage":"Done!","Data":[{"student_id":"std-1"}]})")
+                                        << false << "Login failed: Exception: Login reply \"Data\" is not an object";
     }
     void loginFailsWithItsOwnMap()
     {
@@ -229,7 +234,8 @@ private Q_SLOTS:
         QCOMPARE(textAt(result->reply, "error"), error);
         QVERIFY(!result->session);
         QVERIFY(!f.store.value("login_token"));
-        QVERIFY(f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
+        QVERIFY(
+            f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
         QCOMPARE(f.log.lineWithSecret(f.secrets()), QString());
     }
 
@@ -281,7 +287,8 @@ private Q_SLOTS:
         const std::optional<LoginResult> session = await(f.auth.loginWithSingleSession("alice", kPassword));
         QVERIFY(login);
         QVERIFY(session);
-        QCOMPARE(dumped(*login), dumped(Json({{"error", "Failed to parse server response"}, {"raw_body", json::str(QString::fromUtf8(body))}})));
+        QCOMPARE(dumped(*login), dumped(Json({{"error", "Failed to parse server response"},
+                                              {"raw_body", json::str(QString::fromUtf8(body))}})));
         QVERIFY(!session->session);
         QCOMPARE(f.server.requestCount(), 2);
     }
@@ -311,10 +318,12 @@ private Q_SLOTS:
             QVERIFY(!pending.done());
             f.clock.advance(1);
             QVERIFY(waitUntil([&] {
-                return f.log.has(QStringLiteral("[DEBUG] Login request timed out after 60 seconds (attempt %1/3)").arg(attempt));
+                return f.log.has(
+                    QStringLiteral("[DEBUG] Login request timed out after 60 seconds (attempt %1/3)").arg(attempt));
             }));
             if (attempt < 3) {
-                QVERIFY(waitUntil([&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
+                QVERIFY(waitUntil(
+                    [&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
                 f.clock.advance(AuthService::kRetryDelayMs - 1);
                 QCOMPARE(f.server.requestCount(), attempt);
                 f.clock.advance(1);
@@ -323,7 +332,8 @@ private Q_SLOTS:
         QVERIFY(waitUntil([&] { return pending.done(); }));
         QCOMPARE(arrivals, QList<qint64>({0, 62000, 124000}));
 
-        const QString message = QStringLiteral("Exception: Login request timed out. Please check your internet connection.");
+        const QString message =
+            QStringLiteral("Exception: Login request timed out. Please check your internet connection.");
         const Json &result = pending.value()->reply;
         QCOMPARE(textAt(result, "error"), message);
         QCOMPARE(textAt(result, "error_type"), QStringLiteral("ClientError"));
@@ -340,8 +350,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("peer");
         QTest::addColumn<QString>("error");
         QTest::addColumn<QString>("originalErrorPrefix");
-        QTest::newRow("connection refused") << "refused" << "Network Timeout" << "Connection failed";
-        QTest::newRow("untrusted certificate") << "untrusted" << "" << "TLS handshake failed";
+        QTest::newRow("connection refused") << "refused"
+                                            << "Network Timeout"
+                                            << "Connection failed";
+        QTest::newRow("untrusted certificate") << "untrusted"
+                                               << ""
+                                               << "TLS handshake failed";
     }
     void transportFailuresAfterThreeAttempts()
     {
@@ -349,7 +363,8 @@ private Q_SLOTS:
         QFETCH(QString, error);
         QFETCH(QString, originalErrorPrefix);
         const bool refused = peer == "refused";
-        Fixture f(refused ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) : QString(), /*trustTestCa=*/ refused);
+        Fixture f(refused ? QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) : QString(),
+                  /*trustTestCa=*/refused);
 
         const LoginResult login = *driveLogin(f);
         QVERIFY(!login.session);
@@ -379,8 +394,7 @@ private Q_SLOTS:
         QCOMPARE(textAt(result, "details"),
                  QString::fromUtf8("ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้ กรุณาตรวจสอบการเชื่อมต่ออินเทอร์เน็ต"));
         QVERIFY(textAt(result, "original_error").contains("Failed host lookup"));
-        QCOMPARE(textAt(result, "help"),
-                 QString::fromUtf8("กรุณาไปที่เมนู \"Debug Network\" เพื่อดูข้อมูลการวินิจฉัยเพิ่มเติม"));
+        QCOMPARE(textAt(result, "help"), QString::fromUtf8("กรุณาไปที่เมนู \"Debug Network\" เพื่อดูข้อมูลการวินิจฉัยเพิ่มเติม"));
         const Json &diagnostics = result.at("diagnostic_results");
         QCOMPARE(textAt(diagnostics, "test_suite"), QStringLiteral("Network Connectivity Debug"));
         QCOMPARE(diagnostics.at("tests").size(), size_t(5));
@@ -398,8 +412,8 @@ private Q_SLOTS:
         QTest::newRow("no lesson, no chapter") << std::optional<QString>() << std::optional<QString>() << QStringList();
         QTest::newRow("lesson and chapter") << std::optional<QString>("L-7") << std::optional<QString>("C-3")
                                             << QStringList({"lesson_id", "chapter_id"});
-        QTest::newRow("empty lesson is still sent") << std::optional<QString>("") << std::optional<QString>()
-                                                    << QStringList({"lesson_id"});
+        QTest::newRow("empty lesson is still sent")
+            << std::optional<QString>("") << std::optional<QString>() << QStringList({"lesson_id"});
     }
     void syncSendsTheEventForm()
     {
@@ -409,7 +423,8 @@ private Q_SLOTS:
         Fixture f;
         const Json reply = {{"AppMessage", "Done!"},
                             {"sync_seconds_for_standby", 180},
-                            {"Data", Json::array({{{"course_id", "c-1"}, {"student_account_encrypted_2_password", json::str(kToken)}}})}};
+                            {"Data", Json::array({{{"course_id", "c-1"},
+                                                   {"student_account_encrypted_2_password", json::str(kToken)}}})}};
         f.server.replyWith(TestReply::json(reply));
 
         const Json result = await(f.auth.sync(chapterId, "c-1", "2", "SYNC", lessonId, kToken, "std-1001"));
@@ -459,9 +474,9 @@ private Q_SLOTS:
                 return TestReply::json({{"AppMessage", "Done!"}});
             if (reply.startsWith('3'))
                 return TestReply::redirect(reply.toInt(), "Moved", f.server.origin().toUtf8() + "/elsewhere");
-            return reply == "503"  ? TestReply::text("busy", 503, "Service Unavailable")
-                : reply == "text" ? TestReply::text("busy")
-                                  : TestReply::hold();
+            return reply == "503"    ? TestReply::text("busy", 503, "Service Unavailable")
+                   : reply == "text" ? TestReply::text("busy")
+                                     : TestReply::hold();
         });
         auto pending = start(f.auth.sync(std::nullopt, "c-1", "1", "PLAYING", std::nullopt, kToken, "std-1"));
         if (reply == "hold") {
@@ -497,7 +512,8 @@ private:
     {
         auto pending = start(f.auth.loginWithSingleSession("alice", kPassword));
         for (int attempt = 1; attempt < AuthService::kLoginAttempts; ++attempt) {
-            if (!waitUntil([&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }))
+            if (!waitUntil(
+                    [&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }))
                 qFatal("attempt %d did not fail", attempt);
             f.clock.advance(AuthService::kRetryDelayMs);
         }

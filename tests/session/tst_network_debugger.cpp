@@ -12,19 +12,20 @@ using namespace varnelo::test;
 namespace {
 const QString kLoginPathToken = QStringLiteral("Lg7QmW2xR9tK4pZs8VbN3cYh6JfD1uEaLg7QmW2xR9tK4pZs8VbN3cYh6JfD1uEa");
 const char *kStart = "2026-01-15T10:00:00.000";
-const QString kAllFailed = QStringLiteral(
-    "Passed: 0, Failed: 5 (Issues: Basic Connectivity, DNS Resolution, Alternative Hosts, Network Interfaces, Auth Endpoint)");
+const QString kAllFailed = QStringLiteral("Passed: 0, Failed: 5 (Issues: Basic Connectivity, DNS Resolution, "
+                                          "Alternative Hosts, Network Interfaces, Auth Endpoint)");
 
 BuildSettings makeSettings(const QString &baseUrl, const Json &sites, const Json &resolvers)
 {
-    Json s = {{"baseUrl", json::str(baseUrl)},
-              {"loginPathToken", json::str(kLoginPathToken)},
-              {"syncPathToken", "S"},
-              {"lastPlayPathToken", "L"},
-              {"documentFileOrigin", "https://127.0.0.1:1"},
-              {"printDocumentPathToken", "P"},
-              {"tabletDocumentPathToken", "T"},
-              {"diagnostics", {{"publicSites", sites}, {"dnsResolvers", resolvers}, {"authProbeAppVersion", "windows|1.7"}}}};
+    Json s = {
+        {"baseUrl", json::str(baseUrl)},
+        {"loginPathToken", json::str(kLoginPathToken)},
+        {"syncPathToken", "S"},
+        {"lastPlayPathToken", "L"},
+        {"documentFileOrigin", "https://127.0.0.1:1"},
+        {"printDocumentPathToken", "P"},
+        {"tabletDocumentPathToken", "T"},
+        {"diagnostics", {{"publicSites", sites}, {"dnsResolvers", resolvers}, {"authProbeAppVersion", "windows|1.7"}}}};
     QString error;
     auto settings = BuildSettings::fromJson(json::dumpUtf8(s), QString(), &error);
     if (!settings)
@@ -73,7 +74,8 @@ private Q_SLOTS:
         server.replyWith(TestReply::json({{"ok", true}}));
         QTcpServer resolverPort;
         QVERIFY(resolverPort.listen(QHostAddress::LocalHost, 0));
-        Fixture f(server.origin(), Json::array({site("Local A", server.origin() + "/a"), site("Local B", server.origin() + "/b")}),
+        Fixture f(server.origin(),
+                  Json::array({site("Local A", server.origin() + "/a"), site("Local B", server.origin() + "/b")}),
                   Json::array({resolver("Resolver A", "127.0.0.1")}), resolverPort.serverPort());
 
         const Json suite = await(f.debugger.runAllTests(), 30000);
@@ -97,7 +99,8 @@ private Q_SLOTS:
 
         const Json &basic = tests.at("basic_connectivity");
         for (const char *probe : {"http_package", "http_client"}) {
-            QCOMPARE(keysOf(basic.at(probe)), QStringList({"success", "status_code", "response_time_ms", "response_length"}));
+            QCOMPARE(keysOf(basic.at(probe)),
+                     QStringList({"success", "status_code", "response_time_ms", "response_length"}));
             QCOMPARE(dumped(basic.at(probe).at("status_code")), dumped(Json(200)));
             QCOMPARE(dumped(basic.at(probe).at("response_length")), dumped(Json(11))); // {"ok":true}
         }
@@ -105,8 +108,10 @@ private Q_SLOTS:
         const Json &dns = tests.at("dns_resolution");
         QCOMPARE(dumped(dns.at("primary_dns").at("success")), dumped(Json(true)));
         QCOMPARE(dumped(dns.at("primary_dns").at("hostname")), dumped(Json("127.0.0.1")));
-        QCOMPARE(dumped(dns.at("primary_dns").at("addresses")), dumped(Json::array({{{"address", "127.0.0.1"}, {"type", "IPv4"}}})));
-        QCOMPARE(dumped(dns.at("alternative_dns")), dumped(Json({{"Resolver A", {{"reachable", true}, {"dns_server", "127.0.0.1"}}}})));
+        QCOMPARE(dumped(dns.at("primary_dns").at("addresses")),
+                 dumped(Json::array({{{"address", "127.0.0.1"}, {"type", "IPv4"}}})));
+        QCOMPARE(dumped(dns.at("alternative_dns")),
+                 dumped(Json({{"Resolver A", {{"reachable", true}, {"dns_server", "127.0.0.1"}}}})));
         QVERIFY(f.log.has("[Network] Testing DNS resolution for 127.0.0.1"));
         QVERIFY(f.log.has("[Network] Testing connectivity to Resolver A (127.0.0.1)..."));
 
@@ -122,14 +127,15 @@ private Q_SLOTS:
             for (const Json &address : entry.at("addresses"))
                 loopbackListed |= address.at("address") == "127.0.0.1" && address.at("isLoopback") == true;
         QVERIFY(loopbackListed);
-        QVERIFY(f.log.has(QStringLiteral("[Network] ✅ Found %1 network interfaces").arg(interfaces.at("interfaces").size())));
+        QVERIFY(f.log.has(
+            QStringLiteral("[Network] ✅ Found %1 network interfaces").arg(interfaces.at("interfaces").size())));
 
         // The login endpoint with the fixed probe version, the probe body and the default headers.
         const QString version = ApiEncoder::hexStringWithLittleEncode("windows|1.7");
         const QString maskedUrl = Log::maskUrl(server.origin() + "/" + kLoginPathToken + "/" + version);
         const Json &auth = tests.at("auth_endpoint");
-        QCOMPARE(keysOf(auth), QStringList({"test_name", "timestamp", "success", "url", "status_code", "response_time_ms",
-                                            "response_length", "response_preview"}));
+        QCOMPARE(keysOf(auth), QStringList({"test_name", "timestamp", "success", "url", "status_code",
+                                            "response_time_ms", "response_length", "response_preview"}));
         QCOMPARE(dumped(auth.at("url")), dumped(Json(json::str(maskedUrl))));
         QCOMPARE(dumped(auth.at("response_preview")), dumped(Json(R"({"ok":true})")));
         QVERIFY(f.log.has("[Network] Testing auth endpoint: " + maskedUrl));
@@ -176,7 +182,8 @@ private Q_SLOTS:
         }
         for (const char *name : {"Closed port", "Unknown name"})
             QCOMPARE(keysOf(tests.at("alternative_hosts").at(name)), QStringList({"success", "error"}));
-        QCOMPARE(keysOf(tests.at("auth_endpoint")), QStringList({"test_name", "timestamp", "success", "error", "error_type"}));
+        QCOMPARE(keysOf(tests.at("auth_endpoint")),
+                 QStringList({"test_name", "timestamp", "success", "error", "error_type"}));
     }
 
     void anyStatusCountsAsReachable_data()
@@ -254,13 +261,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QByteArray>("tests");
         QTest::addColumn<QString>("summary");
-        QTest::newRow("success deep inside") << QByteArray(R"({"a":{"test_name":"A","x":{"y":[{"success":true}]}}})")
-                                             << "Passed: 1, Failed: 0";
+        QTest::newRow("success deep inside")
+            << QByteArray(R"({"a":{"test_name":"A","x":{"y":[{"success":true}]}}})") << "Passed: 1, Failed: 0";
         QTest::newRow("reachable is no success")
             << QByteArray(R"({"a":{"test_name":"A","r":{"reachable":true}},"b":{"test_name":"B","success":true}})")
             << "Passed: 1, Failed: 1 (Issues: A)";
-        QTest::newRow("success must be true") << QByteArray(R"({"a":{"test_name":"A","success":"true","n":{"success":1}}})")
-                                              << "Passed: 0, Failed: 1 (Issues: A)";
+        QTest::newRow("success must be true")
+            << QByteArray(R"({"a":{"test_name":"A","success":"true","n":{"success":1}}})")
+            << "Passed: 0, Failed: 1 (Issues: A)";
         QTest::newRow("unnamed test") << QByteArray(R"({"a":{"success":false},"b":{"test_name":"B"}})")
                                       << "Passed: 0, Failed: 2 (Issues: Unknown test, B)";
     }

@@ -25,8 +25,9 @@ namespace {
 // Never the production service: a developer's own session must survive the tests.
 const QString kTestService = QStringLiteral("varnelo-online-test");
 
-const char *const kNeedsKeyring = "needs a session bus with an unlocked keyring: run through scripts/test, or inside "
-                                  "dbus-run-session after 'printf pw | gnome-keyring-daemon --unlock --components=secrets'";
+const char *const kNeedsKeyring =
+    "needs a session bus with an unlocked keyring: run through scripts/test, or inside "
+    "dbus-run-session after 'printf pw | gnome-keyring-daemon --unlock --components=secrets'";
 
 bool sessionBusPresent() { return !qEnvironmentVariableIsEmpty("DBUS_SESSION_BUS_ADDRESS"); }
 
@@ -62,7 +63,10 @@ class TestSecureStorage : public QObject
     // fallback of the keychain) is found there.
     QTemporaryDir m_home;
 
-    QStringList homeFilesHolding(const QStringList &secrets) const { return filesHoldingSecrets(m_home.path(), secrets); }
+    QStringList homeFilesHolding(const QStringList &secrets) const
+    {
+        return filesHoldingSecrets(m_home.path(), secrets);
+    }
 
     // Runs one test function of this program again in a child process whose session bus has
     // no secret service (nor any service to start on demand), and passes when it passes there.
@@ -74,13 +78,14 @@ class TestSecureStorage : public QObject
         QTemporaryDir dir;
         QFile config(dir.filePath(QStringLiteral("bus.conf")));
         QVERIFY(config.open(QIODevice::WriteOnly));
-        config.write(QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
-                                    "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
-                                    "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
-                                    "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
-                                    "</policy></busconfig>\n")
-                         .arg(dir.path())
-                         .toUtf8());
+        config.write(
+            QStringLiteral("<!DOCTYPE busconfig PUBLIC \"-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN\" "
+                           "\"http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd\">\n"
+                           "<busconfig><type>session</type><listen>unix:dir=%1</listen>"
+                           "<policy context=\"default\"><allow send_destination=\"*\"/><allow own=\"*\"/>"
+                           "</policy></busconfig>\n")
+                .arg(dir.path())
+                .toUtf8());
         config.close();
         QProcess bus;
         bus.start(daemon, {QStringLiteral("--config-file=") + config.fileName(), QStringLiteral("--nofork"),
@@ -209,7 +214,8 @@ private Q_SLOTS:
         QVERIFY(!save.done());
         clock.advance(1);
         QVERIFY(save.done());
-        QCOMPARE(saveFailure, QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+        QCOMPARE(saveFailure,
+                 QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
     }
 
     // A write the caller was told had failed must not stay in the keychain when it lands late
@@ -241,15 +247,18 @@ private Q_SLOTS:
             clock.advance(KeychainSecureStore::kTimeoutMs);
         }
         QVERIFY(waitUntil([&] { return save.done(); }));
-        QCOMPARE(save.value(), QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
+        QCOMPARE(save.value(),
+                 QStringLiteral("Exception: Failed to save session: secure store did not answer within 5000 ms"));
 
         // Now the keychain answers: both held jobs land, and the late value is taken out again.
         holding = false;
         for (const auto &job : held)
             job->start();
-        QVERIFY(waitUntil([&] { return std::all_of(held.begin(), held.end(), [](const auto &j) { return j.isNull(); }); }));
+        QVERIFY(
+            waitUntil([&] { return std::all_of(held.begin(), held.end(), [](const auto &j) { return j.isNull(); }); }));
         // A removal, if any, was started as the write finished; wait for it too.
-        QVERIFY(waitUntil([&] { return std::all_of(started.begin(), started.end(), [](const auto &j) { return j.isNull(); }); }));
+        QVERIFY(waitUntil(
+            [&] { return std::all_of(started.begin(), started.end(), [](const auto &j) { return j.isNull(); }); }));
         for (const QString &key : SecureStorageService::storeKeys())
             QCOMPARE(await(plain.read(key)), std::nullopt);
         QVERIFY(log.has("[DEBUG] ⚠️ Secure store wrote student_id after its time-out; removing it"));
@@ -290,14 +299,17 @@ private Q_SLOTS:
         const QString password = QStringLiteral("pa ss&=word");
         const QString token = QStringLiteral("|Tk93jdQ0zLm|");
         ProtocolFixture f;
-        f.server.replyWith(TestReply::json({{"AppMessage", "Login Success"},
-                                            {"Data", {{"student_id", "std-5005"}, {"login_token", json::str(token)}}}}));
+        f.server.replyWith(
+            TestReply::json({{"AppMessage", "Login Success"},
+                             {"Data", {{"student_id", "std-5005"}, {"login_token", json::str(token)}}}}));
         QObject heldJobs;
         KeychainSecureStore::JobStarter starter; // the real one on the bare bus
         if (fault == "holds")
             starter = [&heldJobs](QKeychain::Job *job) { job->setParent(&heldJobs); };
         else if (fault == "refuses")
-            starter = [&](QKeychain::Job *job) { job->emitFinishedWithError(QKeychain::Error(keychainError), storeText); };
+            starter = [&](QKeychain::Job *job) {
+                job->emitFinishedWithError(QKeychain::Error(keychainError), storeText);
+            };
         KeychainSecureStore store(f.clock, SecureStorageService::storeKeys(), kTestService, starter);
         SecureStorageService storage(store, f.clock);
         NetworkDebugger debugger(f.http, f.settings, f.apiConfig, f.clock);
@@ -316,7 +328,8 @@ private Q_SLOTS:
         QCOMPARE(QString::fromStdString(result->reply.dump()),
                  QString::fromStdString(Json{{"error", json::str(error)}}.dump()));
         QVERIFY(!result->session);
-        QVERIFY(f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
+        QVERIFY(
+            f.log.has("[DEBUG] loginWithSingleSession error: " + error.mid(QStringLiteral("Login failed: ").size())));
 
         const QStringList secrets{password, token, token.mid(1, token.size() - 2), f.settings.loginPathToken};
         QCOMPARE(f.log.lineWithSecret(secrets), QString());
@@ -337,8 +350,8 @@ private Q_SLOTS:
         QTest::addColumn<bool>("failWrites");
         QTest::addColumn<bool>("failRemoves");
         QTest::addColumn<QString>("expected");
-        QTest::newRow("save, write fails") << "save" << true << false
-                                           << "Exception: Failed to save session: keyring is locked";
+        QTest::newRow("save, write fails")
+            << "save" << true << false << "Exception: Failed to save session: keyring is locked";
         QTest::newRow("clear session") << "clearSession" << false << true
                                        << "Exception: Failed to clear session: keyring is locked";
         QTest::newRow("clear all") << "clearAll" << false << true
@@ -353,11 +366,12 @@ private Q_SLOTS:
         VirtualClock clock;
         MemorySecureStore store;
         SecureStorageService service(store, clock);
-        store.setFailure((failWrites ? int(MemorySecureStore::Writes) : 0) | (failRemoves ? int(MemorySecureStore::Removes) : 0),
+        store.setFailure((failWrites ? int(MemorySecureStore::Writes) : 0)
+                             | (failRemoves ? int(MemorySecureStore::Removes) : 0),
                          "keyring is locked");
-        QCoro::Task<> task = operation == "save" ? service.saveSession("std-1", "|t|")
-            : operation == "clearSession"        ? service.clearSession()
-                                                 : service.clearAllData();
+        QCoro::Task<> task = operation == "save"           ? service.saveSession("std-1", "|t|")
+                             : operation == "clearSession" ? service.clearSession()
+                                                           : service.clearAllData();
         QCOMPARE(thrownText(std::move(task)), expected);
     }
 
@@ -422,7 +436,6 @@ private Q_SLOTS:
         QCOMPARE(store.operations(), QStringList({"remove student_id", "remove login_token"}));
         QVERIFY(store.value("last_login_time"));
     }
-
 };
 
 QTEST_GUILESS_MAIN(TestSecureStorage)

@@ -21,8 +21,8 @@ const QString kNetworkMessage = QStringLiteral("เกิดปัญหาก�
     const std::string t = text.toStdString();
     if (kind == "platform timeout")
         throw PlatformTimeoutError(t);
-    if (kind == "data format")
-        [[maybe_unused]] const auto never = nlohmann::json::parse("{\"unfinished\":"); // throws
+    if (kind == "data format") [[maybe_unused]]
+        const auto never = nlohmann::json::parse("{\"unfinished\":"); // throws
     if (kind == "socket")
         throw SocketError(t);
     if (kind == "http protocol")
@@ -54,9 +54,11 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("username");
         QTest::addColumn<QString>("password");
-        QTest::newRow("both empty") << "" << "";
+        QTest::newRow("both empty") << ""
+                                    << "";
         QTest::newRow("user name of spaces") << "   \t " << kPassword;
-        QTest::newRow("empty password") << "alice" << "";
+        QTest::newRow("empty password") << "alice"
+                                        << "";
     }
     void emptyFieldsAskForBothWithoutARequest()
     {
@@ -92,23 +94,22 @@ private Q_SLOTS:
         QTest::newRow("error names the user name")
             << 200 << QByteArray(R"({"AppMessage":"x","error":"Unknown UserName"})")
             << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง") << "Unknown UserName";
-        QTest::newRow("error names the password")
-            << 200 << QByteArray(R"({"error":"PASSWORD expired"})") << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง")
-            << "PASSWORD expired";
+        QTest::newRow("error names the password") << 200 << QByteArray(R"({"error":"PASSWORD expired"})")
+                                                  << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง") << "PASSWORD expired";
         QTest::newRow("user name wins over network")
             << 200 << QByteArray(R"({"error":"Network unreachable, username unknown"})")
             << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง") << "Network unreachable, username unknown";
         QTest::newRow("error names the network")
             << 200 << QByteArray(R"({"error":"NETWORK unreachable"})") << kNetworkMessage << "NETWORK unreachable";
-        QTest::newRow("error names a connection")
-            << 200 << QByteArray(R"({"error":"Connection reset by peer"})") << kNetworkMessage << "Connection reset by peer";
+        QTest::newRow("error names a connection") << 200 << QByteArray(R"({"error":"Connection reset by peer"})")
+                                                  << kNetworkMessage << "Connection reset by peer";
         QTest::newRow("error names a timeout")
             << 200 << QByteArray(R"({"error":"Upstream TimeOut"})") << tryAgain << "Upstream TimeOut";
         QTest::newRow("reply body is not JSON")
             << 200 << QByteArray("<html>busy</html>") << QStringLiteral("เซิร์ฟเวอร์ขัดข้อง\nกรุณาลองใหม่ภายหลัง")
             << "Failed to parse server response";
-        QTest::newRow("status 500")
-            << 500 << QByteArray("oops") << QStringLiteral("เข้าสู่ระบบไม่สำเร็จ: HTTP 500") << "HTTP 500";
+        QTest::newRow("status 500") << 500 << QByteArray("oops") << QStringLiteral("เข้าสู่ระบบไม่สำเร็จ: HTTP 500")
+                                    << "HTTP 500";
         QTest::newRow("anything else, as it was")
             << 200 << QByteArray(R"({"error":"Account Locked"})") << QStringLiteral("เข้าสู่ระบบไม่สำเร็จ: Account Locked")
             << "Account Locked";
@@ -145,9 +146,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("baseUrl");
         QTest::addColumn<QString>("loggedError");
-        QTest::newRow("nobody listens") << QStringLiteral("https://127.0.0.1:%1").arg(closedPort()) << "Network Timeout";
-        QTest::newRow("name cannot be resolved") << QStringLiteral("https://no-such-host.invalid")
-                                                 << "Network Connection Failed";
+        QTest::newRow("nobody listens") << QStringLiteral("https://127.0.0.1:%1").arg(closedPort())
+                                        << "Network Timeout";
+        QTest::newRow("name cannot be resolved")
+            << QStringLiteral("https://no-such-host.invalid") << "Network Connection Failed";
     }
     void unreachableServersGetTheNetworkHint()
     {
@@ -158,7 +160,8 @@ private Q_SLOTS:
         f.controller->setPassword(kPassword);
         auto pending = start(f.controller->loginAsync());
         for (int attempt = 1; attempt < AuthService::kLoginAttempts; ++attempt) {
-            QVERIFY(waitUntil([&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
+            QVERIFY(waitUntil(
+                [&] { return f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
             f.clock.advance(AuthService::kRetryDelayMs);
         }
         QVERIFY(waitUntil([&] { return pending.done(); }, 30000));
@@ -190,25 +193,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::newRow("platform time-out") << "platform timeout" << "deadline" << QStringLiteral(
-            "หมดเวลาเชื่อมต่อ (60 วินาที)\nเซิร์ฟเวอร์อาจมีปัญหาหรืออินเทอร์เน็ตช้า\nกรุณาลองใหม่อีกครั้ง");
-        QTest::newRow("data format") << "data format" << "" << QStringLiteral("ข้อมูลจากเซิร์ฟเวอร์ผิดพลาด\nกรุณาติดต่อผู้ดูแลระบบ");
-        QTest::newRow("socket") << "socket" << "refused" << QStringLiteral("ไม่มีการเชื่อมต่ออินเทอร์เน็ต\nกรุณาตรวจสอบ WiFi หรือ Mobile Data");
-        QTest::newRow("http protocol") << "http protocol" << "bad chunk" << QStringLiteral(
-            "เกิดข้อผิดพลาดในการเชื่อมต่อ\nรหัสข้อผิดพลาด: HTTP Error\nกรุณาลองใหม่อีกครั้ง");
+        QTest::newRow("platform time-out")
+            << "platform timeout"
+            << "deadline" << QStringLiteral("หมดเวลาเชื่อมต่อ (60 วินาที)\nเซิร์ฟเวอร์อาจมีปัญหาหรืออินเทอร์เน็ตช้า\nกรุณาลองใหม่อีกครั้ง");
+        QTest::newRow("data format") << "data format"
+                                     << "" << QStringLiteral("ข้อมูลจากเซิร์ฟเวอร์ผิดพลาด\nกรุณาติดต่อผู้ดูแลระบบ");
+        QTest::newRow("socket") << "socket"
+                                << "refused"
+                                << QStringLiteral("ไม่มีการเชื่อมต่ออินเทอร์เน็ต\nกรุณาตรวจสอบ WiFi หรือ Mobile Data");
+        QTest::newRow("http protocol") << "http protocol"
+                                       << "bad chunk"
+                                       << QStringLiteral(
+                                              "เกิดข้อผิดพลาดในการเชื่อมต่อ\nรหัสข้อผิดพลาด: HTTP Error\nกรุณาลองใหม่อีกครั้ง");
         const QString network = QStringLiteral("ปัญหาการเชื่อมต่อเครือข่าย\nกรุณาตรวจสอบอินเทอร์เน็ต");
-        QTest::newRow("text says socket") << "other" << "Socket closed" << network;
-        QTest::newRow("text says network, and 401") << "other" << "network 401" << network;
-        QTest::newRow("text says timeout") << "other" << "read TIMEOUT, server slow" << QStringLiteral("หมดเวลาเชื่อมต่อ\nกรุณาลองใหม่อีกครั้ง");
-        QTest::newRow("unauthorized") << "other" << "Unauthorized" << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง");
-        QTest::newRow("401") << "other" << "status 401" << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง");
-        QTest::newRow("forbidden") << "other" << "Forbidden" << QStringLiteral("ไม่มีสิทธิ์เข้าถึง\nกรุณาติดต่อผู้ดูแลระบบ");
-        QTest::newRow("403") << "other" << "code 403" << QStringLiteral("ไม่มีสิทธิ์เข้าถึง\nกรุณาติดต่อผู้ดูแลระบบ");
-        QTest::newRow("not found") << "other" << "Page Not Found" << QStringLiteral("ไม่พบข้อมูล\nกรุณาติดต่อผู้ดูแลระบบ");
-        QTest::newRow("404") << "other" << "404" << QStringLiteral("ไม่พบข้อมูล\nกรุณาติดต่อผู้ดูแลระบบ");
-        QTest::newRow("server") << "other" << "Server exploded" << QStringLiteral("เซิร์ฟเวอร์มีปัญหา\nกรุณาลองใหม่ภายหลัง");
-        QTest::newRow("500") << "other" << "got 500" << QStringLiteral("เซิร์ฟเวอร์มีปัญหา\nกรุณาลองใหม่ภายหลัง");
-        QTest::newRow("anything else") << "client" << "no course list" << QStringLiteral("เกิดข้อผิดพลาด: Exception: no course list");
+        QTest::newRow("text says socket") << "other"
+                                          << "Socket closed" << network;
+        QTest::newRow("text says network, and 401") << "other"
+                                                    << "network 401" << network;
+        QTest::newRow("text says timeout")
+            << "other"
+            << "read TIMEOUT, server slow" << QStringLiteral("หมดเวลาเชื่อมต่อ\nกรุณาลองใหม่อีกครั้ง");
+        QTest::newRow("unauthorized") << "other"
+                                      << "Unauthorized" << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง");
+        QTest::newRow("401") << "other"
+                             << "status 401" << QStringLiteral("ชื่อผู้ใช้หรือรหัสผ่านไม่ถูกต้อง");
+        QTest::newRow("forbidden") << "other"
+                                   << "Forbidden" << QStringLiteral("ไม่มีสิทธิ์เข้าถึง\nกรุณาติดต่อผู้ดูแลระบบ");
+        QTest::newRow("403") << "other"
+                             << "code 403" << QStringLiteral("ไม่มีสิทธิ์เข้าถึง\nกรุณาติดต่อผู้ดูแลระบบ");
+        QTest::newRow("not found") << "other"
+                                   << "Page Not Found" << QStringLiteral("ไม่พบข้อมูล\nกรุณาติดต่อผู้ดูแลระบบ");
+        QTest::newRow("404") << "other"
+                             << "404" << QStringLiteral("ไม่พบข้อมูล\nกรุณาติดต่อผู้ดูแลระบบ");
+        QTest::newRow("server") << "other"
+                                << "Server exploded" << QStringLiteral("เซิร์ฟเวอร์มีปัญหา\nกรุณาลองใหม่ภายหลัง");
+        QTest::newRow("500") << "other"
+                             << "got 500" << QStringLiteral("เซิร์ฟเวอร์มีปัญหา\nกรุณาลองใหม่ภายหลัง");
+        QTest::newRow("anything else") << "client"
+                                       << "no course list" << QStringLiteral("เกิดข้อผิดพลาด: Exception: no course list");
     }
     void failuresBecomeMessages()
     {
@@ -263,8 +285,9 @@ private Q_SLOTS:
     {
         LoginFixture f;
         QList<Progress> seen;
-        connect(f.controller.get(), &LoginController::progressChanged, f.controller.get(),
-                [&] { seen.append({f.controller->loadingText(), f.controller->loadingProgress()}); });
+        connect(f.controller.get(), &LoginController::progressChanged, f.controller.get(), [&] {
+            seen.append({f.controller->loadingText(), f.controller->loadingProgress()});
+        });
         bool recordAtReplace = true;
         std::optional<SessionCredentials> sessionAtReplace;
         f.navigator.onReplace = [&](ScreenId, Screen) {
@@ -360,7 +383,8 @@ private Q_SLOTS:
         QVERIFY(!f.appManager.userData());
         QCOMPARE(f.navigator.snackBars.size(), size_t(1));
         const SnackBar &bar = f.navigator.snackBars.front();
-        QCOMPARE(bar.text, QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ กรุณาลองรีเฟรชหน้าจอ"));
+        QCOMPARE(bar.text, QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ "
+                                          "กรุณาลองรีเฟรชหน้าจอ"));
         QCOMPARE(bar.actionLabel, QStringLiteral("รีเฟรช"));
         QCOMPARE(bar.durationMs, 5000);
         QCOMPARE(bar.background, QColor(0xFFFF9800));
@@ -369,7 +393,9 @@ private Q_SLOTS:
         bar.action();
         QCOMPARE(f.navigator.topKind(), std::optional<Screen>(Screen::Login));
         QCOMPARE(f.navigator.depth(), 1);
-        QVERIFY(waitUntil([&] { return f.log.has(QStringLiteral("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped.")); }));
+        QVERIFY(waitUntil([&] {
+            return f.log.has(QStringLiteral("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped."));
+        }));
         QVERIFY(!f.store.value(QStringLiteral("login_token")).has_value());
     }
 
@@ -377,7 +403,8 @@ private Q_SLOTS:
     {
         QTest::addColumn<QList<bool>>("answers");
         QTest::addColumn<QList<UrlOpener::Mode>>("modes");
-        QTest::newRow("the platform's way") << QList<bool>{true} << QList<UrlOpener::Mode>{UrlOpener::Mode::PlatformDefault};
+        QTest::newRow("the platform's way")
+            << QList<bool>{true} << QList<UrlOpener::Mode>{UrlOpener::Mode::PlatformDefault};
         QTest::newRow("then the external browser")
             << QList<bool>{false, true}
             << QList<UrlOpener::Mode>{UrlOpener::Mode::PlatformDefault, UrlOpener::Mode::ExternalApplication};
@@ -396,7 +423,8 @@ private Q_SLOTS:
             tried << mode;
         }
         QCOMPARE(tried, modes);
-        QCOMPARE(f.log.has(QStringLiteral("[DEBUG] Platform default failed, trying external browser")), modes.size() == 2);
+        QCOMPARE(f.log.has(QStringLiteral("[DEBUG] Platform default failed, trying external browser")),
+                 modes.size() == 2);
         QVERIFY(f.log.has(QStringLiteral("[DEBUG] URL launched successfully")));
         QVERIFY(f.navigator.snackBars.empty());
     }

@@ -92,8 +92,7 @@ private Q_SLOTS:
 
         auto login = f.loginScreen();
         QCOMPARE(login->logoutReason(), reason);
-        QCOMPARE(login->logoutTime(),
-                 reason.isEmpty() ? QString() : QStringLiteral("ออกจากระบบเมื่อ 15/01/2026 10:01"));
+        QCOMPARE(login->logoutTime(), reason.isEmpty() ? QString() : QStringLiteral("ออกจากระบบเมื่อ 15/01/2026 10:01"));
         if (reason.isEmpty())
             return;
 

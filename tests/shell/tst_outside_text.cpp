@@ -89,7 +89,8 @@ struct HostileText
     QString operator()(const QString &marker) const
     {
         return marker + QStringLiteral(" <b>x</b><img src=\"") + trap.url(QStringLiteral("pixel.png"))
-            + QStringLiteral("\"><img src=\"") + QUrl::fromLocalFile(localPicture).toString() + QStringLiteral("\">");
+               + QStringLiteral("\"><img src=\"") + QUrl::fromLocalFile(localPicture).toString()
+               + QStringLiteral("\">");
     }
     std::string utf8(const QString &marker) const { return (*this)(marker).toStdString(); }
 
@@ -192,7 +193,10 @@ struct CatalogueShell
             qFatal("the user menu did not open");
     }
 
-    QQuickItem *find(const char *name) const { return LessonShell::findIn(window->contentItem(), QString::fromLatin1(name)); }
+    QQuickItem *find(const char *name) const
+    {
+        return LessonShell::findIn(window->contentItem(), QString::fromLatin1(name));
+    }
 
     LoginFixture f;
     QmlNavigator navigator{f.clock};
@@ -204,7 +208,8 @@ struct CatalogueShell
 struct ResumeOffered : LessonShell
 {
     explicit ResumeOffered(const std::function<std::string(const QString &)> &text)
-        : LessonShell(QSize(1280, 800), lessonReply(text), {}, QString::fromStdString(text(QStringLiteral("CourseName"))))
+        : LessonShell(QSize(1280, 800), lessonReply(text), {},
+                      QString::fromStdString(text(QStringLiteral("CourseName"))))
     {
         controller->toggleLesson(0); // its chapter cards shown
         f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
@@ -217,14 +222,15 @@ struct ResumeOffered : LessonShell
 struct Playing : LessonShell
 {
     explicit Playing(const std::function<std::string(const QString &)> &text)
-        : LessonShell(QSize(1280, 800), lessonReply(text),
-                      [text](LessonFixture &f) {
-                          f.lastPlay = std::nullopt;
-                          UserData user = *f.appManager.userData();
-                          user.email = QString::fromStdString(text(QStringLiteral("Email")));
-                          f.appManager.setUserData(user);
-                      },
-                      QString::fromStdString(text(QStringLiteral("CourseName"))))
+        : LessonShell(
+            QSize(1280, 800), lessonReply(text),
+            [text](LessonFixture &f) {
+                f.lastPlay = std::nullopt;
+                UserData user = *f.appManager.userData();
+                user.email = QString::fromStdString(text(QStringLiteral("Email")));
+                f.appManager.setUserData(user);
+            },
+            QString::fromStdString(text(QStringLiteral("CourseName"))))
     {
         controller->chooseChapter(0, 0);
         if (!waitUntil([this] { return f.heartbeat.isActive(); }))
@@ -291,7 +297,7 @@ bool alike(QRgb a, QRgb b)
 {
     constexpr int kTolerance = 8;
     return std::abs(qRed(a) - qRed(b)) <= kTolerance && std::abs(qGreen(a) - qGreen(b)) <= kTolerance
-        && std::abs(qBlue(a) - qBlue(b)) <= kTolerance && std::abs(qAlpha(a) - qAlpha(b)) <= kTolerance;
+           && std::abs(qBlue(a) - qBlue(b)) <= kTolerance && std::abs(qAlpha(a) - qAlpha(b)) <= kTolerance;
 }
 
 // The window once nothing in it has moved for a while (fades, slides and list entrances done).
@@ -327,7 +333,7 @@ void verifyPlain(QQuickWindow *window, HostileText &hostile, const QStringList &
         shownText << text;
         // A text field's hint is drawn by the style, from a text of our own.
         const bool plain = item->inherits("QQuickPlaceholderText") ? !Qt::mightBeRichText(text)
-                                                                     : item->property("textFormat").toInt() == 0;
+                                                                   : item->property("textFormat").toInt() == 0;
         // The ones with markup in them first: they show the fault.
         if (!plain)
             text.contains(QLatin1Char('<')) ? rich.prepend(describe(item)) : rich.append(describe(item));
@@ -335,8 +341,7 @@ void verifyPlain(QQuickWindow *window, HostileText &hostile, const QStringList &
     QVERIFY2(rich.isEmpty(), qPrintable(QStringLiteral("%1 texts taken for markup, among them:\n").arg(rich.size())
                                         + rich.mid(0, 6).join(QLatin1Char('\n'))));
     for (const QString &marker : markers)
-        QVERIFY2(std::any_of(shownText.begin(), shownText.end(),
-                             [&](const QString &t) { return t.contains(marker); }),
+        QVERIFY2(std::any_of(shownText.begin(), shownText.end(), [&](const QString &t) { return t.contains(marker); }),
                  qPrintable(marker + QStringLiteral(" is drawn nowhere")));
 
     const QImage picture = stillPicture(window);
@@ -428,10 +433,7 @@ QString ownBody(const QString &code, qsizetype open)
     return body;
 }
 
-int lineOf(const QString &code, qsizetype at)
-{
-    return int(code.left(at).count(QLatin1Char('\n'))) + 1;
-}
+int lineOf(const QString &code, qsizetype at) { return int(code.left(at).count(QLatin1Char('\n'))) + 1; }
 
 } // namespace
 
@@ -461,7 +463,8 @@ private Q_SLOTS:
         QFETCH(QString, scene);
         HostileText hostile;
         const auto text = [&hostile](const QString &marker) { return hostile.utf8(marker); };
-        const QString shot = QStringLiteral("outside-text-") + QString(scene).replace(QLatin1Char(' '), QLatin1Char('-'));
+        const QString shot =
+            QStringLiteral("outside-text-") + QString(scene).replace(QLatin1Char(' '), QLatin1Char('-'));
 
         if (scene == QLatin1String("login")) {
             CatalogueShell s(QSize(1280, 800));
@@ -471,19 +474,23 @@ private Q_SLOTS:
             s.f.clock.advance(LoginController::kCardDelayMs);
             login->setUsername(QStringLiteral("alice"));
             login->setPassword(kPassword);
-            s.f.loginReply = TestReply::json({{"AppMessage", "Login failed"}, {"error", text(QStringLiteral("LoginMessage"))}});
+            s.f.loginReply =
+                TestReply::json({{"AppMessage", "Login failed"}, {"error", text(QStringLiteral("LoginMessage"))}});
             login->login();
             QVERIFY(waitUntil([&] { return !login->isLoading() && s.find("errorBox")->isVisible(); }));
             // A server notice and a server dialog over it.
-            s.navigator.showSnackBar(SnackBar{hostile(QStringLiteral("NoticeText")), hostile(QStringLiteral("NoticeTitle")),
-                                              QColor(0xFFFF9800), 60000, hostile(QStringLiteral("NoticeAction")), [] {}});
+            s.navigator.showSnackBar(SnackBar{hostile(QStringLiteral("NoticeText")),
+                                              hostile(QStringLiteral("NoticeTitle")), QColor(0xFFFF9800), 60000,
+                                              hostile(QStringLiteral("NoticeAction")), [] {}});
             auto answer = start(s.navigator.showDialog(DialogRequest{hostile(QStringLiteral("DialogTitle")),
                                                                      hostile(QStringLiteral("DialogMessage")),
-                                                                     {hostile(QStringLiteral("DialogButton"))}, true}));
+                                                                     {hostile(QStringLiteral("DialogButton"))},
+                                                                     true}));
             QObject *dialog = s.window->findChild<QObject *>(QStringLiteral("appDialog"));
             QVERIFY(dialog && waitUntil([dialog] { return dialog->property("opened").toBool(); }));
-            verifyPlain(s.window, hostile, {"LoginMessage", "NoticeText", "NoticeTitle", "NoticeAction", "DialogTitle",
-                                            "DialogMessage", "DialogButton"},
+            verifyPlain(s.window, hostile,
+                        {"LoginMessage", "NoticeText", "NoticeTitle", "NoticeAction", "DialogTitle", "DialogMessage",
+                         "DialogButton"},
                         shot);
             s.navigator.closeDialogs();
             QVERIFY(waitUntil([&] { return answer.done(); }));
@@ -614,22 +621,27 @@ private Q_SLOTS:
                 const QString body = ownBody(code, match.capturedEnd() - 1);
                 // A control that draws its text with its own plain label (and a list's entries
                 // with their own delegate) is allowed.
-                const bool ownContent = !QStringList{"Text", "Label", "TextEdit", "TextArea", "ToolTip", "Button"}.contains(type)
+                const bool ownContent =
+                    !QStringList{"Text", "Label", "TextEdit", "TextArea", "ToolTip", "Button"}.contains(type)
                     && body.contains(QRegularExpression(QStringLiteral(R"(\bcontentItem\s*:)")))
-                    && (type != QLatin1String("ComboBox") || body.contains(QRegularExpression(QStringLiteral(R"(\bdelegate\s*:)"))));
+                    && (type != QLatin1String("ComboBox")
+                        || body.contains(QRegularExpression(QStringLiteral(R"(\bdelegate\s*:)"))));
                 if (!ownContent)
-                    faults << where + QString::number(lineOf(code, match.capturedStart(1))) + QStringLiteral(" ") + type;
+                    faults << where + QString::number(lineOf(code, match.capturedStart(1))) + QStringLiteral(" ")
+                                  + type;
             }
             for (auto m = attachedTip.globalMatch(code); m.hasNext();)
                 faults << where + QString::number(lineOf(code, m.next().capturedStart())) + QStringLiteral(" ToolTip.");
             if (fileName != QLatin1String("PlainLabel.qml"))
                 for (auto m = format.globalMatch(code); m.hasNext();)
-                    faults << where + QString::number(lineOf(code, m.next().capturedStart())) + QStringLiteral(" textFormat");
+                    faults << where + QString::number(lineOf(code, m.next().capturedStart()))
+                                  + QStringLiteral(" textFormat");
             // The style draws a field's hint itself, so it is only ever a text of our own.
             for (auto m = placeholder.globalMatch(code); m.hasNext();) {
                 const auto match = m.next();
                 if (!literal.match(match.captured(1).trimmed()).hasMatch())
-                    faults << where + QString::number(lineOf(code, match.capturedStart())) + QStringLiteral(" placeholderText");
+                    faults << where + QString::number(lineOf(code, match.capturedStart()))
+                                  + QStringLiteral(" placeholderText");
             }
         }
         QVERIFY(files > 40);

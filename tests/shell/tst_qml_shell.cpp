@@ -38,9 +38,10 @@ struct Shell
             case Screen::Welcome:
                 return new WelcomeController(context, f.clock);
             case Screen::Login:
-                return new LoginController(context, LoginDependencies{f.clock, f.auth, f.lifecycleService, f.appManager,
-                                                                      f.resumeCache, f.opener, f.clipboard, f.holder,
-                                                                      f.settings.passwordRecoveryUrl, nullptr, &notice});
+                return new LoginController(context,
+                                           LoginDependencies{f.clock, f.auth, f.lifecycleService, f.appManager,
+                                                             f.resumeCache, f.opener, f.clipboard, f.holder,
+                                                             f.settings.passwordRecoveryUrl, nullptr, &notice});
             case Screen::Terms:
                 return new LegalPageController(context, f.opener, f.settings, f.settings.termsUrl,
                                                QStringLiteral("ไม่สามารถเปิดลิงก์ข้อกำหนดได้"));
@@ -59,7 +60,10 @@ struct Shell
     }
 
     // Items of the visual tree: screens are children of the stack by parent item only.
-    QQuickItem *find(const char *objectName) const { return findIn(window->contentItem(), QString::fromLatin1(objectName)); }
+    QQuickItem *find(const char *objectName) const
+    {
+        return findIn(window->contentItem(), QString::fromLatin1(objectName));
+    }
     static QQuickItem *findIn(QQuickItem *item, const QString &name)
     {
         if (item->objectName() == name)
@@ -216,9 +220,9 @@ private Q_SLOTS:
         QVERIFY(s.settled());
         QVERIFY(waitUntil([&] {
             return heldPictures(s)
-                == QStringList{cardLogo, QStringLiteral("qrc:/assets/Group 3999.png"),
-                               QStringLiteral("qrc:/assets/Group 3996.png"),
-                               QStringLiteral("qrc:/assets/Group 3998.png"), frame};
+                   == QStringList{cardLogo, QStringLiteral("qrc:/assets/Group 3999.png"),
+                                  QStringLiteral("qrc:/assets/Group 3996.png"),
+                                  QStringLiteral("qrc:/assets/Group 3998.png"), frame};
         }));
         s.navigator.clearAndPush(Screen::Privacy);
         QVERIFY(s.settled());
@@ -278,8 +282,8 @@ private Q_SLOTS:
         Shell s;
         s.navigator.push(Screen::Welcome);
         int actions = 0;
-        s.navigator.showSnackBar(SnackBar{QStringLiteral("first"), {}, QColor(0xFFFF9800), 4000, QStringLiteral("คัดลอก"),
-                                          [&] { ++actions; }});
+        s.navigator.showSnackBar(SnackBar{
+            QStringLiteral("first"), {}, QColor(0xFFFF9800), 4000, QStringLiteral("คัดลอก"), [&] { ++actions; }});
         s.navigator.showSnackBar(SnackBar{QStringLiteral("second"), {}, QColor(Qt::red), 2000, {}, {}});
         QCOMPARE(s.navigator.snackBarText(), QStringLiteral("first"));
         s.f.clock.advance(3999);
@@ -297,8 +301,8 @@ private Q_SLOTS:
     {
         Shell s;
         s.navigator.push(Screen::Welcome);
-        auto answer = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("msg"),
-                                                                 {QStringLiteral("ตกลง"), QStringLiteral("ยกเลิก")}, true}));
+        auto answer = start(s.navigator.showDialog(DialogRequest{
+            QStringLiteral("⏰"), QStringLiteral("msg"), {QStringLiteral("ตกลง"), QStringLiteral("ยกเลิก")}, true}));
         QVERIFY(s.dialogOpened());
         QVERIFY(s.navigator.dialogVisible());
         QVERIFY(!answer.done());
@@ -319,10 +323,10 @@ private Q_SLOTS:
         QVERIFY(QMetaObject::invokeMethod(s.find("courseListScreen"), "confirmLogout"));
         QObject *confirmation = s.window->findChild<QObject *>(QStringLiteral("logoutDialog"));
         QVERIFY(confirmation);
-        auto first = start(s.navigator.showDialog(DialogRequest{QStringLiteral("⏰"), QStringLiteral("one"),
-                                                                {QStringLiteral("ตกลง")}, false}));
-        auto second = start(s.navigator.showDialog(DialogRequest{QStringLiteral("📅"), QStringLiteral("two"),
-                                                                 {QStringLiteral("ตกลง")}, false}));
+        auto first = start(s.navigator.showDialog(
+            DialogRequest{QStringLiteral("⏰"), QStringLiteral("one"), {QStringLiteral("ตกลง")}, false}));
+        auto second = start(s.navigator.showDialog(
+            DialogRequest{QStringLiteral("📅"), QStringLiteral("two"), {QStringLiteral("ตกลง")}, false}));
         QVERIFY(s.dialogOpened());
         QVERIFY(s.navigator.dialogVisible());
         QVERIFY(confirmation->property("visible").toBool());
@@ -503,8 +507,8 @@ private Q_SLOTS:
         // The pictures have slid into place and the card has grown in.
         QVERIFY(waitUntil([&] {
             return s.find("loginCard")->property("appear").toDouble() == 1.0
-                && s.find("topLeftPicture")->property("slide").toDouble() == 0.0
-                && s.find("bottomRightPicture")->property("slide").toDouble() == 0.0;
+                   && s.find("topLeftPicture")->property("slide").toDouble() == 0.0
+                   && s.find("bottomRightPicture")->property("slide").toDouble() == 0.0;
         }));
         s.save(QStringLiteral("login_idle_%1").arg(size.width()));
         if (kind != QLatin1String("empty")) {
@@ -528,7 +532,8 @@ private Q_SLOTS:
             s.f.clock.advance(LoginController::kLoginLimitMs);
         }
         for (int attempt = 1; kind == QLatin1String("refused") && attempt < AuthService::kLoginAttempts; ++attempt) {
-            QVERIFY(waitUntil([&] { return s.f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
+            QVERIFY(waitUntil(
+                [&] { return s.f.log.hasPrefix(QStringLiteral("[DEBUG] Login attempt %1 failed").arg(attempt)); }));
             s.f.clock.advance(AuthService::kRetryDelayMs);
         }
         QVERIFY(waitUntil([&] { return !s.login()->isLoading() && !s.login()->errorMessage().isEmpty(); }));
@@ -536,7 +541,8 @@ private Q_SLOTS:
         s.save(QStringLiteral("login_error_%1_%2").arg(kind).arg(size.width()));
 
         QVERIFY(s.find("errorBox")->isVisible());
-        QCOMPARE(s.find("errorIcon")->property("name").toString(), network ? QStringLiteral("wifiOff") : QStringLiteral("error"));
+        QCOMPARE(s.find("errorIcon")->property("name").toString(),
+                 network ? QStringLiteral("wifiOff") : QStringLiteral("error"));
         QCOMPARE(s.find("networkHint")->isVisible(), network);
         QCOMPARE(s.find("errorText")->property("text").toString(), s.login()->errorMessage());
         // The card stays inside the window's width at every size.
@@ -551,10 +557,14 @@ private Q_SLOTS:
     {
         QTest::addColumn<QSize>("size");
         QTest::addColumn<QString>("reason");
-        QTest::newRow("1280 own text") << QSize(1280, 800) << QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ...");
+        QTest::newRow("1280 own text") << QSize(1280, 800)
+                                       << QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ...");
         QTest::newRow("400 server message")
-            << QSize(400, 800) << QStringLiteral("There have been other authentications\nwhich have done after the authentication\nof this device.");
-        QTest::newRow("1280 markup stays text") << QSize(1280, 800) << QStringLiteral("<b>ออก</b> <img src=\"https://127.0.0.1:1/x.png\">");
+            << QSize(400, 800)
+            << QStringLiteral(
+                   "There have been other authentications\nwhich have done after the authentication\nof this device.");
+        QTest::newRow("1280 markup stays text")
+            << QSize(1280, 800) << QStringLiteral("<b>ออก</b> <img src=\"https://127.0.0.1:1/x.png\">");
     }
     void logoutReasonShowsUntilTheNextAttempt()
     {
@@ -582,7 +592,8 @@ private Q_SLOTS:
         const QRectF inCard = box->mapRectToItem(card, QRectF(0, 0, box->width(), box->height()));
         QVERIFY(inCard.left() >= 0 && inCard.right() <= card->width());
         QVERIFY(inCard.bottom() <= s.find("usernameField")->mapToItem(card, QPointF(0, 0)).y());
-        s.save(QStringLiteral("login_logout_reason_%1").arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
+        s.save(QStringLiteral("login_logout_reason_%1")
+                   .arg(QString::fromLatin1(QTest::currentDataTag()).replace(QLatin1Char(' '), QLatin1Char('_'))));
 
         s.login()->setUsername(QStringLiteral("alice"));
         s.login()->setPassword(kPassword);
@@ -597,8 +608,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("link");
         QTest::addColumn<QString>("title");
         QTest::addColumn<QString>("failure");
-        QTest::newRow("terms") << "termsLink" << "Terms & Conditions" << "ไม่สามารถเปิดลิงก์ข้อกำหนดได้";
-        QTest::newRow("privacy") << "privacyLink" << "Privacy Policy" << "ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้";
+        QTest::newRow("terms") << "termsLink"
+                               << "Terms & Conditions"
+                               << "ไม่สามารถเปิดลิงก์ข้อกำหนดได้";
+        QTest::newRow("privacy") << "privacyLink"
+                                 << "Privacy Policy"
+                                 << "ไม่สามารถเปิดลิงก์นโยบายออนไลน์ได้";
     }
     void legalScreensOpenOnlineOrSaySoAndReturnToTheLogin()
     {

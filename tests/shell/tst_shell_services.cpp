@@ -179,15 +179,20 @@ private Q_SLOTS:
         QTest::addColumn<int>("state");
         QTest::addColumn<QStringList>("lines");
         QTest::newRow("resumed") << int(LifecycleState::Resumed)
-                                 << QStringList{"[AppLifecycle] 🔄 State changed: none → resumed", "[AppLifecycle] ✅ App resumed"};
+                                 << QStringList{"[AppLifecycle] 🔄 State changed: none → resumed",
+                                                "[AppLifecycle] ✅ App resumed"};
         QTest::newRow("inactive") << int(LifecycleState::Inactive)
-                                  << QStringList{"[AppLifecycle] 🔄 State changed: none → inactive", "[AppLifecycle] 🔄 App inactive"};
+                                  << QStringList{"[AppLifecycle] 🔄 State changed: none → inactive",
+                                                 "[AppLifecycle] 🔄 App inactive"};
         QTest::newRow("hidden") << int(LifecycleState::Hidden)
-                                << QStringList{"[AppLifecycle] 🔄 State changed: none → hidden", "[AppLifecycle] 🏠 App hidden"};
+                                << QStringList{"[AppLifecycle] 🔄 State changed: none → hidden",
+                                               "[AppLifecycle] 🏠 App hidden"};
         QTest::newRow("paused") << int(LifecycleState::Paused)
-                                << QStringList{"[AppLifecycle] 🔄 State changed: none → paused", "[AppLifecycle] ⏸️ App paused"};
+                                << QStringList{"[AppLifecycle] 🔄 State changed: none → paused",
+                                               "[AppLifecycle] ⏸️ App paused"};
         QTest::newRow("detached") << int(LifecycleState::Detached)
-                                  << QStringList{"[AppLifecycle] 🔄 State changed: none → detached", "[AppLifecycle] 🚪 App detached"};
+                                  << QStringList{"[AppLifecycle] 🔄 State changed: none → detached",
+                                                 "[AppLifecycle] 🚪 App detached"};
     }
     void lifecycleServiceLogsEveryState()
     {
@@ -355,10 +360,12 @@ private Q_SLOTS:
         QVERIFY2(failure->contains(QStringLiteral("ServiceUnknown")), qPrintable(*failure));
         QVERIFY(!keepAwake.isHeld());
 
-        QDBusConnection service = QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-screensaver"));
+        QDBusConnection service =
+            QDBusConnection::connectToBus(QDBusConnection::SessionBus, QStringLiteral("fake-screensaver"));
         FakeScreenSaver saver;
         QVERIFY(service.registerService(QStringLiteral("org.freedesktop.ScreenSaver")));
-        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver, QDBusConnection::ExportAllSlots));
+        QVERIFY(service.registerObject(QStringLiteral("/org/freedesktop/ScreenSaver"), &saver,
+                                       QDBusConnection::ExportAllSlots));
 
         await(keepAwake.enable());
         await(keepAwake.enable());

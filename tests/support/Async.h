@@ -10,16 +10,14 @@
 
 namespace varnelo::test {
 
-template<typename T>
-struct Started
+template<typename T> struct Started
 {
     std::shared_ptr<std::optional<T>> result = std::make_shared<std::optional<T>>();
     bool done() const { return result->has_value(); }
     T &value() { return **result; }
 };
 
-template<typename T>
-Started<T> start(QCoro::Task<T> task)
+template<typename T> Started<T> start(QCoro::Task<T> task)
 {
     Started<T> started;
     [](QCoro::Task<T> t, std::shared_ptr<std::optional<T>> out) -> QCoro::Task<> {
@@ -45,15 +43,10 @@ inline StartedVoid start(QCoro::Task<> task)
 }
 
 // Waits in real time (for the network) until pred holds; false after timeoutMs.
-template<typename Pred>
-bool waitUntil(Pred pred, int timeoutMs = 10000)
-{
-    return QTest::qWaitFor(pred, timeoutMs);
-}
+template<typename Pred> bool waitUntil(Pred pred, int timeoutMs = 10000) { return QTest::qWaitFor(pred, timeoutMs); }
 
 // Runs the task to its end in real time (network replies) without moving virtual time.
-template<typename T>
-T await(QCoro::Task<T> task, int timeoutMs = 15000)
+template<typename T> T await(QCoro::Task<T> task, int timeoutMs = 15000)
 {
     auto s = start(std::move(task));
     if (!QTest::qWaitFor([&] { return s.done(); }, timeoutMs))

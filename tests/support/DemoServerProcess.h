@@ -29,10 +29,10 @@ inline QString demoServerPath()
 }
 
 // Skips the calling test function when there is no demo server to start.
-#define VARNELO_REQUIRE_DEMO_SERVER()                                                                             \
-    do {                                                                                                           \
-        if (::varnelo::test::demoServerPath().isEmpty())                                                          \
-            QSKIP("the demo server is not part of this build");                                                   \
+#define VARNELO_REQUIRE_DEMO_SERVER()                                                                                  \
+    do {                                                                                                               \
+        if (::varnelo::test::demoServerPath().isEmpty())                                                               \
+            QSKIP("the demo server is not part of this build");                                                        \
     } while (false)
 
 class DemoServerProcess
@@ -81,17 +81,18 @@ public:
         out.close();
 
         const QString certificatePath = mediaDir + QLatin1Char('/') + certificate;
-        QStringList arguments{QStringLiteral("--settings"), m_settingsPath, QStringLiteral("--cert"),
-                              certificatePath + QStringLiteral(".pem"), QStringLiteral("--key"),
-                              certificatePath + QStringLiteral(".key"), QStringLiteral("--media"), mediaDir};
+        QStringList arguments{QStringLiteral("--settings"), m_settingsPath,
+                              QStringLiteral("--cert"),     certificatePath + QStringLiteral(".pem"),
+                              QStringLiteral("--key"),      certificatePath + QStringLiteral(".key"),
+                              QStringLiteral("--media"),    mediaDir};
         // Every start begins with the demo accounts as they are made, whatever ran before in
         // this directory or on this media; only restart() goes on from the same state.
         static int starts = 0;
         if (!extraArguments.contains(QStringLiteral("--state")))
-            arguments << QStringLiteral("--state")
-                      << QDir(workDir).filePath(QStringLiteral("demo-state-%1-%2.sqlite")
-                                                    .arg(QCoreApplication::applicationPid())
-                                                    .arg(++starts));
+            arguments
+                << QStringLiteral("--state")
+                << QDir(workDir).filePath(
+                       QStringLiteral("demo-state-%1-%2.sqlite").arg(QCoreApplication::applicationPid()).arg(++starts));
         m_serverPath = serverPath;
         m_arguments = arguments + extraArguments;
         return launch();
@@ -143,7 +144,8 @@ public:
     // every run.
     // extraArguments and certificate as for start().
     QString startWithVideo(const QString &workDir, std::optional<BuildSettings> &clientSettings,
-                           const QStringList &extraArguments = {}, const QString &certificate = QStringLiteral("server"))
+                           const QStringList &extraArguments = {},
+                           const QString &certificate = QStringLiteral("server"))
     {
         return startOn(QStringLiteral(VARNELO_BINARY_DIR "/test-media-video"), true, workDir, clientSettings,
                        extraArguments, certificate);

@@ -51,19 +51,20 @@ inline BuildSettings loginSettings(const QString &baseUrl)
 // A login reply the service accepts, for the student std-7001 with one course.
 inline Json successReply()
 {
-    return {{"AppMessage", "Login Success"},
-            {"ToastType", "success"},
-            {"sync_seconds_for_standby", 180},
-            {"Data",
-             {{"student_id", "std-7001"},
-              {"login_token", json::str(kToken)},
-              {"student_firstname", "Test"},
-              {"relation_to_course", Json::array({"C-1"})},
-              {"list_course_lesson_chapter",
-               {{"C-1",
-                 {{"course_id", "C-1"},
-                  {"course_name", "Physics"},
-                  {"list_lesson_chapter", {{"L-1", {{"lesson_name", "One"}}}, {"L-2", {{"lesson_name", "Two"}}}}}}}}}}}};
+    return {
+        {"AppMessage", "Login Success"},
+        {"ToastType", "success"},
+        {"sync_seconds_for_standby", 180},
+        {"Data",
+         {{"student_id", "std-7001"},
+          {"login_token", json::str(kToken)},
+          {"student_firstname", "Test"},
+          {"relation_to_course", Json::array({"C-1"})},
+          {"list_course_lesson_chapter",
+           {{"C-1",
+             {{"course_id", "C-1"},
+              {"course_name", "Physics"},
+              {"list_lesson_chapter", {{"L-1", {{"lesson_name", "One"}}}, {"L-2", {{"lesson_name", "Two"}}}}}}}}}}}};
 }
 
 struct LoginFixture : SessionFixture
@@ -81,10 +82,10 @@ struct LoginFixture : SessionFixture
             return TestReply::json({{"AppMessage", "Done!"}});
         });
         loginScreen = navigator.push(Screen::Login);
-        controller = std::make_unique<LoginController>(
-            ScreenContext{&navigator, loginScreen},
-            LoginDependencies{clock, auth, lifecycleService, appManager, resumeCache, opener, clipboard, holder,
-                              settings.passwordRecoveryUrl});
+        controller = std::make_unique<LoginController>(ScreenContext{&navigator, loginScreen},
+                                                       LoginDependencies{clock, auth, lifecycleService, appManager,
+                                                                         resumeCache, opener, clipboard, holder,
+                                                                         settings.passwordRecoveryUrl});
     }
 
     QStringList secrets() const { return {kPassword, kToken, kToken.mid(1, kToken.size() - 2), kLoginPath}; }

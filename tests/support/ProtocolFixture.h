@@ -22,15 +22,18 @@ class SecureStore;
 
 namespace varnelo::test {
 
-inline BuildSettings settingsFor(const QString &apiOrigin, const QString &fileOrigin = QStringLiteral("https://127.0.0.1:1"))
+inline BuildSettings settingsFor(const QString &apiOrigin,
+                                 const QString &fileOrigin = QStringLiteral("https://127.0.0.1:1"))
 {
-    const QString text = QStringLiteral(R"({"baseUrl":"%1","documentFileOrigin":"%2",)"
-                                        R"("loginPathToken":"LoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLogi",)"
-                                        R"("syncPathToken":"SyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSy",)"
-                                        R"("lastPlayPathToken":"LastPlayTokenLastPlayTokenLastPlayTokenLastPlayTokenLastPlayToke",)"
-                                        R"("printDocumentPathToken":"PrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrin",)"
-                                        R"("tabletDocumentPathToken":"TabletTokenTabletTokenTabletTokenTabletTokenTabletTokenTabletTok"})")
-                             .arg(apiOrigin, fileOrigin);
+    const QString text =
+        QStringLiteral(
+            R"({"baseUrl":"%1","documentFileOrigin":"%2",)"
+            R"("loginPathToken":"LoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLoginTokenLogi",)"
+            R"("syncPathToken":"SyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSyncTokenSy",)"
+            R"("lastPlayPathToken":"LastPlayTokenLastPlayTokenLastPlayTokenLastPlayTokenLastPlayToke",)"
+            R"("printDocumentPathToken":"PrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrintTokenPrin",)"
+            R"("tabletDocumentPathToken":"TabletTokenTabletTokenTabletTokenTabletTokenTabletTokenTabletTok"})")
+            .arg(apiOrigin, fileOrigin);
     QString error;
     auto settings = BuildSettings::fromJson(text.toUtf8(), QStringLiteral("/"), &error);
     if (!settings)
@@ -73,8 +76,7 @@ struct ProtocolFixture
         : settings(setup.settings(server.origin()))
         , http(clock, settings.extraCaCertificates()
                           + (setup.trustTestServer ? TestServer::caCertificates() : QList<QSslCertificate>()))
-    {
-    }
+    { }
 
     LogCapture log;
     TestServer server;

@@ -41,7 +41,8 @@ inline QList<SecretForm> secretForms(const QString &secret)
     QList<SecretForm> forms;
     for (const SecretForm &form : all) {
         // Too short to tell from chance; and one form per distinct byte string.
-        const bool seen = std::any_of(forms.begin(), forms.end(), [&](const SecretForm &f) { return f.bytes == form.bytes; });
+        const bool seen =
+            std::any_of(forms.begin(), forms.end(), [&](const SecretForm &f) { return f.bytes == form.bytes; });
         if (form.bytes.size() >= 4 && !seen)
             forms.append(form);
     }

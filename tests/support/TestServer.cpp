@@ -89,16 +89,14 @@ TestReply TestReply::reset()
 
 QString TestServer::caFile() { return QStringLiteral(VARNELO_TEST_CERT_DIR "/ca.pem"); }
 
-QList<QSslCertificate> TestServer::caCertificates()
-{
-    return QSslCertificate::fromData(readFile(caFile()), QSsl::Pem);
-}
+QList<QSslCertificate> TestServer::caCertificates() { return QSslCertificate::fromData(readFile(caFile()), QSsl::Pem); }
 
 TestServer::TestServer(QObject *parent)
     : QObject(parent)
 {
     QSslConfiguration config = QSslConfiguration::defaultConfiguration();
-    config.setLocalCertificate(QSslCertificate(readFile(QStringLiteral(VARNELO_TEST_CERT_DIR "/server.pem")), QSsl::Pem));
+    config.setLocalCertificate(
+        QSslCertificate(readFile(QStringLiteral(VARNELO_TEST_CERT_DIR "/server.pem")), QSsl::Pem));
     config.setPrivateKey(QSslKey(readFile(QStringLiteral(VARNELO_TEST_CERT_DIR "/server.key")), QSsl::Rsa, QSsl::Pem));
     config.setPeerVerifyMode(QSslSocket::VerifyNone); // clients present no certificate
     m_server.setSslConfiguration(config);

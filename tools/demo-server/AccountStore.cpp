@@ -32,8 +32,8 @@ Json textOrNull(const std::optional<QDateTime> &t)
 }
 } // namespace
 
-AccountStore::AccountStore(
-    QString baseUrl, std::function<SteadyClock::time_point()> now, std::unique_ptr<StateFile> state)
+AccountStore::AccountStore(QString baseUrl, std::function<SteadyClock::time_point()> now,
+                           std::unique_ptr<StateFile> state)
     : m_baseUrl(std::move(baseUrl))
     , m_startedAt(QDateTime::currentDateTime())
     , m_now(std::move(now))
@@ -111,7 +111,8 @@ void AccountStore::saveSession(const Account &account)
 void AccountStore::saveCourse(const Account &account, const CourseState &course)
 {
     if (m_state)
-        m_state->saveCourse({account.def->studentId, course.def->id, course.playLeftMs, course.firstPlay, course.lastPlay});
+        m_state->saveCourse(
+            {account.def->studentId, course.def->id, course.playLeftMs, course.firstPlay, course.lastPlay});
 }
 
 QString AccountStore::dateTimeText(const QDateTime &t)
@@ -171,8 +172,8 @@ std::optional<AccountStore::LoginResult> AccountStore::login(const std::string &
     return result;
 }
 
-AccountStore::EventResult AccountStore::sync(
-    const std::string &studentId, const std::string &token, const std::string &courseId)
+AccountStore::EventResult AccountStore::sync(const std::string &studentId, const std::string &token,
+                                             const std::string &courseId)
 {
     std::lock_guard lock(m_mutex);
     EventResult result;
@@ -196,8 +197,9 @@ AccountStore::EventResult AccountStore::sync(
 }
 
 AccountStore::EventResult AccountStore::playing(const std::string &studentId, const std::string &token,
-    const std::string &courseId, const std::optional<std::string> &lessonId,
-    const std::optional<std::string> &chapterId, const std::string &deviceInfoText, std::optional<double> position)
+                                                const std::string &courseId, const std::optional<std::string> &lessonId,
+                                                const std::optional<std::string> &chapterId,
+                                                const std::string &deviceInfoText, std::optional<double> position)
 {
     std::lock_guard lock(m_mutex);
     EventResult result;
@@ -244,9 +246,10 @@ AccountStore::EventResult AccountStore::playing(const std::string &studentId, co
         if (chapter && position && std::isfinite(*position) && *position > 0) {
             Json &rec = course->lastPlay;
             const bool sameRun = !rec.empty() && rec.value("chapter_id", std::string()) == chapter->id
-                && course->lastPlayUpdated && steadyNow - *course->lastPlayUpdated <= std::chrono::minutes(2);
-            const std::string start
-                = sameRun ? rec.value("start_datetime", json::str(dateTimeText(now))) : json::str(dateTimeText(now));
+                                 && course->lastPlayUpdated
+                                 && steadyNow - *course->lastPlayUpdated <= std::chrono::minutes(2);
+            const std::string start =
+                sameRun ? rec.value("start_datetime", json::str(dateTimeText(now))) : json::str(dateTimeText(now));
             Json updated = Json::object();
             updated["course_id"] = course->def->id;
             updated["lesson_id"] = lesson->id;
@@ -283,8 +286,8 @@ AccountStore::EventResult AccountStore::logout(const std::string &studentId, con
     return result;
 }
 
-AccountStore::LastPlayResult AccountStore::lastPlay(
-    const std::string &studentId, const std::string &token, const std::string &courseId)
+AccountStore::LastPlayResult AccountStore::lastPlay(const std::string &studentId, const std::string &token,
+                                                    const std::string &courseId)
 {
     std::lock_guard lock(m_mutex);
     LastPlayResult result;
@@ -301,8 +304,8 @@ AccountStore::LastPlayResult AccountStore::lastPlay(
     return result;
 }
 
-AccountStore::DocumentAccess AccountStore::documentAccess(
-    const std::string &token, const std::string &code, DocumentType type)
+AccountStore::DocumentAccess AccountStore::documentAccess(const std::string &token, const std::string &code,
+                                                          DocumentType type)
 {
     std::lock_guard lock(m_mutex);
     const Account *owner = nullptr;
@@ -341,10 +344,7 @@ QDateTime AccountStore::expiration(const CourseDef &course) const
     return QDateTime(m_startedAt.date().addDays(course.expiresInDays), QTime(23, 59, 59));
 }
 
-bool AccountStore::isExpired(const CourseDef &course, const QDateTime &now) const
-{
-    return now > expiration(course);
-}
+bool AccountStore::isExpired(const CourseDef &course, const QDateTime &now) const { return now > expiration(course); }
 
 Json AccountStore::statusList(const Account &account, const QDateTime &now) const
 {
@@ -420,11 +420,11 @@ Json AccountStore::lessonObject(const LessonDef &l, const ReplyEdits &edits) con
         for (const ChapterDef &ch : l.chapters) {
             Json c = Json::object();
             c["chapter_name"] = ch.name;
-            c["chapter_video_path"]
-                = ch.stream.empty() ? std::string() : json::str(streamUrl(ch.stream, edits.videoUserInfo));
+            c["chapter_video_path"] =
+                ch.stream.empty() ? std::string() : json::str(streamUrl(ch.stream, edits.videoUserInfo));
             c["chapter_cover_path"] = nullptr;
-            c["chapter_video_cover_path"]
-                = ch.videoCoverPath.empty() ? Json(nullptr) : Json(json::str(m_baseUrl) + ch.videoCoverPath);
+            c["chapter_video_cover_path"] =
+                ch.videoCoverPath.empty() ? Json(nullptr) : Json(json::str(m_baseUrl) + ch.videoCoverPath);
             c["chapter_vdo_file_code"] = ch.fileCode;
             c["chapter_video_length"] = ch.length;
             c["chapter_pdf_path"] = nullptr;

@@ -28,18 +28,18 @@ public:
     using SteadyClock = std::chrono::steady_clock;
 
     // Reports further apart than this start a new viewing run: the gap is not charged.
-    static constexpr std::chrono::seconds kMaxChargedGap { 30 };
+    static constexpr std::chrono::seconds kMaxChargedGap{30};
 
     // baseUrl: the API origin, for the chapters' stream addresses. now: the monotonic clock
     // that quota spending is measured with. state: where the sessions, quota and last plays
     // are kept across restarts; none keeps them in memory only.
     explicit AccountStore(QString baseUrl, std::function<SteadyClock::time_point()> now = SteadyClock::now,
-        std::unique_ptr<StateFile> state = nullptr);
+                          std::unique_ptr<StateFile> state = nullptr);
 
     struct LoginResult
     {
-        Json data; // the user record of the login reply
-        bool replacedSession = false; // another device was logged in and is now logged out
+        Json data;                         // the user record of the login reply
+        bool replacedSession = false;      // another device was logged in and is now logged out
         const ReplyEdits *edits = nullptr; // what the account's replies carry beyond their records
     };
     // Checks the password and opens a new session with a new token; nullopt when the user
@@ -52,15 +52,15 @@ public:
     {
         Status status = Status::StaleSession;
         Command command = Command::None;
-        Json courses = Json::array(); // course status records; the first carries the token
-        qint64 chargedMs = 0; // quota spent by this report
+        Json courses = Json::array();      // course status records; the first carries the token
+        qint64 chargedMs = 0;              // quota spent by this report
         const ReplyEdits *edits = nullptr; // the account's, when the session is known
     };
     EventResult sync(const std::string &studentId, const std::string &token, const std::string &courseId);
     // A playback report: spends quota and, when it carries a position, records the last play.
     EventResult playing(const std::string &studentId, const std::string &token, const std::string &courseId,
-        const std::optional<std::string> &lessonId, const std::optional<std::string> &chapterId,
-        const std::string &deviceInfoText, std::optional<double> position);
+                        const std::optional<std::string> &lessonId, const std::optional<std::string> &chapterId,
+                        const std::string &deviceInfoText, std::optional<double> position);
     // Ends the session when token is its current one (status Ok); otherwise changes nothing.
     EventResult logout(const std::string &studentId, const std::string &token);
 

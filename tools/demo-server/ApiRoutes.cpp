@@ -58,22 +58,19 @@ void badRequest(httplib::Response &res, const QString &why)
 void sendHtml(httplib::Response &res, const QString &title, const QString &text)
 {
     const QString page = QStringLiteral("<!doctype html><html lang=\"th\"><head><meta charset=\"utf-8\"><title>")
-        + title + QStringLiteral("</title></head><body><h1>") + title + QStringLiteral("</h1><p>") + text
-        + QStringLiteral("</p></body></html>\n");
+                         + title + QStringLiteral("</title></head><body><h1>") + title + QStringLiteral("</h1><p>")
+                         + text + QStringLiteral("</p></body></html>\n");
     const QByteArray bytes = page.toUtf8();
     res.status = 200;
     res.set_content(bytes.constData(), size_t(bytes.size()), "text/html; charset=utf-8");
 }
 
-QString serverClock()
-{
-    return AccountStore::dateTimeText(QDateTime::currentDateTime());
-}
+QString serverClock() { return AccountStore::dateTimeText(QDateTime::currentDateTime()); }
 
 Json speedRateSteps()
 {
     Json steps = Json::object();
-    steps["steps"] = Json::array({ 0.75, 1.0, 1.25, 1.5 });
+    steps["steps"] = Json::array({0.75, 1.0, 1.25, 1.5});
     steps["default"] = 1.0;
     return steps;
 }
@@ -143,10 +140,7 @@ std::optional<Json> deviceInfoObject(const std::string &text)
     return json::parseObject(QByteArray::fromStdString(text));
 }
 
-QString masked(const std::string &token)
-{
-    return Log::maskToken(QString::fromStdString(token));
-}
+QString masked(const std::string &token) { return Log::maskToken(QString::fromStdString(token)); }
 
 void methodNotAllowed(httplib::Response &res)
 {
@@ -189,7 +183,7 @@ Json unknownCourse()
 // The checks common to login, sync and last play: a form with the named fields, the
 // same version text in the URL and the body, device_info a JSON object.
 std::optional<FormFields> checkedForm(const httplib::Request &req, httplib::Response &res,
-    const std::string &urlVersion, std::initializer_list<const char *> required)
+                                      const std::string &urlVersion, std::initializer_list<const char *> required)
 {
     auto form = readForm(req);
     if (!form) {
@@ -221,14 +215,14 @@ ApiRoutes::ApiRoutes(ApiRoutesConfig config, AccountStore &store)
 void ApiRoutes::install(httplib::Server &server)
 {
     server.Post(R"(/download-document/1\.5\.0)",
-        [this](const httplib::Request &req, httplib::Response &res) { documentLink(req, res); });
+                [this](const httplib::Request &req, httplib::Response &res) { documentLink(req, res); });
     server.Post(R"(/([A-Za-z0-9]{1,128})/([^/]{1,512}))",
-        [this](const httplib::Request &req, httplib::Response &res) { endpoint(req, res); });
+                [this](const httplib::Request &req, httplib::Response &res) { endpoint(req, res); });
 
     installStreamRoutes(server, m_config.mediaDir);
     server.Get("/", [](const httplib::Request &, httplib::Response &res) {
         sendHtml(res, QStringLiteral("varnelo online (demo)"),
-            QStringLiteral("Demo server of the varnelo online desktop client."));
+                 QStringLiteral("Demo server of the varnelo online desktop client."));
     });
     server.Get("/privacy", [](const httplib::Request &, httplib::Response &res) {
         sendHtml(res, QStringLiteral("นโยบายความเป็นส่วนตัว"), QStringLiteral("หน้านี้เป็นตัวอย่างสำหรับเซิร์ฟเวอร์ทดลอง"));
@@ -238,11 +232,11 @@ void ApiRoutes::install(httplib::Server &server)
     });
     server.Get("/recover-password", [](const httplib::Request &, httplib::Response &res) {
         sendHtml(res, QStringLiteral("ลืมรหัสผ่าน"),
-            QStringLiteral("บัญชีทดลองคือ demo / demo1234 (ไม่มีการกู้รหัสผ่านในเซิร์ฟเวอร์ทดลอง)"));
+                 QStringLiteral("บัญชีทดลองคือ demo / demo1234 (ไม่มีการกู้รหัสผ่านในเซิร์ฟเวอร์ทดลอง)"));
     });
     // The endpoints take POST only.
     server.Get(R"(/download-document/1\.5\.0)",
-        [](const httplib::Request &, httplib::Response &res) { methodNotAllowed(res); });
+               [](const httplib::Request &, httplib::Response &res) { methodNotAllowed(res); });
     server.Get(R"(/([A-Za-z0-9]{1,128})/([^/]{1,512}))", [this](const httplib::Request &req, httplib::Response &res) {
         const std::string token = req.matches[1];
         if (token == m_config.loginPathToken || token == m_config.syncPathToken || token == m_config.lastPlayPathToken)
@@ -250,8 +244,9 @@ void ApiRoutes::install(httplib::Server &server)
         else
             notFound(res);
     });
-    const httplib::Server::Handler refuse
-        = [](const httplib::Request &, httplib::Response &res) { methodNotAllowed(res); };
+    const httplib::Server::Handler refuse = [](const httplib::Request &, httplib::Response &res) {
+        methodNotAllowed(res);
+    };
     server.Put(".*", refuse);
     server.Patch(".*", refuse);
     server.Delete(".*", refuse);
@@ -284,14 +279,14 @@ void ApiRoutes::endpoint(const httplib::Request &req, httplib::Response &res)
 void ApiRoutes::login(const httplib::Request &req, httplib::Response &res, const std::string &urlVersion)
 {
     requestlog::note(QStringLiteral("LOGIN"), {});
-    const auto form
-        = checkedForm(req, res, urlVersion, { "user_loginname", "user_password", "app_version", "device_info" });
+    const auto form =
+        checkedForm(req, res, urlVersion, {"user_loginname", "user_password", "app_version", "device_info"});
     if (!form)
         return;
     const std::string username = *field(*form, "user_loginname");
     const auto result = m_store.login(username, *field(*form, "user_password"));
     const QString who = QStringLiteral("user=") + requestlog::printable(username, 64) + QStringLiteral(" (")
-        + requestlog::printable(plainVersion(urlVersion), 32) + QStringLiteral(")");
+                        + requestlog::printable(plainVersion(urlVersion), 32) + QStringLiteral(")");
     if (!result) {
         // A wrong password is a processed request: 200 with the failure in the envelope,
         // which the client turns into "check user name and password".
@@ -316,15 +311,15 @@ void ApiRoutes::login(const httplib::Request &req, httplib::Response &res, const
     if (!result->edits->login.is_null())
         body.merge_patch(result->edits->login);
     sendJson(res, body);
-    requestlog::note({},
-        who + QStringLiteral(" ✅ token ") + masked(result->data.value("login_token", std::string()))
-            + (result->replacedSession ? QStringLiteral(", previous device logged out") : QString()));
+    requestlog::note({}, who + QStringLiteral(" ✅ token ") + masked(result->data.value("login_token", std::string()))
+                             + (result->replacedSession ? QStringLiteral(", previous device logged out") : QString()));
 }
 
 void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, const std::string &urlVersion)
 {
-    const auto form = checkedForm(req, res, urlVersion,
-        { "student_id", "login_token", "course_index", "course_id", "event_name", "app_version", "device_info" });
+    const auto form = checkedForm(
+        req, res, urlVersion,
+        {"student_id", "login_token", "course_index", "course_id", "event_name", "app_version", "device_info"});
     if (!form)
         return;
     const std::string event = *field(*form, "event_name");
@@ -337,7 +332,7 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
     const std::string token = *field(*form, "login_token");
     const std::string courseId = *field(*form, "course_id");
     const QString about = QStringLiteral("student=") + requestlog::printable(studentId, 64) + QStringLiteral(" course=")
-        + requestlog::printable(courseId, 64) + QStringLiteral(" token=") + masked(token);
+                          + requestlog::printable(courseId, 64) + QStringLiteral(" token=") + masked(token);
 
     AccountStore::EventResult result;
     std::optional<double> position; // of a PLAYING report, for the request log
@@ -348,8 +343,8 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
         const Json info = *deviceInfoObject(deviceInfo); // checked by checkedForm
         if (const Json *t = json::find(info, "vdo_current_time"))
             position = json::real(*t, true);
-        result = m_store.playing(
-            studentId, token, courseId, field(*form, "lesson_id"), field(*form, "chapter_id"), deviceInfo, position);
+        result = m_store.playing(studentId, token, courseId, field(*form, "lesson_id"), field(*form, "chapter_id"),
+                                 deviceInfo, position);
     } else if (event == "LOGOUT") {
         // Any course id goes with a logout ("logout", "force_logout" or the course).
         result = m_store.logout(studentId, token);
@@ -406,14 +401,15 @@ void ApiRoutes::syncEvent(const httplib::Request &req, httplib::Response &res, c
     sendJson(res, body);
     if (event == "PLAYING")
         outcome += QStringLiteral(" at ") + (position ? QString::number(*position, 'f', 1) : QStringLiteral("-"))
-            + QStringLiteral(" s, charged ") + QString::number(result.chargedMs) + QStringLiteral(" ms");
+                   + QStringLiteral(" s, charged ") + QString::number(result.chargedMs) + QStringLiteral(" ms");
     requestlog::note({}, outcome);
 }
 
 void ApiRoutes::lastPlay(const httplib::Request &req, httplib::Response &res, const std::string &urlVersion)
 {
-    const auto form = checkedForm(req, res, urlVersion,
-        { "student_id", "login_token", "course_index", "course_id", "event_name", "app_version", "device_info" });
+    const auto form = checkedForm(
+        req, res, urlVersion,
+        {"student_id", "login_token", "course_index", "course_id", "event_name", "app_version", "device_info"});
     if (!form)
         return;
     requestlog::note(requestlog::printable(*field(*form, "event_name"), 32), {});
@@ -423,8 +419,8 @@ void ApiRoutes::lastPlay(const httplib::Request &req, httplib::Response &res, co
     }
     const std::string token = *field(*form, "login_token");
     const std::string courseId = *field(*form, "course_id");
-    const QString about
-        = QStringLiteral("course=") + requestlog::printable(courseId, 64) + QStringLiteral(" token=") + masked(token);
+    const QString about =
+        QStringLiteral("course=") + requestlog::printable(courseId, 64) + QStringLiteral(" token=") + masked(token);
     const auto result = m_store.lastPlay(*field(*form, "student_id"), token, courseId);
     switch (result.status) {
     case AccountStore::Status::StaleSession: {
@@ -446,11 +442,11 @@ void ApiRoutes::lastPlay(const httplib::Request &req, httplib::Response &res, co
     body["ServerClockString"] = json::str(serverClock());
     body["Data"] = result.record;
     sendJson(res, body);
-    requestlog::note({},
-        about
-            + (result.record.empty() ? QStringLiteral(" → Done! (nothing watched)")
-                                     : QStringLiteral(" → Done! chapter ")
-                        + QString::fromStdString(result.record.value("chapter_id", std::string()))));
+    requestlog::note({}, about
+                             + (result.record.empty()
+                                    ? QStringLiteral(" → Done! (nothing watched)")
+                                    : QStringLiteral(" → Done! chapter ")
+                                          + QString::fromStdString(result.record.value("chapter_id", std::string()))));
 }
 
 void ApiRoutes::documentLink(const httplib::Request &req, httplib::Response &res)
@@ -466,7 +462,7 @@ void ApiRoutes::documentLink(const httplib::Request &req, httplib::Response &res
     const auto form = readForm(req);
     if (!form)
         return refuse(kMsgDocBadRequest, QStringLiteral("rejected: form body expected"), 400);
-    if (const QString missing = firstMissing(*form, { "login_token", "document_id", "document_type", "request_type" });
+    if (const QString missing = firstMissing(*form, {"login_token", "document_id", "document_type", "request_type"});
         !missing.isEmpty())
         return refuse(kMsgDocBadRequest, QStringLiteral("rejected: missing field ") + missing, 400);
     if (*field(*form, "request_type") != "DOWNLOAD_DOCUMENT")
@@ -483,7 +479,7 @@ void ApiRoutes::documentLink(const httplib::Request &req, httplib::Response &res
     else
         return refuse(kMsgDocBadType, QStringLiteral("rejected: unknown document_type"), 400);
     const QString about = QStringLiteral("document=") + requestlog::printable(code, 64) + QLatin1Char(' ')
-        + QString::fromStdString(typeText) + QStringLiteral(" token=") + masked(token);
+                          + QString::fromStdString(typeText) + QStringLiteral(" token=") + masked(token);
     // A code becomes part of a path below: only plain names are ever looked up.
     if (!isPlainName(code))
         return refuse(kMsgDocNotFound, about + QStringLiteral(" → not a document code"));
@@ -500,8 +496,8 @@ void ApiRoutes::documentLink(const httplib::Request &req, httplib::Response &res
     if (!file.isFile())
         return refuse(kMsgDocNotReady, about + QStringLiteral(" → file missing from the media directory"));
 
-    const std::string &pathToken
-        = type == DocumentType::Print ? m_config.printDocumentPathToken : m_config.tabletDocumentPathToken;
+    const std::string &pathToken =
+        type == DocumentType::Print ? m_config.printDocumentPathToken : m_config.tabletDocumentPathToken;
     Json body = Json::object();
     body["success"] = true;
     body["download_url"] = json::str(m_config.documentFileOrigin) + "/resources/" + pathToken + "/" + code + ".pdf";

@@ -17,7 +17,7 @@ class AccountStore;
 
 struct ApiRoutesConfig
 {
-    QString baseUrl; // the API origin, as the client knows it
+    QString baseUrl;            // the API origin, as the client knows it
     QString documentFileOrigin; // where download links point
     std::string loginPathToken;
     std::string syncPathToken;

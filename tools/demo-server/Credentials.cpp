@@ -43,7 +43,7 @@ bool verifyPassword(std::string_view password, std::string_view saltHex, std::st
         return false;
     std::vector<unsigned char> derived(expected.size());
     if (PKCS5_PBKDF2_HMAC(password.data(), int(password.size()), salt.data(), int(salt.size()), kPasswordIterations,
-            EVP_sha256(), int(derived.size()), derived.data())
+                          EVP_sha256(), int(derived.size()), derived.data())
         != 1)
         return false;
     return CRYPTO_memcmp(derived.data(), expected.data(), expected.size()) == 0;

@@ -15,9 +15,9 @@ struct ChapterDef
 {
     std::string id;
     std::string name;
-    std::string stream; // folder under <media>/hls; empty: the chapter has no video address
-    std::string fileCode; // chapter_vdo_file_code
-    Json length; // integer, real or text seconds, or null: the service is loose here
+    std::string stream;         // folder under <media>/hls; empty: the chapter has no video address
+    std::string fileCode;       // chapter_vdo_file_code
+    Json length;                // integer, real or text seconds, or null: the service is loose here
     std::string videoCoverPath; // path on the API origin; empty for none
 };
 
@@ -29,7 +29,7 @@ struct LessonDef
     std::string levelName;
     std::string color;
     std::string lightColor;
-    std::string printCode; // empty: no print document
+    std::string printCode;  // empty: no print document
     std::string tabletCode; // empty: no tablet document
     bool hasChapterList = true;
     std::vector<ChapterDef> chapters;
@@ -42,7 +42,7 @@ struct CourseDef
     std::string color;
     int playLengthSeconds = 0;
     int playLeftSeconds = 0; // at server start
-    int expiresInDays = 0; // from server start; negative: already expired
+    int expiresInDays = 0;   // from server start; negative: already expired
     int createdDaysAgo = 0;
     bool unlimited = false; // buffet courses are not metered
     std::vector<LessonDef> lessons;
@@ -53,9 +53,9 @@ struct LastPlaySeed
     std::string courseId;
     std::string lessonId;
     std::string chapterId;
-    double hoursAgo = 0; // when that viewing finished
-    int watchedMinutes = 0; // how long it lasted
-    double position = 0; // seconds into the chapter's video
+    double hoursAgo = 0;         // when that viewing finished
+    int watchedMinutes = 0;      // how long it lasted
+    double position = 0;         // seconds into the chapter's video
     bool positionAsText = false; // the service sometimes sends vdo_second as text
 };
 
@@ -63,10 +63,10 @@ struct LastPlaySeed
 // numbers out of all range and addresses with credentials, for trying the client against it.
 struct ReplyEdits
 {
-    Json login = nullptr; // a JSON merge patch of the whole login reply
-    Json events = nullptr; // a merge patch of the top level of every SYNC and PLAYING reply
+    Json login = nullptr;        // a JSON merge patch of the whole login reply
+    Json events = nullptr;       // a merge patch of the top level of every SYNC and PLAYING reply
     Json courseRecord = nullptr; // a merge patch of every course object and course status record
-    std::string videoUserInfo; // "user:password" put into every chapter's video address
+    std::string videoUserInfo;   // "user:password" put into every chapter's video address
 };
 
 struct AccountDef

@@ -28,10 +28,7 @@ constexpr auto kLongestHold = 10min;
 constexpr auto kDripInterval = 200ms;
 constexpr std::size_t kChunk = 64 * 1024;
 
-int socketOf(const httplib::Request &req)
-{
-    return req.ssl ? SSL_get_fd(req.ssl) : -1;
-}
+int socketOf(const httplib::Request &req) { return req.ssl ? SSL_get_fd(req.ssl) : -1; }
 
 // Ends the connection without another byte: with a zero linger the close that follows is a
 // reset.
@@ -39,7 +36,7 @@ void dropConnection(int fd)
 {
     if (fd < 0)
         return;
-    const linger abort { 1, 0 };
+    const linger abort{1, 0};
     ::setsockopt(fd, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
     ::shutdown(fd, SHUT_RDWR);
 }
@@ -49,7 +46,7 @@ bool peerGone(int fd)
 {
     if (fd < 0)
         return false;
-    pollfd p { fd, POLLRDHUP, 0 };
+    pollfd p{fd, POLLRDHUP, 0};
     return ::poll(&p, 1, 0) > 0 && (p.revents & (POLLRDHUP | POLLHUP | POLLERR | POLLNVAL));
 }
 
@@ -124,15 +121,15 @@ std::uint64_t FaultPlan::refresh()
         const std::string name = fault.is_string() ? fault.get<std::string>() : std::string();
         if (!known(kEndpoints, endpoint) || !known(kFaults, name)) {
             requestlog::line(QStringLiteral("[DemoServer] ⚠️ Fault plan: ignored ")
-                + requestlog::printable(endpoint, 32) + QStringLiteral(": ")
-                + requestlog::printable(json::text(fault), 32));
+                             + requestlog::printable(endpoint, 32) + QStringLiteral(": ")
+                             + requestlog::printable(json::text(fault), 32));
             continue;
         }
         m_faults[endpoint] = name;
         chosen << QString::fromStdString(endpoint + "=" + name);
     }
     requestlog::line(QStringLiteral("[DemoServer] 💥 Fault plan: ")
-        + (chosen.isEmpty() ? QStringLiteral("none") : chosen.join(QStringLiteral(", "))));
+                     + (chosen.isEmpty() ? QStringLiteral("none") : chosen.join(QStringLiteral(", "))));
     return m_generation;
 }
 
@@ -155,7 +152,7 @@ bool FaultPlan::dropped(const QString &origin, const httplib::Request &req)
             return false;
     }
     requestlog::line(QStringLiteral("[DemoServer] 💥 Dropped: ") + requestlog::printable(req.method, 16)
-        + QLatin1Char(' ') + Log::maskUrl(origin + requestlog::printable(req.path, 200)));
+                     + QLatin1Char(' ') + Log::maskUrl(origin + requestlog::printable(req.path, 200)));
     dropConnection(socketOf(req));
     return true;
 }
@@ -167,14 +164,15 @@ std::chrono::steady_clock::time_point FaultPlan::realtimeSlot(const std::string 
     std::lock_guard lock(m_mutex);
     auto it = m_paces.find(stream);
     if (it != m_paces.end()) {
-        const auto slot = it->second.time + (index - it->second.index) * segment - std::chrono::seconds(kRealtimeLeadSeconds);
+        const auto slot =
+            it->second.time + (index - it->second.index) * segment - std::chrono::seconds(kRealtimeLeadSeconds);
         // A segment asked for in order goes at its slot. One before the last, one asked for
         // long after its slot (the player waited) or far ahead of it (a seek) starts the count
         // again from now, so a player that fell behind is not then served faster than it plays.
         if (index >= it->second.index && slot + segment >= now && slot - 2 * segment <= now)
             return slot;
     }
-    m_paces[stream] = Pace { now, index };
+    m_paces[stream] = Pace{now, index};
     return now;
 }
 
@@ -183,8 +181,8 @@ bool FaultPlan::released(std::uint64_t generation, int fd)
     return m_stopping || refresh() != generation || peerGone(fd);
 }
 
-void FaultPlan::apply(
-    const std::string &endpoint, const QString &origin, const httplib::Request &req, httplib::Response &res)
+void FaultPlan::apply(const std::string &endpoint, const QString &origin, const httplib::Request &req,
+                      httplib::Response &res)
 {
     if (m_path.isEmpty())
         return;
@@ -198,8 +196,8 @@ void FaultPlan::apply(
     }
     const bool head = req.method == "HEAD";
     requestlog::line(QStringLiteral("[DemoServer] 💥 Fault ") + QString::fromStdString(fault) + QStringLiteral(" on ")
-        + QString::fromStdString(endpoint) + QStringLiteral(": ") + requestlog::printable(req.method, 16)
-        + QLatin1Char(' ') + Log::maskUrl(origin + requestlog::printable(req.path, 200)));
+                     + QString::fromStdString(endpoint) + QStringLiteral(": ") + requestlog::printable(req.method, 16)
+                     + QLatin1Char(' ') + Log::maskUrl(origin + requestlog::printable(req.path, 200)));
     const int fd = socketOf(req);
     const auto holdUntilReleased = [this, generation, fd] {
         const auto until = std::chrono::steady_clock::now() + kLongestHold;
@@ -253,8 +251,9 @@ void FaultPlan::apply(
         // Valid JSON, some 60 KB: only its nesting is hostile.
         res.status = 200;
         replaceBody(res,
-            "{\"AppMessage\":\"Done!\",\"Data\":" + std::string(kDeepLevels, '[') + std::string(kDeepLevels, ']') + "}",
-            "application/json; charset=utf-8");
+                    "{\"AppMessage\":\"Done!\",\"Data\":" + std::string(kDeepLevels, '[')
+                        + std::string(kDeepLevels, ']') + "}",
+                    "application/json; charset=utf-8");
     } else if (fault == "content_type") {
         res.headers.erase("Content-Type");
         res.set_header("Content-Type", "application/octet-stream");
@@ -263,27 +262,27 @@ void FaultPlan::apply(
         // bounds what it reads stops short of it. Never held in memory.
         auto body = std::make_shared<const std::string>(std::move(res.body));
         streamBody(res, std::max(kHugeBytes, body->size()),
-            [this, body, generation, fd](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
-                static const std::string spaces(kChunk, ' ');
-                if (released(generation, fd))
-                    return false;
-                if (offset < body->size())
-                    return sink.write(body->data() + offset, std::min({ length, body->size() - offset, kChunk }));
-                return sink.write(spaces.data(), std::min(length, spaces.size()));
-            });
+                   [this, body, generation, fd](std::size_t offset, std::size_t length, httplib::DataSink &sink) {
+                       static const std::string spaces(kChunk, ' ');
+                       if (released(generation, fd))
+                           return false;
+                       if (offset < body->size())
+                           return sink.write(body->data() + offset, std::min({length, body->size() - offset, kChunk}));
+                       return sink.write(spaces.data(), std::min(length, spaces.size()));
+                   });
     } else if (fault == "drip") {
         auto body = std::make_shared<const std::string>(std::move(res.body));
-        streamBody(
-            res, body->size(), [this, body, generation, fd](std::size_t offset, std::size_t, httplib::DataSink &sink) {
-                for (auto waited = 0ms; waited < kDripInterval; waited += 50ms) {
-                    if (released(generation, fd)) {
-                        dropConnection(fd);
-                        return false;
-                    }
-                    std::this_thread::sleep_for(50ms);
-                }
-                return sink.write(body->data() + offset, 1);
-            });
+        streamBody(res, body->size(),
+                   [this, body, generation, fd](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                       for (auto waited = 0ms; waited < kDripInterval; waited += 50ms) {
+                           if (released(generation, fd)) {
+                               dropConnection(fd);
+                               return false;
+                           }
+                           std::this_thread::sleep_for(50ms);
+                       }
+                       return sink.write(body->data() + offset, 1);
+                   });
     } else if (fault == "reset") {
         auto body = std::make_shared<const std::string>(std::move(res.body));
         streamBody(res, body->size(), [body, fd](std::size_t offset, std::size_t, httplib::DataSink &sink) {

@@ -28,10 +28,11 @@ class FaultPlan
 {
 public:
     // The names used in the plan file.
-    static constexpr const char *kEndpoints[]
-        = { "login", "sync", "last_play", "document_link", "document_file", "hls", "hls_segment" };
-    static constexpr const char *kFaults[] = { "refuse", "reset", "stall", "500", "503", "302", "307", "truncated",
-        "html", "not_object", "huge", "content_type", "drip", "deep", "realtime" };
+    static constexpr const char *kEndpoints[] = {"login",         "sync", "last_play",  "document_link",
+                                                 "document_file", "hls",  "hls_segment"};
+    static constexpr const char *kFaults[] = {"refuse", "reset",        "stall",     "500",  "503",
+                                              "302",    "307",          "truncated", "html", "not_object",
+                                              "huge",   "content_type", "drip",      "deep", "realtime"};
     // The plan's key for a drop of every request, and the longest drop it takes.
     static constexpr const char *kDropAll = "drop_all";
     static constexpr int kLongestDropSeconds = 600;
@@ -85,9 +86,9 @@ private:
     std::string m_text; // the file's content when last read
     std::map<std::string, std::string> m_faults;
     std::uint64_t m_generation = 0;
-    std::chrono::steady_clock::time_point m_dropUntil {};
+    std::chrono::steady_clock::time_point m_dropUntil{};
     std::map<std::string, Pace> m_paces;
-    std::atomic<bool> m_stopping { false };
+    std::atomic<bool> m_stopping{false};
 };
 
 } // namespace varnelo::demo

@@ -24,7 +24,7 @@ void notFound(httplib::Response &res, const QString &why)
 // (symbolic links that lead out of that folder are refused as well: the media directory
 // also holds the server's key).
 void sendFile(httplib::Response &res, const QString &rootDir, const QString &path, const char *contentType,
-    const char *cacheControl)
+              const char *cacheControl)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -51,8 +51,8 @@ bool isPlainName(std::string_view name)
     if (name.empty() || name.size() > 64)
         return false;
     for (char c : name) {
-        const bool ok
-            = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
+        const bool ok =
+            (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-';
         if (!ok)
             return false;
     }
@@ -63,49 +63,50 @@ QString documentFile(const QString &mediaDir, DocumentType type, const std::stri
 {
     const QString folder = type == DocumentType::Print ? QStringLiteral("print") : QStringLiteral("tablet");
     return QDir(mediaDir).filePath(QStringLiteral("documents/") + folder + QLatin1Char('/')
-        + QString::fromStdString(code) + QStringLiteral(".pdf"));
+                                   + QString::fromStdString(code) + QStringLiteral(".pdf"));
 }
 
 QString streamPlaylist(const QString &mediaDir, const std::string &stream)
 {
-    return QDir(mediaDir).filePath(
-        QStringLiteral("hls/") + QString::fromStdString(stream) + QStringLiteral("/index.m3u8"));
+    return QDir(mediaDir).filePath(QStringLiteral("hls/") + QString::fromStdString(stream)
+                                   + QStringLiteral("/index.m3u8"));
 }
 
 void installStreamRoutes(httplib::Server &server, const QString &mediaDir)
 {
     server.Get(R"(/media/hls/([A-Za-z0-9_-]{1,64})/([A-Za-z0-9_-]{1,64})\.(m3u8|ts))",
-        [mediaDir](const httplib::Request &req, httplib::Response &res) {
-            const std::string stream = req.matches[1];
-            const std::string name = req.matches[2];
-            const std::string ext = req.matches[3];
-            const QString root = QDir(mediaDir).filePath(QStringLiteral("hls"));
-            const QString path = QDir(root).filePath(QString::fromStdString(stream) + QLatin1Char('/')
-                + QString::fromStdString(name) + QLatin1Char('.') + QString::fromStdString(ext));
-            if (ext == "m3u8")
-                sendFile(res, root, path, "application/vnd.apple.mpegurl", "no-cache");
-            else
-                sendFile(res, root, path, "video/mp2t", "max-age=3600");
-        });
+               [mediaDir](const httplib::Request &req, httplib::Response &res) {
+                   const std::string stream = req.matches[1];
+                   const std::string name = req.matches[2];
+                   const std::string ext = req.matches[3];
+                   const QString root = QDir(mediaDir).filePath(QStringLiteral("hls"));
+                   const QString path = QDir(root).filePath(QString::fromStdString(stream) + QLatin1Char('/')
+                                                            + QString::fromStdString(name) + QLatin1Char('.')
+                                                            + QString::fromStdString(ext));
+                   if (ext == "m3u8")
+                       sendFile(res, root, path, "application/vnd.apple.mpegurl", "no-cache");
+                   else
+                       sendFile(res, root, path, "video/mp2t", "max-age=3600");
+               });
 }
 
-void installDocumentRoutes(
-    httplib::Server &server, const QString &mediaDir, const std::string &printToken, const std::string &tabletToken)
+void installDocumentRoutes(httplib::Server &server, const QString &mediaDir, const std::string &printToken,
+                           const std::string &tabletToken)
 {
     server.Get(R"(/resources/([A-Za-z0-9]{1,128})/([A-Za-z0-9_-]{1,64})\.pdf)",
-        [=](const httplib::Request &req, httplib::Response &res) {
-            const std::string token = req.matches[1];
-            const std::string code = req.matches[2];
-            DocumentType type;
-            if (token == printToken)
-                type = DocumentType::Print;
-            else if (token == tabletToken)
-                type = DocumentType::Tablet;
-            else
-                return notFound(res, QStringLiteral("unknown path token"));
-            sendFile(res, QDir(mediaDir).filePath(QStringLiteral("documents")), documentFile(mediaDir, type, code),
-                "application/pdf", "max-age=600");
-        });
+               [=](const httplib::Request &req, httplib::Response &res) {
+                   const std::string token = req.matches[1];
+                   const std::string code = req.matches[2];
+                   DocumentType type;
+                   if (token == printToken)
+                       type = DocumentType::Print;
+                   else if (token == tabletToken)
+                       type = DocumentType::Tablet;
+                   else
+                       return notFound(res, QStringLiteral("unknown path token"));
+                   sendFile(res, QDir(mediaDir).filePath(QStringLiteral("documents")),
+                            documentFile(mediaDir, type, code), "application/pdf", "max-age=600");
+               });
     server.set_error_handler(httplib::Server::HandlerWithResponse([](const httplib::Request &, httplib::Response &res) {
         if (!res.body.empty())
             return httplib::Server::HandlerResponse::Unhandled;

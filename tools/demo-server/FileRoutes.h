@@ -27,7 +27,7 @@ QString streamPlaylist(const QString &mediaDir, const std::string &stream);
 // GET (and HEAD) /media/hls/<stream>/<file>.m3u8|.ts
 void installStreamRoutes(httplib::Server &server, const QString &mediaDir);
 // GET (and HEAD) /resources/<print or tablet path token>/<code>.pdf; everything else 404.
-void installDocumentRoutes(
-    httplib::Server &server, const QString &mediaDir, const std::string &printToken, const std::string &tabletToken);
+void installDocumentRoutes(httplib::Server &server, const QString &mediaDir, const std::string &printToken,
+                           const std::string &tabletToken);
 
 } // namespace varnelo::demo

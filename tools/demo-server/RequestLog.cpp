@@ -46,10 +46,7 @@ QString printable(const QString &text, int max)
     return text.size() > max ? out + QStringLiteral("…") : out;
 }
 
-QString printable(const std::string &text, int max)
-{
-    return printable(QString::fromStdString(text), max);
-}
+QString printable(const std::string &text, int max) { return printable(QString::fromStdString(text), max); }
 
 void install(httplib::Server &server, const QString &origin)
 {
@@ -61,7 +58,7 @@ void install(httplib::Server &server, const QString &origin)
     server.set_logger([origin](const httplib::Request &req, const httplib::Response &res) {
         const QString path = printable(req.path, 200);
         QString text = QStringLiteral("[DemoServer] ") + printable(req.method, 16) + QLatin1Char(' ')
-            + Log::maskUrl(origin + path);
+                       + Log::maskUrl(origin + path);
         if (!t_note.event.isEmpty())
             text += QLatin1Char(' ') + t_note.event;
         text += QStringLiteral(" → ") + QString::number(res.status);

@@ -28,10 +28,7 @@ std::string columnText(sqlite3_stmt *stmt, int index)
 }
 
 // Times are kept in UTC with milliseconds, read back as local time.
-std::string timeText(const QDateTime &t)
-{
-    return t.toUTC().toString(Qt::ISODateWithMs).toStdString();
-}
+std::string timeText(const QDateTime &t) { return t.toUTC().toString(Qt::ISODateWithMs).toStdString(); }
 
 std::optional<QDateTime> timeOf(const std::string &text)
 {
@@ -47,7 +44,7 @@ std::unique_ptr<StateFile> StateFile::open(const QString &path, QString *error)
 {
     sqlite3 *db = nullptr;
     const int rc = sqlite3_open_v2(path.toUtf8().constData(), &db,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
+                                   SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_FULLMUTEX, nullptr);
     if (rc != SQLITE_OK) {
         if (error)
             *error = QString::fromUtf8(db ? sqlite3_errmsg(db) : sqlite3_errstr(rc));
@@ -77,13 +74,9 @@ std::unique_ptr<StateFile> StateFile::open(const QString &path, QString *error)
 
 StateFile::StateFile(sqlite3 *db)
     : m_db(db)
-{
-}
+{ }
 
-StateFile::~StateFile()
-{
-    sqlite3_close(m_db);
-}
+StateFile::~StateFile() { sqlite3_close(m_db); }
 
 void StateFile::fail(const char *what)
 {

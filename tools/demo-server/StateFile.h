@@ -33,7 +33,7 @@ public:
     };
     struct Saved
     {
-        std::optional<QDateTime> startedAt; // when the server first ran on this file
+        std::optional<QDateTime> startedAt;        // when the server first ran on this file
         std::map<std::string, std::string> tokens; // student id -> live session's token
         std::vector<Course> courses;
     };

@@ -43,36 +43,36 @@ using namespace varnelo::demo;
 
 namespace {
 
-const char *const kUsage
-    = "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]\n"
-      "                           [--state FILE]\n"
-      "       varnelo-demo-server --print-app-version TEXT\n"
-      "\n"
-      "Serves the demo accounts demo, demo2, demo1000 (1,000 courses), demobig (200 courses\n"
-      "of 25 lessons of 8 chapters) and demohostile (markup in its texts, numbers out of range,\n"
-      "credentials in its video addresses), each with the password demo1234, on 127.0.0.1 at the ports\n"
-      "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n"
-      "\n"
-      "--state FILE   where the live sessions, the quota left and the last plays are kept, so that\n"
-      "               a restart (or a crash) of the server logs nobody out and loses no report it\n"
-      "               answered; an SQLite database, made when missing (default: DIR/demo-state.sqlite).\n"
-      "               Expiry dates count from the first start on the file: delete it to start afresh.\n"
-      "\n"
-      "--faults FILE  spoils the replies of chosen endpoints on purpose. FILE holds a JSON object\n"
-      "               such as {\"login\": \"reset\", \"hls\": \"stall\"} and is read again whenever it\n"
-      "               changes (a missing or empty file: no faults). Endpoints: login, sync, last_play,\n"
-      "               document_link, document_file, hls (playlists and segments), hls_segment (the\n"
-      "               segments only). Faults: refuse (connection closed, no reply),\n"
-      "               reset (closed in the middle of the body), stall (no reply until FILE changes or\n"
-      "               the client leaves), 500, 503, 302, 307 (to a path of this server), truncated\n"
-      "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
-      "               huge (the reply padded to 50 MB, streamed), content_type\n"
-      "               (application/octet-stream), drip (one byte every 200 ms), deep (a JSON reply\n"
-      "               nested 30,000 levels deep), realtime (segments no sooner than real time allows,\n"
-      "               4 s ahead of the first one asked for; for hls or hls_segment).\n"
-      "               {\"drop_all\": N} drops every request of every endpoint for N seconds (up to\n"
-      "               600) from when the plan is read, as a network gone for a while. An untrusted\n"
-      "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";
+const char *const kUsage =
+    "usage: varnelo-demo-server --settings FILE --cert PEM --key PEM --media DIR [--faults FILE]\n"
+    "                           [--state FILE]\n"
+    "       varnelo-demo-server --print-app-version TEXT\n"
+    "\n"
+    "Serves the demo accounts demo, demo2, demo1000 (1,000 courses), demobig (200 courses\n"
+    "of 25 lessons of 8 chapters) and demohostile (markup in its texts, numbers out of range,\n"
+    "credentials in its video addresses), each with the password demo1234, on 127.0.0.1 at the ports\n"
+    "of the settings' baseUrl and documentFileOrigin. DIR is made by scripts/make-demo-media.\n"
+    "\n"
+    "--state FILE   where the live sessions, the quota left and the last plays are kept, so that\n"
+    "               a restart (or a crash) of the server logs nobody out and loses no report it\n"
+    "               answered; an SQLite database, made when missing (default: DIR/demo-state.sqlite).\n"
+    "               Expiry dates count from the first start on the file: delete it to start afresh.\n"
+    "\n"
+    "--faults FILE  spoils the replies of chosen endpoints on purpose. FILE holds a JSON object\n"
+    "               such as {\"login\": \"reset\", \"hls\": \"stall\"} and is read again whenever it\n"
+    "               changes (a missing or empty file: no faults). Endpoints: login, sync, last_play,\n"
+    "               document_link, document_file, hls (playlists and segments), hls_segment (the\n"
+    "               segments only). Faults: refuse (connection closed, no reply),\n"
+    "               reset (closed in the middle of the body), stall (no reply until FILE changes or\n"
+    "               the client leaves), 500, 503, 302, 307 (to a path of this server), truncated\n"
+    "               (half the body), html (an HTML page with 200), not_object (a JSON list),\n"
+    "               huge (the reply padded to 50 MB, streamed), content_type\n"
+    "               (application/octet-stream), drip (one byte every 200 ms), deep (a JSON reply\n"
+    "               nested 30,000 levels deep), realtime (segments no sooner than real time allows,\n"
+    "               4 s ahead of the first one asked for; for hls or hls_segment).\n"
+    "               {\"drop_all\": N} drops every request of every endpoint for N seconds (up to\n"
+    "               600) from when the plan is read, as a network gone for a while. An untrusted\n"
+    "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";
 
 int fail(const QString &message)
 {
@@ -104,8 +104,8 @@ void reportMissingMedia(const QString &mediaDir)
             ++missing;
     if (missing)
         requestlog::line(QStringLiteral("[DemoServer] ⚠️ ") + QString::number(missing)
-            + QStringLiteral(" streams or documents are missing from ") + mediaDir
-            + QStringLiteral(" (run scripts/make-demo-media)"));
+                         + QStringLiteral(" streams or documents are missing from ") + mediaDir
+                         + QStringLiteral(" (run scripts/make-demo-media)"));
 }
 
 } // namespace
@@ -131,7 +131,7 @@ int main(int argc, char **argv)
         std::printf("%s\n", qPrintable(scrambled));
         return scrambled.isEmpty() ? 1 : 0;
     }
-    for (const char *required : { "--settings", "--cert", "--key", "--media" }) {
+    for (const char *required : {"--settings", "--cert", "--key", "--media"}) {
         if (!args.count(required)) {
             std::fputs(kUsage, stderr);
             return 2;
@@ -149,8 +149,8 @@ int main(int argc, char **argv)
     if (!settingsFile.open(QIODevice::ReadOnly))
         return fail(QStringLiteral("cannot read the settings file ") + settingsPath);
     QString error;
-    const auto settings
-        = BuildSettings::fromJson(settingsFile.readAll(), QFileInfo(settingsPath).absolutePath(), &error);
+    const auto settings =
+        BuildSettings::fromJson(settingsFile.readAll(), QFileInfo(settingsPath).absolutePath(), &error);
     if (!settings)
         return fail(QStringLiteral("unusable settings: ") + error);
     const QUrl apiOrigin(settings->baseUrl);
@@ -161,8 +161,8 @@ int main(int argc, char **argv)
     const int filePort = fileOrigin.port(443);
     if (apiPort == filePort)
         return fail(QStringLiteral("baseUrl and documentFileOrigin need two different ports"));
-    for (const QString &token : { settings->loginPathToken, settings->syncPathToken, settings->lastPlayPathToken,
-             settings->printDocumentPathToken, settings->tabletDocumentPathToken })
+    for (const QString &token : {settings->loginPathToken, settings->syncPathToken, settings->lastPlayPathToken,
+                                 settings->printDocumentPathToken, settings->tabletDocumentPathToken})
         if (!isPathToken(token))
             return fail(QStringLiteral("path tokens must be letters and digits"));
 
@@ -195,7 +195,8 @@ int main(int argc, char **argv)
     try {
         accounts.emplace(settings->baseUrl, AccountStore::SteadyClock::now, std::move(state));
     } catch (const std::exception &e) {
-        return fail(QStringLiteral("cannot use the state file ") + statePath + QStringLiteral(": ") + QString::fromUtf8(e.what()));
+        return fail(QStringLiteral("cannot use the state file ") + statePath + QStringLiteral(": ")
+                    + QString::fromUtf8(e.what()));
     }
     AccountStore &store = *accounts;
     requestlog::line(QStringLiteral("[DemoServer] 💾 State: ") + statePath);
@@ -204,7 +205,7 @@ int main(int argc, char **argv)
     httplib::SSLServer files(cert.c_str(), key.c_str());
     if (!api.is_valid() || !files.is_valid())
         return fail(QStringLiteral("the certificate or key is not usable"));
-    for (httplib::Server *server : { static_cast<httplib::Server *>(&api), static_cast<httplib::Server *>(&files) }) {
+    for (httplib::Server *server : {static_cast<httplib::Server *>(&api), static_cast<httplib::Server *>(&files)}) {
         server->set_payload_max_length(64 * 1024);
         server->set_exception_handler([](const httplib::Request &, httplib::Response &res, std::exception_ptr ep) {
             QString what = QStringLiteral("unknown failure");
@@ -219,14 +220,14 @@ int main(int argc, char **argv)
         });
     }
 
-    ApiRoutes routes(
-        { settings->baseUrl, settings->documentFileOrigin, settings->loginPathToken.toStdString(),
-            settings->syncPathToken.toStdString(), settings->lastPlayPathToken.toStdString(),
-            settings->printDocumentPathToken.toStdString(), settings->tabletDocumentPathToken.toStdString(), mediaDir },
-        store);
+    ApiRoutes routes({settings->baseUrl, settings->documentFileOrigin, settings->loginPathToken.toStdString(),
+                      settings->syncPathToken.toStdString(), settings->lastPlayPathToken.toStdString(),
+                      settings->printDocumentPathToken.toStdString(), settings->tabletDocumentPathToken.toStdString(),
+                      mediaDir},
+                     store);
     routes.install(api);
     installDocumentRoutes(files, mediaDir, settings->printDocumentPathToken.toStdString(),
-        settings->tabletDocumentPathToken.toStdString());
+                          settings->tabletDocumentPathToken.toStdString());
     requestlog::install(api, settings->baseUrl);
     requestlog::install(files, settings->documentFileOrigin);
 
@@ -240,12 +241,12 @@ int main(int argc, char **argv)
         if (faults.dropped(settings->baseUrl, req))
             return;
         const std::string &path = req.path;
-        const char *endpoint = startsWith(path, loginPrefix) ? "login"
-            : startsWith(path, syncPrefix)                   ? "sync"
-            : startsWith(path, lastPlayPrefix)               ? "last_play"
-            : startsWith(path, "/download-document/")        ? "document_link"
-            : startsWith(path, "/media/hls/")                ? "hls"
-                                                             : nullptr;
+        const char *endpoint = startsWith(path, loginPrefix)             ? "login"
+                               : startsWith(path, syncPrefix)            ? "sync"
+                               : startsWith(path, lastPlayPrefix)        ? "last_play"
+                               : startsWith(path, "/download-document/") ? "document_link"
+                               : startsWith(path, "/media/hls/")         ? "hls"
+                                                                         : nullptr;
         if (endpoint)
             faults.apply(endpoint, settings->baseUrl, req, res);
         // A stream's segments can also be spoilt on their own, its playlist left as it is.
@@ -265,7 +266,7 @@ int main(int argc, char **argv)
         return fail(QStringLiteral("cannot listen on 127.0.0.1:") + QString::number(filePort));
 
     // A listener that ends by itself (socket failure) stops the whole server.
-    std::atomic<int> listenersDone { 0 };
+    std::atomic<int> listenersDone{0};
     auto serve = [&listenersDone](httplib::Server &server) {
         server.listen_after_bind();
         ++listenersDone;
@@ -274,9 +275,9 @@ int main(int argc, char **argv)
     std::thread apiThread(serve, std::ref(api));
     std::thread fileThread(serve, std::ref(files));
     requestlog::line(QStringLiteral("[DemoServer] ✅ Listening: API ") + settings->baseUrl
-        + QStringLiteral(" (127.0.0.1:") + QString::number(apiPort) + QStringLiteral("), documents ")
-        + settings->documentFileOrigin + QStringLiteral(" (127.0.0.1:") + QString::number(filePort)
-        + QStringLiteral("), media ") + mediaDir);
+                     + QStringLiteral(" (127.0.0.1:") + QString::number(apiPort) + QStringLiteral("), documents ")
+                     + settings->documentFileOrigin + QStringLiteral(" (127.0.0.1:") + QString::number(filePort)
+                     + QStringLiteral("), media ") + mediaDir);
 
     int signal = 0;
     sigwait(&stopSignals, &signal);

@@ -176,7 +176,7 @@ QImage frameLogo()
     const QFont light = font(58, QFont::Light);
     const QFontMetricsF bm(big), lm(light);
     const double textX = 126;
-    const double secondX = textX + bm.horizontalAdvance(QStringLiteral("varnelo ")) ;
+    const double secondX = textX + bm.horizontalAdvance(QStringLiteral("varnelo "));
     const int width = int(secondX + lm.horizontalAdvance(QStringLiteral("online")) + 12);
     QImage img = transparent(width, 120);
     QPainter p(&img);

@@ -14,7 +14,7 @@ build=${1:-$root/build}
 rounds=${2:-7}
 
 cmake -S "$root" -B "$build" -G Ninja -DVARNELO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel 2 --target bench_user_data login-stall >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target bench_user_data login-stall >/dev/null
 bench=$build/bench/bench_user_data
 
 work=$(mktemp -d)

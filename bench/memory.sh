@@ -31,7 +31,7 @@ case "${VARNELO_MEMORY_STAGE:-}" in
   "")
     "$root/scripts/setup"
     cmake -S "$root" -B "$build" -G Ninja -DVARNELO_BUILD_BENCH=ON >/dev/null
-    cmake --build "$build" --parallel 2 --target varnelo-online bare-quick-window varnelo-demo-server
+    cmake --build "$build" --parallel "$(nproc)" --target varnelo-online bare-quick-window varnelo-demo-server
     "$root/scripts/make-demo-media" --no-video "$build/demo" >/dev/null
     if unshare -rn true 2>/dev/null; then
       export VARNELO_MEMORY_STAGE=namespace

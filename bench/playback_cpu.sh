@@ -21,7 +21,7 @@ if [ "${VARNELO_PLAYBACK_INSIDE:-}" != 1 ]; then
     $sudo apt-get install -y -qq --no-install-recommends mpv
   fi
   cmake -S "$root" -B "$build" -G Ninja >/dev/null
-  cmake --build "$build" --parallel 2 --target varnelo-online varnelo-demo-server
+  cmake --build "$build" --parallel "$(nproc)" --target varnelo-online varnelo-demo-server
   "$root/scripts/make-demo-media" --no-video "$build/demo" >/dev/null
 
   # The demo server's media with 720p streams in place of the small ones, under the same names

@@ -18,7 +18,7 @@ other=${3:-}
 
 if [ "${VARNELO_STARTUP_INSIDE:-}" != 1 ]; then
   cmake -S "$root" -B "$build" -DVARNELO_BUILD_BENCH=ON >/dev/null
-  cmake --build "$build" --parallel 2 --target varnelo-online bare-quick-window
+  cmake --build "$build" --parallel "$(nproc)" --target varnelo-online bare-quick-window
   export VARNELO_STARTUP_INSIDE=1
   exec dbus-run-session -- xvfb-run -a -s "-screen 0 1280x800x24" "$0" "$build" "$runs" "$other"
 fi

@@ -12,7 +12,7 @@ build=${1:-$root/build}
 runs=${2:-3}
 
 cmake -S "$root" -B "$build" -G Ninja -DVARNELO_BUILD_BENCH=ON >/dev/null
-cmake --build "$build" --parallel 2 --target typing-latency >/dev/null
+cmake --build "$build" --parallel "$(nproc)" --target typing-latency >/dev/null
 
 log=$(mktemp)
 trap 'rm -f "$log"' EXIT

@@ -10,7 +10,7 @@ FocusScope {
     objectName: "courseListScreen"
     required property CourseListScreenController controller
     readonly property CourseListState st: controller.state
-    readonly property string mainView: controller.mainView
+    readonly property int mainView: controller.mainView
     readonly property bool hasUser: st.hasUserData
 
     // Layout classes, from the window's size.
@@ -36,11 +36,11 @@ FocusScope {
         if (!hasUser)
             return
         userMenu.active = true
-        userMenu.item.open()
+        (userMenu.item as UserMenu).open()
     }
     function confirmLogout() {
         confirm.active = true
-        confirm.item.open()
+        (confirm.item as LogoutDialog).open()
     }
 
     Rectangle { anchors.fill: parent; color: Style.listBackground }
@@ -53,6 +53,8 @@ FocusScope {
         width: 220
         height: parent.height
         z: 2
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         sourceComponent: Component {
             Sidebar {
                 listState: screen.st
@@ -60,6 +62,7 @@ FocusScope {
                 onMenuTapped: screen.openUserMenu()
             }
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: topBar
@@ -69,6 +72,8 @@ FocusScope {
         z: 2
         sourceComponent: screen.w >= 600 ? desktopBar : mobileBar
     }
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     Component {
         id: desktopBar
         DesktopBar {
@@ -77,6 +82,9 @@ FocusScope {
             onMenuTapped: screen.openUserMenu()
         }
     }
+    // qmllint enable unqualified
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     Component {
         id: mobileBar
         MobileBar {
@@ -85,6 +93,7 @@ FocusScope {
             onMenuTapped: screen.openUserMenu()
         }
     }
+    // qmllint enable unqualified
 
     // ---- main area ----
     Item {
@@ -97,35 +106,46 @@ FocusScope {
 
         // Only the view shown exists.
         Loader {
-            active: screen.mainView === "loading"
+            active: screen.mainView === CourseListViews.MainView.Loading
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 360)
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             sourceComponent: Component {
                 LoadingView { message: screen.st.loadingMessage }
             }
+            // qmllint enable unqualified
         }
         Loader {
-            active: screen.mainView === "error"
+            active: screen.mainView === CourseListViews.MainView.Error
             anchors.centerIn: parent
             width: Math.min(parent.width - 48, 420)
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             sourceComponent: Component {
                 ErrorView {
                     message: screen.st.errorMessage
                     onRetry: screen.controller.retry()
                 }
             }
+            // qmllint enable unqualified
         }
         Loader {
-            active: screen.mainView === "empty"
+            active: screen.mainView === CourseListViews.MainView.Empty
             anchors.centerIn: parent
             width: Math.min(parent.width - 64, 420)
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             sourceComponent: Component {
                 EmptyView { studentId: screen.hasUser ? screen.st.studentId : "ไม่ระบุ" }
             }
+            // qmllint enable unqualified
         }
         Loader {
-            active: screen.mainView === "sections"
+            active: screen.mainView === CourseListViews.MainView.Sections
             anchors.fill: parent
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             sourceComponent: Component {
                 SectionsView {
                     controller: screen.controller
@@ -133,6 +153,7 @@ FocusScope {
                     windowHeight: screen.h
                 }
             }
+            // qmllint enable unqualified
         }
     }
 
@@ -140,6 +161,8 @@ FocusScope {
     Loader {
         id: userMenu
         active: false
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         sourceComponent: Component {
             UserMenu {
                 listState: screen.st
@@ -147,13 +170,17 @@ FocusScope {
                 onLogoutChosen: screen.confirmLogout()
             }
         }
+        // qmllint enable unqualified
     }
     Loader {
         id: confirm
         active: false
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         sourceComponent: Component {
             LogoutDialog { onConfirmed: screen.controller.logout() }
         }
+        // qmllint enable unqualified
     }
     Loader {
         active: screen.controller.logoutInProgress

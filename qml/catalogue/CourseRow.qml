@@ -17,7 +17,7 @@ Column {
     required property color color
     required property string icon
     required property string rowKey
-    required property KeyedListModel cards
+    required property CourseCardModel cards
     property real windowWidth: 1280
     property real windowHeight: 800
     // Whether the row is near the part of the page in view: only then (and while one of its
@@ -105,12 +105,15 @@ Column {
                 asynchronous = true
             }
             onLoaded: {
-                item.list.place()
+                // A Loader's item is a QObject to the 6.4 lint.
+                item.list.place() // qmllint disable
                 if (rowBox.replaced) {
                     rowBox.replaced = false
                     appear.restart()
                 }
             }
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             sourceComponent: Item {
                 readonly property alias list: list
 
@@ -187,6 +190,7 @@ Column {
                     onClicked: if (list.canScrollRight) list.scrollTo(list.offset + 312)
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

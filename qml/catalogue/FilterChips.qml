@@ -14,6 +14,8 @@ ListView {
     spacing: 8
     clip: true
     boundsBehavior: Flickable.StopAtBounds
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     delegate: ActionButton {
         id: chip
         required property int index
@@ -53,4 +55,5 @@ ListView {
             verticalAlignment: Text.AlignVCenter
         }
     }
+    // qmllint enable unqualified
 }

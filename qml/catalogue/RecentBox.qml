@@ -2,13 +2,14 @@
 // loading, that there is nothing yet, or that loading failed.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 import Varnelo.Shell
 
 Column {
     id: box
     objectName: "recentBox"
     // "loading", "empty" or "error".
-    required property string form
+    required property int form
     required property string header
 
     spacing: 12
@@ -16,31 +17,31 @@ Column {
     SectionHeader { title: box.header; icon: "history"; color: Style.accent }
     Rectangle {
         width: parent.width
-        height: box.form === "loading" ? 200 : 120
+        height: box.form === CourseListViews.RecentForm.Loading ? 200 : 120
         radius: 12
-        color: box.form === "error" ? Style.warningBackground : Style.boxBackground
+        color: box.form === CourseListViews.RecentForm.Error ? Style.warningBackground : Style.boxBackground
         Column {
             anchors.centerIn: parent
             spacing: 8
-            Spinner { visible: box.form === "loading"; running: visible; size: 32; anchors.horizontalCenter: parent.horizontalCenter }
+            Spinner { visible: box.form === CourseListViews.RecentForm.Loading; running: visible; size: 32; anchors.horizontalCenter: parent.horizontalCenter }
             Icon {
                 visible: box.form !== "loading"
-                name: box.form === "error" ? "warning" : "historyOff"
-                color: box.form === "error" ? Style.warning : Style.hintText
+                name: box.form === CourseListViews.RecentForm.Error ? "warning" : "historyOff"
+                color: box.form === CourseListViews.RecentForm.Error ? Style.warning : Style.hintText
                 size: 32
                 anchors.horizontalCenter: parent.horizontalCenter
             }
             PlainLabel {
                 objectName: "recentBoxText"
                 anchors.horizontalCenter: parent.horizontalCenter
-                text: box.form === "loading" ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
-                    : box.form === "error" ? "ไม่สามารถโหลดคอร์สล่าสุดได้"
+                text: box.form === CourseListViews.RecentForm.Loading ? "กำลังโหลดคอร์สที่ดูล่าสุด..."
+                    : box.form === CourseListViews.RecentForm.Error ? "ไม่สามารถโหลดคอร์สล่าสุดได้"
                     : "ยังไม่มีคอร์สที่ดูล่าสุด"
                 color: Style.secondaryText
                 font.pixelSize: 14
             }
             PlainLabel {
-                visible: box.form === "empty"
+                visible: box.form === CourseListViews.RecentForm.Empty
                 anchors.horizontalCenter: parent.horizontalCenter
                 text: "เริ่มดูคอร์สเพื่อแสดงรายการที่นี่"
                 color: Style.hintText

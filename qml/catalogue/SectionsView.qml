@@ -75,12 +75,14 @@ Item {
             // Recently viewed.
             RecentBox {
                 width: parent.width
-                visible: view.controller.recentForm !== "courses"
+                visible: view.controller.recentForm !== CourseListViews.RecentForm.Courses
                 form: view.controller.recentForm
                 header: view.controller.recentHeader
             }
             Repeater {
                 model: view.controller.recentSection
+                // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                // qmllint disable unqualified
                 delegate: CourseRow {
                     objectName: "recentSection"
                     near: Positioner.index >= 0 && view.near(y, height)
@@ -90,6 +92,7 @@ Item {
                     answeringInput: view.answeringInput
                     onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
                 }
+                // qmllint enable unqualified
             }
 
             // Active courses, grouped by kind.
@@ -108,6 +111,8 @@ Item {
                 Repeater {
                     // A redraw updates the rows in place, keeping their scroll and focus.
                     model: view.controller.activeSections
+                    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                    // qmllint disable unqualified
                     delegate: CourseRow {
                         x: 16
                         near: Positioner.index >= 0 && view.near(activeColumn.y + y, height)
@@ -117,12 +122,15 @@ Item {
                         answeringInput: view.answeringInput
                         onCardTapped: (key, fromButton) => view.controller.tapCard(key, fromButton)
                     }
+                    // qmllint enable unqualified
                 }
             }
 
             // Expired courses.
             Repeater {
                 model: view.controller.expiredSection
+                // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                // qmllint disable unqualified
                 delegate: CourseRow {
                     objectName: "expiredSection"
                     near: Positioner.index >= 0 && view.near(y, height)
@@ -131,6 +139,7 @@ Item {
                     windowHeight: view.windowHeight
                     answeringInput: view.answeringInput
                 }
+                // qmllint enable unqualified
             }
         }
     }

@@ -20,6 +20,8 @@ Row {
 
     Repeater {
         model: row.documents
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         ActionButton {
             id: button
             required property var modelData
@@ -53,5 +55,6 @@ Row {
                 Icon { name: "download"; size: 12; color: Style.accent; anchors.verticalCenter: parent.verticalCenter }
             }
         }
+        // qmllint enable unqualified
     }
 }

@@ -143,10 +143,13 @@ Rectangle {
             }
             Repeater {
                 model: card.chapters
+                // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                // qmllint disable unqualified
                 ChapterCard {
                     width: chapterColumn.width
                     onChosen: card.chapterChosen(index)
                 }
+                // qmllint enable unqualified
             }
         }
     }

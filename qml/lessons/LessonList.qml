@@ -13,7 +13,7 @@ FocusScope {
     // Landscape: the button that widens the list over the whole screen, or narrows it back.
     property bool panelButtonShown: false
 
-    readonly property string listState: controller.listState
+    readonly property int listState: controller.listState
 
     Rectangle { anchors.fill: parent; color: Style.listBackground; radius: 12 }
 
@@ -57,7 +57,7 @@ FocusScope {
 
         Column {
             objectName: "lessonsLoading"
-            visible: list.listState === "loading"
+            visible: list.listState === LessonScreenController.ListState.Loading
             anchors.centerIn: parent
             spacing: 16
             Spinner { running: parent.visible; anchors.horizontalCenter: parent.horizontalCenter; Accessible.role: Accessible.Indicator; Accessible.name: loadingText.text }
@@ -65,7 +65,7 @@ FocusScope {
         }
         Column {
             objectName: "lessonsError"
-            visible: list.listState === "error"
+            visible: list.listState === LessonScreenController.ListState.Error
             anchors.centerIn: parent
             width: parent.width - 48
             spacing: 12
@@ -82,7 +82,7 @@ FocusScope {
         }
         Column {
             objectName: "lessonsEmpty"
-            visible: list.listState === "empty"
+            visible: list.listState === LessonScreenController.ListState.Empty
             anchors.centerIn: parent
             spacing: 8
             Icon { name: "book"; size: 56; color: Style.hintText; anchors.horizontalCenter: parent.horizontalCenter }
@@ -93,7 +93,7 @@ FocusScope {
         RevealingFlickable {
             id: flick
             objectName: "lessonScroll"
-            visible: list.listState === "lessons"
+            visible: list.listState === LessonScreenController.ListState.Lessons
             anchors.fill: parent
             clip: true
             contentWidth: width
@@ -117,12 +117,15 @@ FocusScope {
 
                 Repeater {
                     model: list.controller.lessons
+                    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                    // qmllint disable unqualified
                     LessonCard {
                         width: lessonColumn.width
                         onToggled: list.controller.toggleLesson(index)
                         onChapterChosen: chapterRow => list.controller.chooseChapter(index, chapterRow)
                         onDocumentPressed: label => list.controller.downloadDocument(index, label)
                     }
+                    // qmllint enable unqualified
                 }
             }
         }

@@ -22,7 +22,8 @@ FocusScope {
     readonly property bool wide: width >= 800
 
     function settleArrangement() { controller.landscape = windowLandscape }
-    onWindowLandscapeChanged: Qt.callLater(settleArrangement)
+    // A method of Qt the 6.4 lint does not know.
+    onWindowLandscapeChanged: Qt.callLater(settleArrangement) // qmllint disable
     // The forced logout's fallback follows every change of what the screen draws from.
     onSplitChanged: controller.environmentChanged()
     onWideChanged: controller.environmentChanged()
@@ -105,6 +106,6 @@ FocusScope {
     }
 
     ResumeDialog {
-        controller: screen.controller
+        offer: screen.controller.resumeOffer
     }
 }

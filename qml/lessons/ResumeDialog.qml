@@ -9,21 +9,20 @@ import Varnelo.Shell
 Popup {
     id: dialog
     objectName: "resumeDialog"
-    required property LessonScreenController controller
-    readonly property var offer: controller.resumeOffer
+    required property ResumeOffer offer
 
     parent: Overlay.overlay
     anchors.centerIn: parent
     width: Math.min(440, parent ? parent.width - 32 : 440)
     modal: true
     focus: true
-    visible: controller.resumeOfferOpen
+    visible: offer.open
     closePolicy: Popup.CloseOnEscape
     padding: 24
     Overlay.modal: Rectangle { color: Style.scrim }
     background: Rectangle { radius: 16; color: Style.surface }
     // Esc: the offer is declined (a button has already answered when the offer is gone).
-    onClosed: if (controller.resumeOfferOpen) controller.declineResume()
+    onClosed: if (offer.open) offer.decline()
     onOpened: acceptButton.forceActiveFocus()
 
     contentItem: ColumnLayout {
@@ -53,12 +52,12 @@ Popup {
                 RowLayout {
                     spacing: 8
                     Icon { name: "bookmark"; size: 18; color: Style.info; Layout.alignment: Qt.AlignTop }
-                    PlainLabel { objectName: "resumeLessonTitle"; Layout.fillWidth: true; text: dialog.offer.lessonTitle || ""; font.bold: true; font.pixelSize: 15; color: Style.info; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+                    PlainLabel { objectName: "resumeLessonTitle"; Layout.fillWidth: true; text: dialog.offer.lessonTitle; font.bold: true; font.pixelSize: 15; color: Style.info; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                 }
                 RowLayout {
                     spacing: 8
                     Icon { name: "video"; size: 18; color: Style.accent; Layout.alignment: Qt.AlignTop }
-                    PlainLabel { objectName: "resumeChapterTitle"; Layout.fillWidth: true; text: dialog.offer.chapterTitle || ""; font.pixelSize: 14; color: Style.strongText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
+                    PlainLabel { objectName: "resumeChapterTitle"; Layout.fillWidth: true; text: dialog.offer.chapterTitle; font.pixelSize: 14; color: Style.strongText; wrapMode: Text.Wrap; maximumLineCount: 2; elide: Text.ElideRight }
                 }
                 Rectangle {
                     implicitWidth: watched.implicitWidth + 16
@@ -70,7 +69,7 @@ Popup {
                         anchors.centerIn: parent
                         spacing: 4
                         Icon { name: "clock"; size: 14; color: Style.onColor; anchors.verticalCenter: parent.verticalCenter }
-                        PlainLabel { objectName: "resumePosition"; text: "ดูไปแล้ว " + (dialog.offer.formattedPosition || ""); color: Style.onColor; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
+                        PlainLabel { objectName: "resumePosition"; text: "ดูไปแล้ว " + dialog.offer.formattedPosition; color: Style.onColor; font.pixelSize: 13; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                     }
                 }
             }
@@ -92,7 +91,7 @@ Popup {
                 flat: true
                 contentItem: PlainLabel { text: declineButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 8; color: declineButton.hovered || declineButton.activeFocus ? Style.quietFocused : "transparent" }
-                onClicked: dialog.controller.declineResume()
+                onClicked: dialog.offer.decline()
             }
             ActionButton {
                 id: acceptButton
@@ -101,7 +100,7 @@ Popup {
                 focus: true
                 contentItem: PlainLabel { text: acceptButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: FocusFrame { radius: 8; color: Style.accent; framed: acceptButton.activeFocus; frameColor: Style.brandDark }
-                onClicked: dialog.controller.acceptResume()
+                onClicked: dialog.offer.accept()
             }
         }
     }

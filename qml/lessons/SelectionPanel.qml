@@ -76,6 +76,8 @@ Column {
         Repeater {
             model: [{ name: "previousChapter", text: "ตอนก่อน", icon: "chevronLeft" },
                     { name: "nextChapter", text: "ตอนถัดไป", icon: "chevronRight" }]
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             ActionButton {
                 id: step
                 required property var modelData
@@ -99,6 +101,7 @@ Column {
                     PlainLabel { id: stepText; text: step.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; anchors.verticalCenter: parent.verticalCenter }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 }

@@ -6,12 +6,13 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import Varnelo
 import Varnelo.Shell
 
 Item {
     id: bar
     objectName: "bottomBar"
-    required property QtObject controls
+    required property PlayerControls controls
     property bool fullscreenVariant: false
     // The player's keys: on the progress slider too, its arrows seek by 10 s and change the volume.
     property PlayerKeys keys: null
@@ -74,8 +75,8 @@ Item {
             Icon {
                 objectName: "volumeSymbol"
                 visible: !bar.fullscreenVariant
-                name: bar.controls.volumeSymbol === "muted" ? "volumeMuted"
-                    : bar.controls.volumeSymbol === "low" ? "volumeLow" : "volumeHigh"
+                name: bar.controls.volumeLevel === PlayerControls.VolumeLevel.Muted ? "volumeMuted"
+                    : bar.controls.volumeLevel === PlayerControls.VolumeLevel.Low ? "volumeLow" : "volumeHigh"
                 size: 20
                 color: Style.onColor
             }

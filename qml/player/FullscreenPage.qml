@@ -24,7 +24,6 @@ Item {
     property int previousVisibility: Window.Windowed
 
     anchors.fill: parent
-    opacity: 0
     Accessible.role: Accessible.Pane
     Accessible.name: "วีดีโอเต็มจอ"
     Keys.onPressed: (event) => playerKeys.handle(event)
@@ -60,6 +59,8 @@ Item {
         objectName: "fullscreenWatermark"
         anchors.fill: parent
         active: !!page.fullscreen && page.fullscreen.showWatermark
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         sourceComponent: VideoWatermarkOverlay {
             clock: page.fullscreen.clock
             email: page.fullscreen.email
@@ -67,6 +68,7 @@ Item {
             baseOpacity: 0.5
             interval: 8000
         }
+        // qmllint enable unqualified
     }
 
     StreamStateCover {
@@ -97,11 +99,14 @@ Item {
         anchors.right: parent.right
         anchors.bottom: parent.bottom
         active: !!page.fullscreen
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
         sourceComponent: BottomBar {
             controls: page.fullscreen
             fullscreenVariant: true
             keys: playerKeys
         }
+        // qmllint enable unqualified
     }
 
     Connections {

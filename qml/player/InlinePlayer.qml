@@ -13,7 +13,7 @@ Item {
     objectName: "inlinePlayer"
     required property DesktopVideoPlayer player
     // The full-screen page while it is shown.
-    property Item page: null
+    property FullscreenPage page: null
 
     // A stop of its own in the Tab order, where the player's keys work.
     activeFocusOnTab: true
@@ -142,7 +142,8 @@ Item {
     // stays alive under it.
     function openPage() {
         const window = root.Window.window
-        const overlay = window ? (window.videoOverlay || window.contentItem) : null
+        const shell = window as Main
+        const overlay = shell ? shell.videoOverlay : (window ? window.contentItem : null)
         if (!overlay) {
             root.player.fullscreen.close()
             return

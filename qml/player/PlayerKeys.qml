@@ -2,11 +2,12 @@
 // Right seek 10 s, Up and Down change the volume, M mutes, F asks for full screen (or leaves
 // it) and, in full screen, Escape leaves. Other keys and chords pass on.
 import QtQuick
+import Varnelo
 
 QtObject {
     id: keys
     // The inline player or the full-screen page's logic: both offer these operations.
-    required property QtObject controls
+    required property PlayerControls controls
     property bool inFullscreen: false
     readonly property real seekStep: 10
     readonly property real volumeStep: 0.1

@@ -1,13 +1,14 @@
 // The speed choice: a speed symbol and the current speed, opening the list of the four speeds.
 import QtQuick
 import QtQuick.Controls
+import Varnelo
 import Varnelo.Shell
 
 ComboBox {
     id: menu
     objectName: "speedMenu"
     // The inline player or the full-screen page's logic.
-    required property QtObject controls
+    required property PlayerControls controls
     property color boxColor: Style.scrim
     property color boxBorderColor: "transparent"
 
@@ -36,6 +37,8 @@ ComboBox {
             anchors.verticalCenter: parent.verticalCenter
         }
     }
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     delegate: ItemDelegate {
         id: entry
         required property int index
@@ -52,6 +55,7 @@ ComboBox {
             verticalAlignment: Text.AlignVCenter
         }
     }
+    // qmllint enable unqualified
     indicator: Icon {
         x: menu.width - width - 6
         anchors.verticalCenter: parent.verticalCenter

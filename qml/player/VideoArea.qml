@@ -20,7 +20,7 @@ Rectangle {
 
     Column {
         objectName: "videoPreparing"
-        visible: area.view.state === "preparing"
+        visible: area.view.state === VideoPlayerView.State.Preparing
         anchors.centerIn: parent
         width: parent.width - 32
         spacing: 12
@@ -58,7 +58,7 @@ Rectangle {
     Column {
         id: errorView
         objectName: "videoError"
-        visible: area.view.state === "error"
+        visible: area.view.state === VideoPlayerView.State.Error
         anchors.centerIn: parent
         width: parent.width - 32
         spacing: 10
@@ -116,7 +116,7 @@ Rectangle {
     Item {
         id: playerBox
         objectName: "videoPlayerBox"
-        visible: area.view.state === "player"
+        visible: area.view.state === VideoPlayerView.State.Player
         anchors.fill: parent
         transform: Translate { id: slide }
         // The player comes in when it is shown, also after the spinner.
@@ -161,6 +161,8 @@ Rectangle {
         // in the surrounding colour, one pixel beyond the edge so no seam shows.
         Repeater {
             model: 4
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
             delegate: Shape {
                 id: corner
                 required property int index
@@ -181,6 +183,7 @@ Rectangle {
                     }
                 }
             }
+            // qmllint enable unqualified
         }
     }
 

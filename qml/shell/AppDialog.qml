@@ -53,6 +53,8 @@ Popup {
             Repeater {
                 id: buttons
                 model: dialog.navigator.dialogButtons
+                // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                // qmllint disable unqualified
                 ActionButton {
                     required property int index
                     required property string modelData
@@ -64,6 +66,7 @@ Popup {
                         dialog.navigator.dialogClosed(index)
                     }
                 }
+                // qmllint enable unqualified
             }
         }
     }

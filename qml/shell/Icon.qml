@@ -66,9 +66,10 @@ Item {
         scale: icon.size / 24
         transformOrigin: Item.TopLeft
         layer.enabled: true
-        // Drawn at the size it is shown, so a large icon is as sharp as a small one.
-        layer.textureSize: Qt.size(Math.ceil(icon.size * Screen.devicePixelRatio),
-                                   Math.ceil(icon.size * Screen.devicePixelRatio))
+        // Drawn at the size it is shown, so a large icon is as sharp as a small one. Qt.size
+        // makes a size of reals (whole numbers here), which the 6.4 lint takes for a type error.
+        readonly property int texturePixels: Math.ceil(icon.size * Screen.devicePixelRatio)
+        layer.textureSize: Qt.size(texturePixels, texturePixels) // qmllint disable
         layer.samples: 4
         layer.smooth: true
 

@@ -228,6 +228,8 @@ FocusScope {
             wrapMode: Text.Wrap
         }
     }
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     Component {
         id: bulletBlock
         Rectangle {
@@ -256,6 +258,9 @@ FocusScope {
             }
         }
     }
+    // qmllint enable unqualified
+    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+    // qmllint disable unqualified
     Component {
         id: contactBlock
         Rectangle {
@@ -292,4 +297,5 @@ FocusScope {
             }
         }
     }
+    // qmllint enable unqualified
 }

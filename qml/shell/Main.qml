@@ -9,7 +9,8 @@ ApplicationWindow {
     id: window
     required property QmlNavigator navigator
 
-    title: Qt.application.displayName
+    // The 6.4 lint's type information lacks displayName and takes callLater for a property.
+    title: Qt.application.displayName // qmllint disable
     width: 1280
     height: 800
     minimumWidth: 360
@@ -80,7 +81,8 @@ ApplicationWindow {
         // Width and height change one after the other: both are seen before letting go.
         function sizeChanged() {
             if (waiting)
-                Qt.callLater(release)
+                // A method of Qt the 6.4 lint does not know.
+                Qt.callLater(release) // qmllint disable
         }
         function release() {
             if (!waiting)

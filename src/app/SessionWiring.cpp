@@ -1,7 +1,8 @@
 #include "app/SessionWiring.h"
 
 #include "core/HttpClient.h"
-#include "lessons/LessonLoading.h"
+#include "lessons/LessonCache.h"
+#include "monitoring/ApiHelper.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatService.h"

@@ -4,6 +4,7 @@
 #include "app/GraphicsDriverPreloader.h"
 #include "app/ShellLoader.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/Version.h"
 #include "shell/PasswordAccessibility.h"
 
@@ -106,6 +107,8 @@ int main(int argc, char **argv)
 {
     QElapsedTimer sinceMain;
     sinceMain.start();
+    // Qt's and QML's warnings in our log, masked and in order, from the first one on.
+    Log::captureQtMessages();
     keepIdleMemoryLow();
 
     // The video engine draws through OpenGL: the scene graph must use it from the first window.
@@ -135,7 +138,7 @@ int main(int argc, char **argv)
     // state change is missed.
     context.lifecycle.follow(&app);
     context.appLifecycleService.initialize();
-    Log::line(QStringLiteral("[AppLifecycle] 🚀 Lifecycle service started"));
+    logs::appLifecycle(QStringLiteral("🚀 Lifecycle service started"));
 
     Ui ui;
     startUp(context, ui, sinceMain);

@@ -1,7 +1,7 @@
 #include "catalogue/CourseCardFormat.h"
 
 #include "core/ClientError.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "resume/LastPlayCache.h"
 #include "resume/LastPlayDisplay.h"
 
@@ -122,7 +122,7 @@ CourseCardInfo courseCardInfo(const CourseModel &course, bool sectionExpired, co
             info.lastViewTime = json::text(display["lastViewTime"]);
         } catch (const std::exception &e) {
             // A record the helpers cannot read gives no last-play line, not a broken card.
-            Log::line(QStringLiteral("[CourseCard] ❌ Error loading last play data: ") + failureText(e));
+            logs::courseCard(QStringLiteral("❌ Error loading last play data: ") + failureText(e));
             info.hasProgress = false;
             info.lastViewTime.clear();
         }
@@ -144,42 +144,18 @@ std::optional<Json> loadLastPlayData(LastPlayCache &cache, const CourseModel &co
     try {
         record = cache.getCachedLastPlay(course.id);
         if (!record) {
-            Log::line(QStringLiteral("[CourseCard] 📭 No last play data found for: ") + course.name);
+            logs::courseCard(QStringLiteral("📭 No last play data found for: ") + course.name);
             return std::nullopt;
         }
-        Log::line(QStringLiteral("[CourseCard] 📦 Loaded last play data from cache for: ") + course.name);
+        logs::courseCard(QStringLiteral("📦 Loaded last play data from cache for: ") + course.name);
         const Json display = LastPlayUIHelpers::getCourseDisplayInfo(&*record, json::str(course.id), now);
-        Log::line(QStringLiteral("[CourseCard] 🎯 Last play info: ") + json::dump(display));
+        logs::courseCard(QStringLiteral("🎯 Last play info: ") + json::dump(display));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[CourseCard] ❌ Error loading last play data: ") + failureText(e));
+        logs::courseCard(QStringLiteral("❌ Error loading last play data: ") + failureText(e));
     }
     return record;
 }
 
 } // namespace CourseCardFormat
-
-QVariantMap CourseCardInfo::toVariantMap() const
-{
-    return {
-        {QStringLiteral("id"), id},
-        {QStringLiteral("name"), name},
-        {QStringLiteral("expired"), expired},
-        {QStringLiteral("badge"), category.badge},
-        {QStringLiteral("categoryColor"), category.color},
-        {QStringLiteral("unlimitedTime"), unlimitedTime},
-        {QStringLiteral("hasProgress"), hasProgress},
-        {QStringLiteral("lastViewTime"), lastViewTime},
-        {QStringLiteral("showLastPlayLine"), showLastPlayLine},
-        {QStringLiteral("lessonTime"), lessonTime},
-        {QStringLiteral("studyTime"), studyTime},
-        {QStringLiteral("timeLeft"), timeLeft},
-        {QStringLiteral("daysLeft"), daysLeft},
-        {QStringLiteral("expiryDate"), expiryDate},
-        {QStringLiteral("buttonText"), button.text},
-        {QStringLiteral("buttonIcon"), button.icon},
-        {QStringLiteral("buttonColor"), button.color},
-        {QStringLiteral("buttonEnabled"), button.enabled},
-    };
-}
 
 } // namespace varnelo

@@ -9,7 +9,6 @@
 #include <QColor>
 #include <QDateTime>
 #include <QString>
-#include <QVariantMap>
 #include <optional>
 
 namespace varnelo {
@@ -22,6 +21,7 @@ struct CardButton
     QString icon; // "play" or "forward-arrow"
     QColor color;
     bool enabled = false;
+    bool operator==(const CardButton &) const = default;
 };
 
 // Everything a card shows, for one course at one moment.
@@ -42,7 +42,7 @@ struct CourseCardInfo
     QString expiryDate; // "วันหมดอายุ"
     CardButton button;
 
-    QVariantMap toVariantMap() const;
+    bool operator==(const CourseCardInfo &) const = default;
 };
 
 namespace CourseCardFormat {

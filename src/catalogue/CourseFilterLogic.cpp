@@ -1,6 +1,6 @@
 #include "catalogue/CourseFilterLogic.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <vector>
 
@@ -195,30 +195,30 @@ QList<CourseModel> CourseFilterLogic::filterCourses(const QList<CourseModel> &co
     const FilterRule *rule = everyCategory ? nullptr : ruleFor(filter);
     const QString lowerFilter = filter.toLower();
 
-    Log::line(QStringLiteral("[DEBUG] 🔍 Starting filter: %1 | isExpired: %2 | searchQuery: %3")
-                  .arg(quoted(filter), isExpired ? QStringLiteral("true") : QStringLiteral("false"),
-                       searching ? quoted(*searchQuery) : QStringLiteral("null")));
+    logs::debug(QStringLiteral("🔍 Starting filter: %1 | isExpired: %2 | searchQuery: %3")
+                    .arg(quoted(filter), isExpired ? QStringLiteral("true") : QStringLiteral("false"),
+                         searching ? quoted(*searchQuery) : QStringLiteral("null")));
 
     QList<CourseModel> kept;
     for (const CourseModel &course : courses) {
         const QString name = lowerName(course.name);
         if (searching && !name.contains(query) && !course.description.toLower().contains(query)) {
-            Log::line(QStringLiteral("[DEBUG] ❌ %1 - search %2 is in neither name nor description")
-                          .arg(quoted(course.name), quoted(*searchQuery)));
+            logs::debug(QStringLiteral("❌ %1 - search %2 is in neither name nor description")
+                            .arg(quoted(course.name), quoted(*searchQuery)));
             continue;
         }
         if (!everyCategory && !(rule ? containsAny(name, rule->keywords) : name.contains(lowerFilter))) {
-            Log::line(QStringLiteral("[DEBUG] ❌ %1 - not in category %2").arg(quoted(course.name), quoted(filter)));
+            logs::debug(QStringLiteral("❌ %1 - not in category %2").arg(quoted(course.name), quoted(filter)));
             continue;
         }
-        Log::line(QStringLiteral("[DEBUG] ✅ %1 - passed").arg(quoted(course.name)));
+        logs::debug(QStringLiteral("✅ %1 - passed").arg(quoted(course.name)));
         kept.append(course);
     }
 
-    Log::line(QStringLiteral("[DEBUG] 📋 Filtered courses: %1").arg(kept.size()));
+    logs::debug(QStringLiteral("📋 Filtered courses: %1").arg(kept.size()));
     for (qsizetype i = 0; i < kept.size(); ++i)
-        Log::line(QStringLiteral("[DEBUG]   %1. %2").arg(i + 1).arg(kept.at(i).name));
-    Log::line(QStringLiteral("[DEBUG] ════════════════════════════════════════"));
+        logs::debug(QStringLiteral("  %1. %2").arg(i + 1).arg(kept.at(i).name));
+    logs::debug(QStringLiteral("════════════════════════════════════════"));
     return kept;
 }
 

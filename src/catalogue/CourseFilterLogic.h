@@ -18,6 +18,7 @@ struct CardCategory
 {
     QString badge;
     QColor color;
+    bool operator==(const CardCategory &) const = default;
 };
 
 // The group of the active courses a course is shown in.

@@ -4,7 +4,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/DateTime.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "models/CourseModel.h"
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatResponseHandler.h"
@@ -77,7 +77,7 @@ void CourseListLogic::requestRedraw()
 QCoro::Task<> CourseListLogic::loadCourseData()
 {
     QPointer<CourseListLogic> self(this);
-    Log::line(QStringLiteral("[DEBUG] _loadCourseData started"));
+    logs::debug(QStringLiteral("_loadCourseData started"));
     m_state.setUserData(m_appManager.userData());
 
     if (!m_state.userData()) {
@@ -100,10 +100,10 @@ QCoro::Task<> CourseListLogic::loadCourseData()
             waited += slice;
             m_state.setLoading(true, QStringLiteral("กำลังโหลดข้อมูลผู้ใช้... (%1s)").arg(seconds(waited)));
             requestRedraw();
-            Log::line(QStringLiteral("[DEBUG] Still waiting for user data... (%1s)").arg(seconds(waited)));
+            logs::debug(QStringLiteral("Still waiting for user data... (%1s)").arg(seconds(waited)));
         }
         if (!m_state.userData()) {
-            Log::line(QStringLiteral("[DEBUG] ❌ Timeout waiting for user data"));
+            logs::debug(QStringLiteral("❌ Timeout waiting for user data"));
             m_state.setError(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่"));
             requestRedraw();
             co_return;
@@ -111,10 +111,10 @@ QCoro::Task<> CourseListLogic::loadCourseData()
         // Rounded up to the tenth of a second; a record that came within the same moment
         // reads as the first tenth.
         const qint64 tenths = std::max<qint64>(1, (start.msecsTo(m_clock.now()) + 99) / 100);
-        Log::line(QStringLiteral("[DEBUG] ✅ User data loaded after %1s").arg(seconds(tenths * 100)));
+        logs::debug(QStringLiteral("✅ User data loaded after %1s").arg(seconds(tenths * 100)));
     }
 
-    Log::line(QStringLiteral("[DEBUG] User data found, student ID: ") + m_state.userData()->studentId);
+    logs::debug(QStringLiteral("User data found, student ID: ") + m_state.userData()->studentId);
     // Error first, then loading: the loading view must show, not the empty view.
     m_state.setError(std::nullopt);
     m_state.setLoading(true, QStringLiteral("กำลังโหลดรายการคอร์ส..."));
@@ -122,18 +122,18 @@ QCoro::Task<> CourseListLogic::loadCourseData()
 
     try {
         const std::vector<CourseEntry> courses = m_state.userData()->courses();
-        Log::line(QStringLiteral("[DEBUG] Courses in UserData: %1").arg(courses.size()));
+        logs::debug(QStringLiteral("Courses in UserData: %1").arg(courses.size()));
         if (!courses.empty()) {
             m_state.setLoading(true, QStringLiteral("กำลังประมวลผล %1 คอร์ส...").arg(courses.size()));
             requestRedraw();
             processCourseList(courses);
         } else {
-            Log::line(QStringLiteral("[DEBUG] No courses in UserData - cannot proceed without course data"));
+            logs::debug(QStringLiteral("No courses in UserData - cannot proceed without course data"));
             m_state.setError(QStringLiteral("ไม่พบคอร์สในระบบ กรุณาติดต่อผู้ดูแลระบบ"));
             requestRedraw();
         }
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error in _loadCourseData: ") + failureText(e));
+        logs::debug(QStringLiteral("Error in _loadCourseData: ") + failureText(e));
         m_state.setError(QStringLiteral("เกิดข้อผิดพลาดในการโหลดข้อมูล: ") + failureText(e));
         requestRedraw();
     }
@@ -151,7 +151,7 @@ void CourseListLogic::processCourseList(const std::vector<CourseEntry> &courses)
     std::vector<Recent> recent;
 
     const Json recentRecords = m_lastPlayCache ? m_lastPlayCache->getRecentCoursesFromCache() : Json::array();
-    Log::line(QStringLiteral("[DEBUG] Got %1 recent courses from LastPlayCache").arg(recentRecords.size()));
+    logs::debug(QStringLiteral("Got %1 recent courses from LastPlayCache").arg(recentRecords.size()));
 
     for (const CourseEntry &entry : courses) {
         const Json id = entry.id.toStdString();
@@ -162,7 +162,7 @@ void CourseListLogic::processCourseList(const std::vector<CourseEntry> &courses)
             const std::optional<QString> date = json::optText(record, "last_play_date");
             recent.push_back({&entry, date ? datetime::parse(*date) : std::nullopt});
             const Json *days = json::find(record, "days_since_last_play");
-            Log::line(QStringLiteral("[DEBUG] Added recent course: %1 (%2 days ago)").arg(logText(&id), logText(days)));
+            logs::debug(QStringLiteral("Added recent course: %1 (%2 days ago)").arg(logText(&id), logText(days)));
             break;
         }
         (isExpiredEntry(entry) ? expired : active).push_back(&entry);
@@ -196,10 +196,10 @@ void CourseListLogic::processCourseList(const std::vector<CourseEntry> &courses)
     m_state.updateCourses(std::move(activeModels), std::move(expiredModels), std::move(recentModels));
     m_state.setLoading(false, QStringLiteral("โหลดเสร็จสิ้น"));
     requestRedraw();
-    Log::line(QStringLiteral("[DEBUG] ✅ Processed %1 active, %2 expired, %3 recent courses")
-                  .arg(activeCount)
-                  .arg(expiredCount)
-                  .arg(recentCount));
+    logs::debug(QStringLiteral("✅ Processed %1 active, %2 expired, %3 recent courses")
+                    .arg(activeCount)
+                    .arg(expiredCount)
+                    .arg(recentCount));
 }
 
 void CourseListLogic::refreshRecentCourses()
@@ -212,7 +212,7 @@ void CourseListLogic::refreshRecentCourses()
         if (!courses.empty())
             processCourseList(courses);
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error refreshing recent courses: ") + failureText(e));
+        logs::debug(QStringLiteral("Error refreshing recent courses: ") + failureText(e));
     }
 }
 
@@ -225,7 +225,7 @@ QCoro::Task<> CourseListLogic::initializeLastPlayCache()
         co_await m_lastPlayCache->initializeAndStartBackgroundRefresh();
         if (!self)
             co_return;
-        Log::line(QStringLiteral("[DEBUG] LastPlayCache initialized and background refresh started"));
+        logs::debug(QStringLiteral("LastPlayCache initialized and background refresh started"));
         // A screen left while the cache was starting must not stay subscribed.
         if (m_disposed || !m_lastPlayCache)
             co_return;
@@ -235,13 +235,13 @@ QCoro::Task<> CourseListLogic::initializeLastPlayCache()
                 self->onLastPlayCacheUpdated();
         });
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error initializing LastPlayCache: ") + failureText(e));
+        logs::debug(QStringLiteral("Error initializing LastPlayCache: ") + failureText(e));
     }
 }
 
 void CourseListLogic::onLastPlayCacheUpdated()
 {
-    Log::line(QStringLiteral("[DEBUG] LastPlayCache updated, refreshing UI..."));
+    logs::debug(QStringLiteral("LastPlayCache updated, refreshing UI..."));
     refreshRecentCourses();
 }
 
@@ -266,7 +266,7 @@ void CourseListLogic::navigateToCourse(const Json &course)
 QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
 {
     if (m_isNavigating) {
-        Log::line(QStringLiteral("[COURSE_LIST] 🚫 Navigation already in progress, ignoring duplicate tap"));
+        logs::courseList(QStringLiteral("🚫 Navigation already in progress, ignoring duplicate tap"));
         co_return;
     }
     const Json *id = json::find(course, "id");
@@ -274,17 +274,17 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
     const QString idText = json::textOf(course, "id");
     const QString nameText = json::textOf(course, "name");
     if (idText.isEmpty()) {
-        Log::line(QStringLiteral("[COURSE_LIST] ❌ Invalid course ID: ") + logText(id));
+        logs::courseList(QStringLiteral("❌ Invalid course ID: ") + logText(id));
         co_return;
     }
     if (nameText.isEmpty()) {
-        Log::line(QStringLiteral("[COURSE_LIST] ❌ Invalid course name: ") + logText(name));
+        logs::courseList(QStringLiteral("❌ Invalid course name: ") + logText(name));
         co_return;
     }
 
     QPointer<CourseListLogic> self(this);
     m_isNavigating = true;
-    Log::line(QStringLiteral("[COURSE_LIST] 🚀 Navigating to course: %1 (%2)").arg(idText, nameText));
+    logs::courseList(QStringLiteral("🚀 Navigating to course: %1 (%2)").arg(idText, nameText));
     if (m_monitoring.heartbeat)
         m_monitoring.heartbeat->updateActivity(QStringLiteral("viewing_course"));
     try {
@@ -299,12 +299,12 @@ QCoro::Task<> CourseListLogic::navigateToCourseAsync(Json course)
         m_isNavigating = false;
         if (m_monitoring.heartbeat)
             m_monitoring.heartbeat->updateActivity(QStringLiteral("course_list"));
-        Log::line(QStringLiteral("[COURSE_LIST] 🔙 Returned from course: ") + idText);
+        logs::courseList(QStringLiteral("🔙 Returned from course: ") + idText);
     } catch (const std::exception &e) {
         if (!self)
             co_return;
         m_isNavigating = false;
-        Log::line(QStringLiteral("[COURSE_LIST] ❌ Navigation error: ") + failureText(e));
+        logs::courseList(QStringLiteral("❌ Navigation error: ") + failureText(e));
         Q_EMIT courseOpenFailed(failureText(e));
     }
 }
@@ -320,7 +320,7 @@ void CourseListLogic::startServerSessionManagement()
             if (m_monitoring.responseHandler)
                 m_monitoring.responseHandler->initialize(
                     [forceLogout](const QString &message) {
-                        Log::line(QStringLiteral("[COURSE_LIST] 🚨 Force logout triggered: ") + message);
+                        logs::courseList(QStringLiteral("🚨 Force logout triggered: ") + message);
                         if (forceLogout)
                             forceLogout->forceLogoutImmediate(message);
                     },
@@ -329,24 +329,24 @@ void CourseListLogic::startServerSessionManagement()
                             navigation->showToast(type, message);
                     });
             s_responseHandlerInitialized = true;
-            Log::line(QStringLiteral("[COURSE_LIST] HeartbeatResponseHandler initialized for the first time."));
+            logs::courseList(QStringLiteral("HeartbeatResponseHandler initialized for the first time."));
         }
         if (m_monitoring.heartbeat) {
             m_monitoring.heartbeat->updateActivity(QStringLiteral("browsing_courses"));
             m_monitoring.heartbeat->setWatchingVideo(false);
         }
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[COURSE_LIST] Error starting session management: ") + failureText(e));
+        logs::courseList(QStringLiteral("Error starting session management: ") + failureText(e));
     }
-    Log::line(QStringLiteral("[COURSE_LIST] ✅ Server session management started"));
+    logs::courseList(QStringLiteral("✅ Server session management started"));
 }
 
 void CourseListLogic::validateDeviceSecurity()
 {
-    Log::line(QStringLiteral("[COURSE_LIST] ✅ Device validation completed"));
-    Log::line(QStringLiteral("[COURSE_LIST] 🔒 One device per user: the server enforces it through the login token"));
-    Log::line(QStringLiteral("[COURSE_LIST] 💓 Heartbeat every 15s while a video plays"));
-    Log::line(QStringLiteral("[COURSE_LIST] 💓 Heartbeat every 180s otherwise"));
+    logs::courseList(QStringLiteral("✅ Device validation completed"));
+    logs::courseList(QStringLiteral("🔒 One device per user: the server enforces it through the login token"));
+    logs::courseList(QStringLiteral("💓 Heartbeat every 15s while a video plays"));
+    logs::courseList(QStringLiteral("💓 Heartbeat every 180s otherwise"));
 }
 
 void CourseListLogic::dispose()

@@ -6,7 +6,7 @@
 #include "catalogue/TapGuard.h"
 #include "core/ClientError.h"
 #include "core/Clock.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "navigation/NavigationContextHolder.h"
 #include "resume/LastPlayCache.h"
 #include "session/AppManager.h"
@@ -17,8 +17,6 @@
 namespace varnelo {
 
 namespace {
-
-const char *const kTag = "CourseListScreen";
 
 QString msSince(const QDateTime &start, const Clock &clock) { return QString::number(start.msecsTo(clock.now())); }
 
@@ -34,7 +32,7 @@ CourseListScreenController::CourseListScreenController(ScreenContext screen, Cou
     m_logic =
         new CourseListLogic(m_state, {}, CourseListDependencies{deps.appManager, deps.lastPlayCache, deps.clock}, this);
     m_screenGuard = new TapGuard(deps.clock, kScreenTapGuardMs, this);
-    m_chips = new KeyedListModel("label", {"label", "selected", "fillColor", "borderColor", "textColor", "bold"}, this);
+    m_chips = new FilterChipModel(this);
     m_recentSection = new CourseSectionModel(this);
     m_activeSections = new CourseSectionModel(this);
     m_expiredSection = new CourseSectionModel(this);
@@ -51,20 +49,7 @@ CourseListScreenController::~CourseListScreenController()
     m_logic->dispose();
 }
 
-QString CourseListScreenController::mainView() const
-{
-    switch (CourseSectionsBuilder::mainView(m_state)) {
-    case MainView::Loading:
-        return QStringLiteral("loading");
-    case MainView::Error:
-        return QStringLiteral("error");
-    case MainView::Sections:
-        return QStringLiteral("sections");
-    case MainView::Empty:
-        return QStringLiteral("empty");
-    }
-    return QStringLiteral("loading");
-}
+MainView CourseListScreenController::mainView() const { return CourseSectionsBuilder::mainView(m_state); }
 
 bool CourseListScreenController::courseTapPending() const { return m_screenGuard->pending(); }
 
@@ -79,7 +64,7 @@ void CourseListScreenController::redraw()
 QCoro::Task<> CourseListScreenController::startUp()
 {
     QPointer<CourseListScreenController> self(this);
-    Log::tagged(kTag, QStringLiteral("🚀 Starting Bootstrap initialization..."));
+    logs::courseListScreen(QStringLiteral("🚀 Starting Bootstrap initialization..."));
     environmentChanged();
 
     // The three tasks start together; a failure of one does not stop the others.
@@ -107,16 +92,16 @@ QCoro::Task<> CourseListScreenController::startUp()
     const std::optional<QString> sessionError = co_await std::move(session);
     if (!self)
         co_return;
-    Log::tagged(kTag, QStringLiteral("✅ Critical bootstrap completed"));
+    logs::courseListScreen(QStringLiteral("✅ Critical bootstrap completed"));
     if (const std::optional<QString> failure = criticalError ? criticalError : sessionError) {
-        Log::tagged(kTag, QStringLiteral("❌ Bootstrap error: ") + *failure);
+        logs::courseListScreen(QStringLiteral("❌ Bootstrap error: ") + *failure);
         handleBootstrapError(*failure);
     }
 
     co_await std::move(background);
     if (!self)
         co_return;
-    Log::tagged(kTag, QStringLiteral("✅ Background bootstrap completed"));
+    logs::courseListScreen(QStringLiteral("✅ Background bootstrap completed"));
     redraw();
 }
 
@@ -129,11 +114,11 @@ QCoro::Task<> CourseListScreenController::bootstrapCriticalData()
         auto cache = initializeLastPlayCacheImmediately();
         co_await std::move(load);
         co_await std::move(cache);
-        Log::tagged(kTag,
-                    QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock) + QStringLiteral("ms"));
+        logs::courseListScreen(QStringLiteral("⚡ Critical data bootstrapped in ") + msSince(start, clock)
+                               + QStringLiteral("ms"));
     } catch (const std::exception &e) {
-        Log::tagged(kTag, QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
-                              + QStringLiteral("ms: ") + failureText(e));
+        logs::courseListScreen(QStringLiteral("❌ Critical bootstrap failed in ") + msSince(start, clock)
+                               + QStringLiteral("ms: ") + failureText(e));
         throw;
     }
 }
@@ -143,7 +128,7 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
     QPointer<CourseListScreenController> self(this);
     Clock &clock = m_deps.clock;
     const QDateTime start = clock.now();
-    Log::tagged(kTag, QStringLiteral("🚀 Starting immediate Last Play Cache initialization..."));
+    logs::courseListScreen(QStringLiteral("🚀 Starting immediate Last Play Cache initialization..."));
     m_state.setLastPlayLoading();
     redraw();
     try {
@@ -156,24 +141,24 @@ QCoro::Task<> CourseListScreenController::initializeLastPlayCacheImmediately()
         co_await m_logic->initializeLastPlayCache();
         if (!self)
             co_return;
-        Log::tagged(kTag,
-                    QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock) + QStringLiteral("ms"));
+        logs::courseListScreen(QStringLiteral("✅ Last Play Cache loaded in ") + msSince(start, clock)
+                               + QStringLiteral("ms"));
         const auto count = m_state.recentCourses().size();
         m_state.setLastPlayDataAvailable(count > 0);
         if (count > 0)
-            Log::tagged(kTag, QStringLiteral("📚 Found %1 recent courses").arg(count));
+            logs::courseListScreen(QStringLiteral("📚 Found %1 recent courses").arg(count));
         else
-            Log::tagged(kTag, QStringLiteral("📭 No recent courses found"));
+            logs::courseListScreen(QStringLiteral("📭 No recent courses found"));
         if (!m_disposed) {
             redraw();
-            Log::tagged(kTag, QStringLiteral("🔄 UI refreshed after cache load"));
+            logs::courseListScreen(QStringLiteral("🔄 UI refreshed after cache load"));
         }
         refreshLastPlayInBackground();
     } catch (const std::exception &e) {
         if (!self)
             co_return;
-        Log::tagged(kTag, QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
-                              + QStringLiteral("ms: ") + failureText(e));
+        logs::courseListScreen(QStringLiteral("❌ Error loading Last Play Cache in ") + msSince(start, clock)
+                               + QStringLiteral("ms: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถโหลดคอร์สล่าสุดได้: ") + failureText(e));
         redraw();
     }
@@ -199,15 +184,15 @@ QCoro::Task<> CourseListScreenController::bootstrapBackgroundData()
         co_await clock.sleep(kBackgroundStepMs);
         if (!self)
             co_return;
-        Log::tagged(kTag, QStringLiteral("📋 User preferences preloaded"));
+        logs::courseListScreen(QStringLiteral("📋 User preferences preloaded"));
         co_await clock.sleep(kBackgroundStepMs);
         if (!self)
             co_return;
-        Log::tagged(kTag, QStringLiteral("🖼️ Image cache warmed up"));
+        logs::courseListScreen(QStringLiteral("🖼️ Image cache warmed up"));
         refreshLastPlayInBackground();
-        Log::tagged(kTag, QStringLiteral("🔥 Background data bootstrap completed"));
+        logs::courseListScreen(QStringLiteral("🔥 Background data bootstrap completed"));
     } catch (const std::exception &e) {
-        Log::tagged(kTag, QStringLiteral("⚠️ Background bootstrap warning: ") + failureText(e));
+        logs::courseListScreen(QStringLiteral("⚠️ Background bootstrap warning: ") + failureText(e));
     }
 }
 
@@ -217,17 +202,17 @@ QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
     co_await m_deps.clock.sleep(kRecentRefreshDelayMs);
     if (!self || m_disposed)
         co_return;
-    Log::tagged(kTag, QStringLiteral("🔄 Starting background Last Play refresh..."));
+    logs::courseListScreen(QStringLiteral("🔄 Starting background Last Play refresh..."));
     try {
         m_logic->refreshRecentCourses();
         const auto count = m_state.recentCourses().size();
         m_state.setLastPlayDataAvailable(count > 0);
         redraw();
-        Log::tagged(kTag, QStringLiteral("✅ Background Last Play refresh completed - ")
-                              + (count > 0 ? QStringLiteral("Found %1 courses").arg(count)
-                                           : QStringLiteral("No recent courses")));
+        logs::courseListScreen(
+            QStringLiteral("✅ Background Last Play refresh completed - ")
+            + (count > 0 ? QStringLiteral("Found %1 courses").arg(count) : QStringLiteral("No recent courses")));
     } catch (const std::exception &e) {
-        Log::tagged(kTag, QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
+        logs::courseListScreen(QStringLiteral("⚠️ Background Last Play refresh failed: ") + failureText(e));
         m_state.setLastPlayError(QStringLiteral("ไม่สามารถอัพเดตข้อมูลล่าสุดได้"));
         redraw();
     }
@@ -235,7 +220,7 @@ QCoro::Task<> CourseListScreenController::refreshLastPlayInBackground()
 
 void CourseListScreenController::handleBootstrapError(const QString &error)
 {
-    Log::tagged(kTag, QStringLiteral("🔥 Handling bootstrap error gracefully: ") + error);
+    logs::courseListScreen(QStringLiteral("🔥 Handling bootstrap error gracefully: ") + error);
     m_state.setError(QStringLiteral("เกิดข้อผิดพลาดในการเริ่มต้น: ") + error);
     redraw();
 }
@@ -311,12 +296,11 @@ void CourseListScreenController::tapCard(const QString &cardKey, bool fromButton
     if (!course || !cardGuard(cardKey)->tryAccept())
         return;
     const CourseModel picked = *course;
-    Log::line((fromButton ? QStringLiteral("[CourseCard] 🚀 Course button tapped: ")
-                          : QStringLiteral("[CourseCard] 🚀 Course tapped: "))
-              + picked.name + QStringLiteral(" (") + picked.id + QLatin1Char(')'));
+    logs::courseCard((fromButton ? QStringLiteral("🚀 Course button tapped: ") : QStringLiteral("🚀 Course tapped: "))
+                     + picked.name + QStringLiteral(" (") + picked.id + QLatin1Char(')'));
     const Json map = picked.toMap(m_deps.clock);
-    Log::line(QStringLiteral("[CourseListContent] 📤 Sending course data: ") + picked.id + QStringLiteral(" (")
-              + picked.name + QLatin1Char(')'));
+    logs::courseListContent(QStringLiteral("📤 Sending course data: ") + picked.id + QStringLiteral(" (") + picked.name
+                            + QLatin1Char(')'));
     openCourse(map);
 }
 
@@ -324,12 +308,12 @@ void CourseListScreenController::openCourse(const Json &course)
 {
     const QString name = json::textOf(course, "name");
     if (m_screenGuard->pending()) {
-        Log::tagged(kTag, QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
+        logs::courseListScreen(QStringLiteral("🚫 Navigation in progress, ignoring course tap: ") + name);
         return;
     }
     m_screenGuard->tryAccept();
-    Log::tagged(kTag, QStringLiteral("🎯 Course selected: ") + json::textOf(course, "id") + QStringLiteral(" (") + name
-                          + QLatin1Char(')'));
+    logs::courseListScreen(QStringLiteral("🎯 Course selected: ") + json::textOf(course, "id") + QStringLiteral(" (")
+                           + name + QLatin1Char(')'));
     m_logic->navigateToCourse(course);
 }
 
@@ -368,7 +352,7 @@ QCoro::Task<> CourseListScreenController::logoutAsync()
             m_logoutInProgress = false;
             Q_EMIT logoutInProgressChanged();
         }
-        Log::line(QStringLiteral("[ERROR] Logout failed: ") + failureText(e));
+        logs::error(QStringLiteral("Logout failed: ") + failureText(e));
         if (screen.isShown())
             screen.navigator->showSnackBar(
                 SnackBar{QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e), {}, QColor(0xFFE53935), 3000, {}, {}});
@@ -380,7 +364,7 @@ QCoro::Task<> CourseListScreenController::logoutAsync()
 CourseSectionModel::Section CourseListScreenController::sectionRows(const CourseSection &section)
 {
     const QDateTime now = m_deps.clock.now();
-    QList<QVariantMap> cards;
+    QList<CourseCard> cards;
     cards.reserve(section.courses.size());
     for (const CourseModel &course : section.courses) {
         if (!m_lastPlayRead.contains(course.id)) {
@@ -397,20 +381,9 @@ CourseSectionModel::Section CourseListScreenController::sectionRows(const Course
             CourseCardFormat::courseCardInfo(course, section.expired, lastPlay, now, guard && guard->pending());
         const bool tappable = section.opensCourses && !info.expired;
         m_cards.insert(key, CardTarget{course.id, tappable});
-        QVariantMap card = info.toVariantMap();
-        card.insert(QStringLiteral("key"), key);
-        card.insert(QStringLiteral("tappable"), tappable);
-        cards.append(card);
+        cards.append(CourseCard{key, tappable, info});
     }
-    return {QVariantMap{
-                {QStringLiteral("id"), section.id},
-                {QStringLiteral("title"), section.title},
-                {QStringLiteral("color"), section.color},
-                {QStringLiteral("icon"), section.icon},
-                {QStringLiteral("expired"), section.expired},
-                {QStringLiteral("rowKey"), section.rowKey},
-            },
-            cards};
+    return {section.id, section.title, section.color, section.icon, section.expired, section.rowKey, std::move(cards)};
 }
 
 void CourseListScreenController::rebuild()
@@ -422,24 +395,17 @@ void CourseListScreenController::rebuild()
         m_lastPlayRead.clear();
     m_cards.clear();
 
-    QList<QVariantMap> chips;
+    QList<FilterChip> chips;
     const QString selected = m_state.selectedFilter();
     for (const QString &label : m_state.getAvailableFilters()) {
         const bool isSelected = label == selected;
         const ChipStyle style = CourseFilterLogic::chipStyle(label, isSelected);
-        chips.append(QVariantMap{{QStringLiteral("label"), label},
-                                 {QStringLiteral("selected"), isSelected},
-                                 {QStringLiteral("fillColor"), style.background},
-                                 {QStringLiteral("borderColor"), style.border},
-                                 {QStringLiteral("textColor"), style.text},
-                                 {QStringLiteral("bold"), style.bold}});
+        chips.append(FilterChip{label, isSelected, style.background, style.border, style.text, style.bold});
     }
     m_chips->update(chips);
 
     const CourseSections built = CourseSectionsBuilder::build(m_state);
-    static const QStringList forms{QStringLiteral("loading"), QStringLiteral("courses"), QStringLiteral("empty"),
-                                   QStringLiteral("error")};
-    m_recentForm = forms.at(int(built.recentForm));
+    m_recentForm = built.recentForm;
     m_recentHeader = built.recentHeader;
     m_showActive = built.showActive;
     m_activeHeader = built.activeHeader;

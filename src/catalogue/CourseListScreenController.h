@@ -7,6 +7,8 @@
 #include "catalogue/CourseListLogic.h"
 #include "catalogue/CourseListState.h"
 #include "catalogue/CourseSectionModel.h"
+#include "catalogue/CourseSections.h"
+#include "catalogue/FilterChipModel.h"
 #include "core/Json.h"
 #include "navigation/Navigator.h"
 
@@ -45,12 +47,10 @@ class CourseListScreenController : public QObject
     QML_UNCREATABLE("made by the navigator with its screen")
     // Property types name their namespace: the QML tools read them as written.
     Q_PROPERTY(varnelo::CourseListState *state READ stateObject CONSTANT)
-    Q_PROPERTY(QString mainView READ mainView NOTIFY viewChanged)
-    // The filter chips: label, selected, fillColor, borderColor, textColor, bold.
-    Q_PROPERTY(varnelo::KeyedListModel *chips READ chips CONSTANT)
-    // The recently viewed section's box while it has no cards: "loading", "empty" or "error";
-    // "courses" while it has.
-    Q_PROPERTY(QString recentForm READ recentForm NOTIFY viewChanged)
+    Q_PROPERTY(varnelo::CourseListViews::MainView mainView READ mainView NOTIFY viewChanged)
+    Q_PROPERTY(varnelo::FilterChipModel *chips READ chips CONSTANT)
+    // The recently viewed section's box while it has no cards; Courses while it has.
+    Q_PROPERTY(varnelo::CourseListViews::RecentForm recentForm READ recentForm NOTIFY viewChanged)
     Q_PROPERTY(QString recentHeader READ recentHeader NOTIFY viewChanged)
     // None or one section each, the active courses one per kind.
     Q_PROPERTY(varnelo::CourseSectionModel *recentSection READ recentSection CONSTANT)
@@ -80,9 +80,9 @@ public:
     CourseListState &state() { return m_state; }
     CourseListLogic &logic() { return *m_logic; }
     CourseListState *stateObject() { return &m_state; }
-    QString mainView() const;
-    KeyedListModel *chips() const { return m_chips; }
-    QString recentForm() const { return m_recentForm; }
+    MainView mainView() const;
+    FilterChipModel *chips() const { return m_chips; }
+    RecentForm recentForm() const { return m_recentForm; }
     QString recentHeader() const { return m_recentHeader; }
     CourseSectionModel *recentSection() const { return m_recentSection; }
     CourseSectionModel *activeSections() const { return m_activeSections; }
@@ -156,8 +156,8 @@ private:
     bool m_answeringInput = false;
     bool m_disposed = false;
     bool m_logoutInProgress = false;
-    KeyedListModel *m_chips = nullptr;
-    QString m_recentForm;
+    FilterChipModel *m_chips = nullptr;
+    RecentForm m_recentForm = RecentForm::Loading;
     QString m_recentHeader;
     CourseSectionModel *m_recentSection = nullptr;
     CourseSectionModel *m_activeSections = nullptr;

@@ -1,42 +1,61 @@
 #include "catalogue/CourseSectionModel.h"
 
-#include "catalogue/CourseCardFormat.h"
-
 #include <QSet>
 
 namespace varnelo {
 
-CourseSectionModel::CourseSectionModel(QObject *parent)
-    : KeyedListModel("id", {"id", "title", "color", "icon", "expired", "rowKey", "cards"}, parent)
-{ }
-
-QByteArrayList CourseSectionModel::cardRoles()
+QVariant CourseSectionModel::valueOf(const Row &row, int role)
 {
-    static const QByteArrayList roles = [] {
-        QByteArrayList names{"key", "tappable"};
-        for (const QString &name : CourseCardInfo().toVariantMap().keys())
-            names.append(name.toUtf8());
-        return names;
-    }();
-    return roles;
+    switch (Role(role)) {
+    case IdRole:
+        return row.key;
+    case TitleRole:
+        return row.title;
+    case ColorRole:
+        return row.color;
+    case IconRole:
+        return row.icon;
+    case ExpiredRole:
+        return row.expired;
+    case RowKeyRole:
+        return row.rowKey;
+    case CardsRole:
+        return QVariant::fromValue(row.cards);
+    }
+    return {};
+}
+
+QVariant CourseSectionModel::data(const QModelIndex &index, int role) const
+{
+    if (!checkIndex(index, CheckIndexOption::IndexIsValid))
+        return {};
+    return valueOf(m_rows.at(index.row()), role);
+}
+
+QHash<int, QByteArray> CourseSectionModel::roleNames() const
+{
+    static const QHash<int, QByteArray> names{
+        {IdRole, "id"},           {TitleRole, "title"},   {ColorRole, "color"}, {IconRole, "icon"},
+        {ExpiredRole, "expired"}, {RowKeyRole, "rowKey"}, {CardsRole, "cards"},
+    };
+    return names;
 }
 
 void CourseSectionModel::updateSections(const QList<Section> &sections)
 {
-    QList<QVariantMap> rows;
+    QList<Row> rows;
     QSet<QString> shown;
+    rows.reserve(sections.size());
     for (const Section &section : sections) {
-        const QString id = section.values.value(QStringLiteral("id")).toString();
-        KeyedListModel *&cards = m_cards[id];
+        CourseCardModel *&cards = m_cards[section.key];
         if (!cards)
-            cards = new KeyedListModel("key", cardRoles(), this);
+            cards = new CourseCardModel(this);
         cards->update(section.cards);
-        QVariantMap row = section.values;
-        row.insert(QStringLiteral("cards"), QVariant::fromValue(cards));
-        rows.append(row);
-        shown.insert(id);
+        rows.append(
+            Row{section.key, section.title, section.color, section.icon, section.expired, section.rowKey, cards});
+        shown.insert(section.key);
     }
-    update(rows);
+    updateRows(m_rows, rows, &valueOf);
     // A section that is gone takes its cards along, once its delegate has let go of them.
     for (auto it = m_cards.begin(); it != m_cards.end();) {
         if (shown.contains(it.key())) {

@@ -7,18 +7,33 @@
 
 #include <QColor>
 #include <QList>
+#include <QObject>
 #include <QString>
+#include <QtQml/qqmlregistration.h>
 #include <optional>
 
 namespace varnelo {
 
 class CourseListState;
 
+// The course list's forms, as the screen compares them: CourseListViews.MainView.Sections.
+namespace CourseListViews {
+Q_NAMESPACE
+QML_ELEMENT
+
+// What fills the main area.
 enum class MainView { Loading, Error, Sections, Empty };
+Q_ENUM_NS(MainView)
 
 // The recently viewed section: its loading box, its courses, its "nothing yet" box, or its
 // failure box.
 enum class RecentForm { Loading, Courses, Empty, Error };
+Q_ENUM_NS(RecentForm)
+
+} // namespace CourseListViews
+
+using CourseListViews::MainView;
+using CourseListViews::RecentForm;
 
 struct CourseSection
 {

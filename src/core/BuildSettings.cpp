@@ -1,7 +1,7 @@
 #include "core/BuildSettings.h"
 
 #include "core/Json.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <QDir>
 #include <QFile>
@@ -104,7 +104,7 @@ QList<QSslCertificate> BuildSettings::extraCaCertificates() const
         return {};
     QFile file(caCertificateFile);
     if (!file.open(QIODevice::ReadOnly)) {
-        Log::line(QStringLiteral("[Network] ⚠️ Extra CA certificate not readable: ") + caCertificateFile);
+        logs::network(QStringLiteral("⚠️ Extra CA certificate not readable: ") + caCertificateFile);
         return {};
     }
     return QSslCertificate::fromData(file.readAll(), QSsl::Pem);

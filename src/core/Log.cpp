@@ -1,5 +1,7 @@
 #include "core/Log.h"
 
+#include "core/LogChannels.h"
+
 #include <QCoreApplication>
 #include <QRegularExpression>
 #include <QStringList>
@@ -343,10 +345,53 @@ const QRegularExpression &pathTokenPattern()
 }
 } // namespace
 
-void Log::tagged(const char *tag, const QString &text)
+namespace {
+
+QString qtMessageText(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    line(QLatin1Char('[') + QLatin1String(tag) + QStringLiteral("] ") + text);
+    QString text;
+    switch (type) {
+    case QtDebugMsg:
+        break;
+    case QtInfoMsg:
+        text = QStringLiteral("info ");
+        break;
+    case QtWarningMsg:
+        text = QStringLiteral("warning ");
+        break;
+    case QtCriticalMsg:
+        text = QStringLiteral("critical ");
+        break;
+    case QtFatalMsg:
+        text = QStringLiteral("fatal ");
+        break;
+    }
+    if (context.category && qstrcmp(context.category, "default") != 0)
+        text += QLatin1String(context.category) + QStringLiteral(": ");
+    return text + Log::maskAddresses(message);
 }
+
+void receiveQtMessage(QtMsgType type, const QMessageLogContext &context, const QString &message)
+{
+    const QString text = qtMessageText(type, context, message);
+    QCoreApplication *app = QCoreApplication::instance();
+    // The log and its sinks belong to the UI thread; a message of another thread (the render
+    // thread, a worker) joins the queue there, behind the lines logged before it.
+    if (type != QtFatalMsg && app && QThread::currentThread() != app->thread()) {
+        QMetaObject::invokeMethod(
+            app, [text] { logs::qt(text); }, Qt::QueuedConnection);
+        return;
+    }
+    logs::qt(text);
+    if (type == QtFatalMsg) {
+        Log::flushConsole();
+        std::abort();
+    }
+}
+
+} // namespace
+
+QtMessageHandler Log::captureQtMessages() { return qInstallMessageHandler(&receiveQtMessage); }
 
 void Log::line(const QString &text)
 {

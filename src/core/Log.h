@@ -20,9 +20,12 @@ class Log
 public:
     using Sink = std::function<void(const QString &)>;
 
+    // A line as it is. A service's tagged lines go through its channel (core/LogChannels.h).
     static void line(const QString &text);
-    // A line under a bracketed tag: "[tag] text".
-    static void tagged(const char *tag, const QString &text);
+    // From now on Qt's own messages and QML's (warnings, console.log) are lines of this log too,
+    // "[Qt] <kind> <category>: <message>" with every address masked, in order with ours. Returns
+    // the handler it replaced.
+    static QtMessageHandler captureQtMessages();
 
     // Extra receivers of every line (tests capture lines with this). Returns an id for removeSink.
     static int addSink(Sink sink);

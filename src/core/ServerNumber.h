@@ -11,6 +11,8 @@
 
 namespace varnelo {
 
+class LogChannel;
+
 struct NumberRange
 {
     enum class Outside {
@@ -45,22 +47,22 @@ inline constexpr NumberRange kCourseIndex{0, 1000000, NumberRange::Outside::Refu
 // value in range. Outside it, the bound (Clamp) or nothing (Refuse), with one line
 // "[tag] ⚠️ <name> <value> out of range (<min> to <max><unit>) - using <used>" (or "- ignored").
 // NaN is nothing, silently: no reader here produces one from a reply.
-std::optional<double> clamp(double value, const NumberRange &range, const char *tag, const QString &name);
+std::optional<double> clamp(double value, const NumberRange &range, const LogChannel &log, const QString &name);
 // The same for a JSON number; the log shows the value as the server wrote it. Anything but a
 // number (with allowText also a text holding one) is nothing, without a line: the reader's
 // own rules say what a value of another kind means.
-std::optional<double> real(const Json &value, const NumberRange &range, const char *tag, const QString &name,
+std::optional<double> real(const Json &value, const NumberRange &range, const LogChannel &log, const QString &name,
                            bool allowText = false);
 // real(), truncated toward zero.
-std::optional<qint64> whole(const Json &value, const NumberRange &range, const char *tag, const QString &name,
+std::optional<qint64> whole(const Json &value, const NumberRange &range, const LogChannel &log, const QString &name,
                             bool allowText = false);
 // A heartbeat interval the server announced, a JSON integer: 0 or less means "keep yours"
 // and gives nothing, as does any other kind of value; anything else is clamped to
 // kIntervalSeconds.
-std::optional<int> interval(const Json &value, const char *tag, const QString &name);
+std::optional<int> interval(const Json &value, const LogChannel &log, const QString &name);
 
 // A course index already read as a whole number; nothing outside kCourseIndex.
-std::optional<qint64> courseIndex(qint64 index, const char *tag);
+std::optional<qint64> courseIndex(qint64 index, const LogChannel &log);
 
 } // namespace ServerNumber
 

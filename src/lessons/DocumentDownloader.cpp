@@ -4,6 +4,7 @@
 #include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "platform/Clipboard.h"
 #include "platform/PlatformInfo.h"
 #include "platform/UrlOpener.h"
@@ -16,8 +17,6 @@
 namespace varnelo {
 
 namespace {
-
-void pdf(const QString &text) { Log::line(QStringLiteral("[PDF] ") + text); }
 
 // Addresses in the log keep their path tokens and queries hidden; the clipboard gets them whole.
 QString shown(const QString &url) { return Log::maskUrl(url); }
@@ -86,9 +85,9 @@ QCoro::Task<DocumentOpening> DocumentDownloader::download(DocumentKind kind, QSt
 {
     QPointer<DocumentDownloader> self(this);
     const bool print = kind == DocumentKind::Print;
-    pdf((print ? QStringLiteral("📄 Starting print PDF download for: ")
-               : QStringLiteral("📱 Starting tablet PDF download for: "))
-        + fileCode);
+    logs::pdf((print ? QStringLiteral("📄 Starting print PDF download for: ")
+                     : QStringLiteral("📱 Starting tablet PDF download for: "))
+              + fileCode);
     try {
         const DocumentLinkResult link = co_await requestDownloadUrl(appVersion, fileCode, kind, loginToken);
         ensureAlive(self);
@@ -102,13 +101,13 @@ QCoro::Task<DocumentOpening> DocumentDownloader::download(DocumentKind kind, QSt
         if (hasUserInfo(link.downloadUrl))
             throw ClientError(QStringLiteral("ลิงก์ดาวน์โหลดมีชื่อผู้ใช้ในที่อยู่"));
         const DocumentOpening opening = co_await openInBrowser(link.downloadUrl);
-        pdf(print ? QStringLiteral("✅ Print PDF opened successfully")
-                  : QStringLiteral("✅ Tablet PDF opened successfully"));
+        logs::pdf(print ? QStringLiteral("✅ Print PDF opened successfully")
+                        : QStringLiteral("✅ Tablet PDF opened successfully"));
         co_return opening;
     } catch (const std::exception &e) {
-        pdf((print ? QStringLiteral("❌ Error downloading print PDF: ")
-                   : QStringLiteral("❌ Error downloading tablet PDF: "))
-            + failureText(e));
+        logs::pdf((print ? QStringLiteral("❌ Error downloading print PDF: ")
+                         : QStringLiteral("❌ Error downloading tablet PDF: "))
+                  + failureText(e));
     }
     ensureAlive(self);
     co_return co_await tryDirectDownload(fileCode, kind);
@@ -138,14 +137,14 @@ QCoro::Task<DocumentLinkResult> DocumentDownloader::requestDownloadUrl(QString a
             if (!field.second.isEmpty())
                 sent.append(field);
 
-        pdf(QStringLiteral("📡 Requesting download URL from API..."));
-        pdf(QStringLiteral("📋 Fields: ") + FormEncoding::names(sent).join(QStringLiteral(", ")));
+        logs::pdf(QStringLiteral("📡 Requesting download URL from API..."));
+        logs::pdf(QStringLiteral("📋 Fields: ") + FormEncoding::names(sent).join(QStringLiteral(", ")));
         const HttpResponse response =
             co_await m_http.post(QUrl(m_apiConfig.documentLinkUrl()), ApiConfig::documentHeaders(),
                                  FormEncoding::encodeUriComponents(fields), kLinkTimeoutMs);
         if (response.failure)
             throw ClientError(response.failure->text);
-        pdf(QStringLiteral("📊 Response status: ") + QString::number(response.status));
+        logs::pdf(QStringLiteral("📊 Response status: ") + QString::number(response.status));
         if (response.status != 200) {
             result.message = QStringLiteral("เซิร์ฟเวอร์ไม่สามารถตอบสนองได้ (%1)").arg(response.status);
             co_return result;
@@ -178,9 +177,9 @@ QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileC
 {
     QPointer<DocumentDownloader> self(this);
     const QString type = typeName(kind);
-    pdf(QStringLiteral("🔄 Trying direct download method for ") + type + QStringLiteral(" PDF..."));
+    logs::pdf(QStringLiteral("🔄 Trying direct download method for ") + type + QStringLiteral(" PDF..."));
     const QString url = m_apiConfig.documentFileUrl(type, fileCode);
-    pdf(QStringLiteral("🔗 Direct URL: ") + shown(url));
+    logs::pdf(QStringLiteral("🔗 Direct URL: ") + shown(url));
     try {
         const HttpResponse head = co_await m_http.head(QUrl(url), {}, kFileCheckTimeoutMs);
         ensureAlive(self);
@@ -188,12 +187,12 @@ QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileC
             throw ClientError(head.failure->text);
         if (head.status != 200)
             throw ClientError(QStringLiteral("ไฟล์ไม่พร้อมใช้งานจากลิงก์สำรอง (สถานะ: %1)").arg(head.status));
-        pdf(QStringLiteral("✅ Direct URL works! Opening in browser..."));
+        logs::pdf(QStringLiteral("✅ Direct URL works! Opening in browser..."));
         const DocumentOpening opening = co_await openInBrowser(url);
-        pdf(QStringLiteral("✅ Direct download successful"));
+        logs::pdf(QStringLiteral("✅ Direct download successful"));
         co_return opening;
     } catch (const std::exception &e) {
-        pdf(QStringLiteral("❌ Direct download failed: ") + failureText(e));
+        logs::pdf(QStringLiteral("❌ Direct download failed: ") + failureText(e));
         showDownloadErrorDialog(fileCode, type, QStringLiteral("การดาวน์โหลดล้มเหลวทั้งสองวิธี: ") + failureText(e));
         throw;
     }
@@ -202,11 +201,11 @@ QCoro::Task<DocumentOpening> DocumentDownloader::tryDirectDownload(QString fileC
 QCoro::Task<DocumentOpening> DocumentDownloader::openInBrowser(QString url)
 {
     QPointer<DocumentDownloader> self(this);
-    pdf(QStringLiteral("🌐 Opening URL in browser: ") + shown(url));
+    logs::pdf(QStringLiteral("🌐 Opening URL in browser: ") + shown(url));
     const QUrl address(url);
     if (!address.isValid()) {
         const QString failure = address.errorString();
-        pdf(QStringLiteral("❌ All browser launch methods failed: ") + failure);
+        logs::pdf(QStringLiteral("❌ All browser launch methods failed: ") + failure);
         copyUrlToClipboard(url);
         throw ClientError(QStringLiteral("ไม่สามารถเปิดใน browser ได้: ") + failure);
     }
@@ -215,26 +214,26 @@ QCoro::Task<DocumentOpening> DocumentDownloader::openInBrowser(QString url)
     if (UrlOpener::isOpenable(address)) {
         if (co_await m_opener.open(address, UrlOpener::Mode::ExternalApplication)) {
             ensureAlive(self);
-            pdf(QStringLiteral("✅ URL opened successfully in external browser"));
+            logs::pdf(QStringLiteral("✅ URL opened successfully in external browser"));
             showDownloadComplete();
             co_return DocumentOpening::Opened;
         }
         ensureAlive(self);
-        pdf(QStringLiteral("⚠️ External browser launch failed: not opened"));
+        logs::pdf(QStringLiteral("⚠️ External browser launch failed: not opened"));
     }
     // 2. However the platform opens such an address.
     if (co_await m_opener.open(address, UrlOpener::Mode::PlatformDefault)) {
         ensureAlive(self);
-        pdf(QStringLiteral("✅ URL opened successfully with platform default"));
+        logs::pdf(QStringLiteral("✅ URL opened successfully with platform default"));
         showDownloadComplete();
         co_return DocumentOpening::Opened;
     }
     ensureAlive(self);
-    pdf(QStringLiteral("⚠️ Platform default launch failed: not opened"));
+    logs::pdf(QStringLiteral("⚠️ Platform default launch failed: not opened"));
     // 3. and 4. The desktop has neither a web view inside the application nor a separate
     // non-browser handler for web addresses.
-    pdf(QStringLiteral("⚠️ In-app web view launch failed: not available"));
-    pdf(QStringLiteral("⚠️ External non-browser app launch failed: not available"));
+    logs::pdf(QStringLiteral("⚠️ In-app web view launch failed: not available"));
+    logs::pdf(QStringLiteral("⚠️ External non-browser app launch failed: not available"));
     // 5. The clipboard, so the student can paste the address into a browser.
     co_return copyUrlToClipboard(url) ? DocumentOpening::OnClipboard : DocumentOpening::NotOpened;
 }
@@ -244,31 +243,32 @@ bool DocumentDownloader::copyUrlToClipboard(const QString &url)
     try {
         m_clipboard.setText(url);
     } catch (const std::exception &e) {
-        pdf(QStringLiteral("❌ Failed to copy URL to clipboard: ") + failureText(e));
+        logs::pdf(QStringLiteral("❌ Failed to copy URL to clipboard: ") + failureText(e));
         showManualCopyMessage(url);
         return false;
     }
-    pdf(QStringLiteral("📋 ===== URL COPIED TO CLIPBOARD ====="));
-    pdf(QStringLiteral("🔗 URL: ") + shown(url));
-    pdf(QStringLiteral("📝 วิธีเปิดไฟล์:"));
-    pdf(QStringLiteral("   1. เปิดเบราว์เซอร์"));
-    pdf(QStringLiteral("   2. วางลิงก์ในช่องที่อยู่ (Ctrl+V)"));
-    pdf(QStringLiteral("   3. กด Enter"));
-    pdf(QStringLiteral("📋 ====================================="));
+    logs::pdf(QStringLiteral("📋 ===== URL COPIED TO CLIPBOARD ====="));
+    logs::pdf(QStringLiteral("🔗 URL: ") + shown(url));
+    logs::pdf(QStringLiteral("📝 วิธีเปิดไฟล์:"));
+    logs::pdf(QStringLiteral("   1. เปิดเบราว์เซอร์"));
+    logs::pdf(QStringLiteral("   2. วางลิงก์ในช่องที่อยู่ (Ctrl+V)"));
+    logs::pdf(QStringLiteral("   3. กด Enter"));
+    logs::pdf(QStringLiteral("📋 ====================================="));
     showClipboardMessage(url);
     return true;
 }
 
 void DocumentDownloader::showDownloadErrorDialog(const QString &fileCode, const QString &kind, const QString &error)
 {
-    pdf(QStringLiteral("📢 ===== DOWNLOAD ERROR DIALOG ====="));
-    pdf(QStringLiteral("📋 File code: ") + fileCode);
-    pdf(QStringLiteral("📱 Type: ") + kind);
-    pdf(QStringLiteral("🔍 Source: ลิงก์สำรอง"));
-    pdf(QStringLiteral("💥 Error: ") + error);
-    pdf(QStringLiteral("💡 Suggestion: ติดต่อฝ่ายสนับสนุน หรือลองใหม่ภายหลัง"));
-    pdf(QStringLiteral("📞 Support: กรุณาแจ้งรหัสเอกสาร \"") + fileCode + QStringLiteral("\" และข้อผิดพลาดนี้ให้ฝ่ายสนับสนุน"));
-    pdf(QStringLiteral("📢 ================================="));
+    logs::pdf(QStringLiteral("📢 ===== DOWNLOAD ERROR DIALOG ====="));
+    logs::pdf(QStringLiteral("📋 File code: ") + fileCode);
+    logs::pdf(QStringLiteral("📱 Type: ") + kind);
+    logs::pdf(QStringLiteral("🔍 Source: ลิงก์สำรอง"));
+    logs::pdf(QStringLiteral("💥 Error: ") + error);
+    logs::pdf(QStringLiteral("💡 Suggestion: ติดต่อฝ่ายสนับสนุน หรือลองใหม่ภายหลัง"));
+    logs::pdf(QStringLiteral("📞 Support: กรุณาแจ้งรหัสเอกสาร \"") + fileCode
+              + QStringLiteral("\" และข้อผิดพลาดนี้ให้ฝ่ายสนับสนุน"));
+    logs::pdf(QStringLiteral("📢 ================================="));
 }
 
 void DocumentDownloader::showClipboardMessage(const QString &url)
@@ -277,24 +277,24 @@ void DocumentDownloader::showClipboardMessage(const QString &url)
     QString text = shown(url);
     if (text.size() > 50)
         text = text.left(50) + QStringLiteral("...");
-    pdf(QStringLiteral("✅ URL ถูก copy ไปยัง clipboard แล้ว!"));
-    pdf(QStringLiteral("🔗 ") + text);
-    pdf(QStringLiteral("💡 วางลิงก์ในเบราว์เซอร์เพื่อเปิดไฟล์"));
+    logs::pdf(QStringLiteral("✅ URL ถูก copy ไปยัง clipboard แล้ว!"));
+    logs::pdf(QStringLiteral("🔗 ") + text);
+    logs::pdf(QStringLiteral("💡 วางลิงก์ในเบราว์เซอร์เพื่อเปิดไฟล์"));
 }
 
 void DocumentDownloader::showManualCopyMessage(const QString &url)
 {
-    pdf(QStringLiteral("📝 ===== MANUAL COPY REQUIRED ====="));
-    pdf(QStringLiteral("🔗 URL: ") + shown(url));
-    pdf(QStringLiteral("📝 กรุณาคัดลอกลิงก์ด้วยตนเอง แล้ววางในช่องที่อยู่ของเบราว์เซอร์"));
-    pdf(QStringLiteral("📝 ================================="));
+    logs::pdf(QStringLiteral("📝 ===== MANUAL COPY REQUIRED ====="));
+    logs::pdf(QStringLiteral("🔗 URL: ") + shown(url));
+    logs::pdf(QStringLiteral("📝 กรุณาคัดลอกลิงก์ด้วยตนเอง แล้ววางในช่องที่อยู่ของเบราว์เซอร์"));
+    logs::pdf(QStringLiteral("📝 ================================="));
 }
 
 void DocumentDownloader::showDownloadComplete()
 {
-    pdf(QStringLiteral("✅ ✨ เปิดไฟล์ PDF ใน browser สำเร็จ! ✨"));
-    pdf(QStringLiteral("🌐 ไฟล์ถูกเปิดในเบราว์เซอร์แล้ว"));
-    pdf(QStringLiteral("💾 สามารถดาวน์โหลดหรือดูไฟล์ได้จากเบราว์เซอร์"));
+    logs::pdf(QStringLiteral("✅ ✨ เปิดไฟล์ PDF ใน browser สำเร็จ! ✨"));
+    logs::pdf(QStringLiteral("🌐 ไฟล์ถูกเปิดในเบราว์เซอร์แล้ว"));
+    logs::pdf(QStringLiteral("💾 สามารถดาวน์โหลดหรือดูไฟล์ได้จากเบราว์เซอร์"));
 }
 
 } // namespace varnelo

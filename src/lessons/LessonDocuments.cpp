@@ -1,7 +1,7 @@
 #include "lessons/LessonDocuments.h"
 
 #include "core/ClientError.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "lessons/DocumentDownloader.h"
 #include "session/AppManager.h"
 #include "shell/ToastService.h"
@@ -47,8 +47,8 @@ QList<DocumentButton> LessonDocuments::buttons(const LessonModel &lesson)
 QCoro::Task<> LessonDocuments::downloadDocument(QString label, LessonModel lesson)
 {
     QPointer<LessonDocuments> self(this);
-    Log::line(QStringLiteral("[PDF] 📄 Starting download: ") + label + QStringLiteral(" for lesson: ") + lesson.name);
-    Log::line(QStringLiteral("[DEBUG] 📥 Starting download: ") + label);
+    logs::pdf(QStringLiteral("📄 Starting download: ") + label + QStringLiteral(" for lesson: ") + lesson.name);
+    logs::debug(QStringLiteral("📥 Starting download: ") + label);
 
     std::optional<QString> failure;
     std::optional<DocumentOpening> opening;
@@ -57,7 +57,7 @@ QCoro::Task<> LessonDocuments::downloadDocument(QString label, LessonModel lesso
     try {
         const std::optional<UserData> &user = m_appManager.userData();
         if (!user) {
-            Log::line(QStringLiteral("[PDF] ❌ No user data in AppManager"));
+            logs::pdf(QStringLiteral("❌ No user data in AppManager"));
             throw ClientError(QStringLiteral("ไม่พบข้อมูลผู้ใช้ กรุณาเข้าสู่ระบบใหม่"));
         }
         const QString loginToken = user->loginToken;
@@ -83,11 +83,11 @@ QCoro::Task<> LessonDocuments::downloadDocument(QString label, LessonModel lesso
     const bool shown = m_isShown && m_isShown();
 
     if (failure) {
-        Log::line(QStringLiteral("[PDF] ❌ Download error: ") + *failure);
+        logs::pdf(QStringLiteral("❌ Download error: ") + *failure);
         if (shown)
-            Log::line(QStringLiteral("[ERROR] ❌ ไม่สามารถดาวน์โหลดเอกสารได้: ") + *failure);
+            logs::error(QStringLiteral("❌ ไม่สามารถดาวน์โหลดเอกสารได้: ") + *failure);
     } else if (shown) {
-        Log::line(QStringLiteral("[DEBUG] ✅ Downloaded ") + label + QStringLiteral(": ") + lesson.name);
+        logs::debug(QStringLiteral("✅ Downloaded ") + label + QStringLiteral(": ") + lesson.name);
     }
 
     if (!shown || requestedCode.isEmpty())

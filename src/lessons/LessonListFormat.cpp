@@ -1,7 +1,7 @@
 #include "lessons/LessonListFormat.h"
 
 #include "core/ClientError.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "resume/LastPlayDisplay.h"
 
 #include <exception>
@@ -68,7 +68,7 @@ std::optional<Json> chapterResumeData(const Json *lastPlayData, const QString &c
         data["finish_datetime"] = valueOrNull(*lastPlayData, "finish_datetime");
         return data;
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[ERROR] ChapterCardWithResume: Error loading resume data: ") + failureText(e));
+        logs::error(QStringLiteral("ChapterCardWithResume: Error loading resume data: ") + failureText(e));
         return std::nullopt;
     }
 }

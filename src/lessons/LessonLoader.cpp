@@ -1,8 +1,9 @@
 #include "lessons/LessonLoader.h"
 
 #include "core/ClientError.h"
-#include "core/Log.h"
-#include "lessons/LessonLoading.h"
+#include "core/LogChannels.h"
+#include "lessons/LessonCache.h"
+#include "lessons/LessonRecords.h"
 #include "resume/LastPlayAPI.h"
 #include "session/AppManager.h"
 #include "session/SecureStorageService.h"
@@ -13,7 +14,6 @@
 namespace varnelo {
 
 namespace {
-void screenLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreen: ") + text); }
 bool missing(const std::optional<QString> &value) { return !value || value->isEmpty(); }
 } // namespace
 
@@ -33,7 +33,7 @@ void LessonLoader::loadLessonsWithoutCache()
     try {
         const std::optional<UserData> &user = m_deps.appManager.userData();
         if (!user) {
-            m_errorMessage = LessonLoading::kNoUserMessage;
+            m_errorMessage = LessonRecords::kNoUserMessage;
             m_isLoading = false;
             Q_EMIT lessonsChanged();
             return;
@@ -42,19 +42,18 @@ void LessonLoader::loadLessonsWithoutCache()
         if (const QList<LessonModel> *cached = m_deps.lessonCache.find(m_courseId)) {
             list = *cached;
         } else {
-            list = LessonLoading::fetchFreshLessonData(*user, m_courseId);
+            list = LessonRecords::fetchFreshLessonData(*user, m_courseId);
             if (list)
                 m_deps.lessonCache.insert(m_courseId, *list);
         }
         m_lessons = list.value_or(QList<LessonModel>());
         m_isLoading = false;
-        m_errorMessage = list ? std::nullopt : std::optional<QString>(LessonLoading::kLoadFailedMessage);
+        m_errorMessage = list ? std::nullopt : std::optional<QString>(LessonRecords::kLoadFailedMessage);
         Q_EMIT lessonsChanged();
         if (!m_lessons.isEmpty())
-            Log::line(
-                QStringLiteral("[LessonScreen] ✅ Loaded fresh data from server: %1 lessons").arg(m_lessons.size()));
+            logs::lessonScreen(QStringLiteral("✅ Loaded fresh data from server: %1 lessons").arg(m_lessons.size()));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: Error loading lessons: ") + failureText(e));
+        logs::lessonScreenNoCacheDebug(QStringLiteral("Error loading lessons: ") + failureText(e));
         m_errorMessage = QStringLiteral("เกิดข้อผิดพลาด: ") + failureText(e);
         m_isLoading = false;
         Q_EMIT lessonsChanged();
@@ -69,11 +68,11 @@ QCoro::Task<> LessonLoader::loadCourseLastPlayData()
     if (!self)
         co_return;
     if (missing(session.studentId) || missing(session.loginToken)) {
-        screenLog(QStringLiteral("Missing credentials for LAST_PLAY"));
+        logs::lessonScreenDebug(QStringLiteral("Missing credentials for LAST_PLAY"));
         co_return;
     }
     const std::optional<UserData> &user = m_deps.appManager.userData();
-    const qint64 index = LessonLoading::courseIndex(user ? &*user : nullptr, courseId);
+    const qint64 index = LessonRecords::courseIndex(user ? &*user : nullptr, courseId);
 
     const std::optional<Json> record =
         co_await m_deps.lastPlayApi.getLastPlay(courseId, index, *session.loginToken, *session.studentId);
@@ -83,18 +82,19 @@ QCoro::Task<> LessonLoader::loadCourseLastPlayData()
             m_lastPlayData.reset();
             Q_EMIT lastPlayDataChanged();
         }
-        screenLog(QStringLiteral("❌ No LAST_PLAY data for this course"));
+        logs::lessonScreenDebug(QStringLiteral("❌ No LAST_PLAY data for this course"));
         co_return;
     }
     if (!shown)
         co_return;
     try {
-        Json enriched = LessonLoading::enrichLastPlay(*record, m_lessons);
+        Json enriched = LessonRecords::enrichLastPlay(*record, m_lessons);
         m_lastPlayData = std::move(enriched);
         Q_EMIT lastPlayDataChanged();
-        screenLog(QStringLiteral("✅ Got LAST_PLAY data for chapter: ") + json::textOf(*record, "chapter_id"));
+        logs::lessonScreenDebug(QStringLiteral("✅ Got LAST_PLAY data for chapter: ")
+                                + json::textOf(*record, "chapter_id"));
     } catch (const std::exception &e) {
-        screenLog(QStringLiteral("❌ Error loading course last play data: ") + failureText(e));
+        logs::lessonScreenDebug(QStringLiteral("❌ Error loading course last play data: ") + failureText(e));
         Q_EMIT lastPlayDataChanged();
     }
 }

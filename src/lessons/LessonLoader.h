@@ -41,6 +41,7 @@ public:
     void dispose() { m_disposed = true; }
     bool isDisposed() const { return m_disposed; }
 
+    const QString &courseId() const { return m_courseId; }
     const QList<LessonModel> &lessons() const { return m_lessons; }
     bool isLoading() const { return m_isLoading; }
     const std::optional<QString> &errorMessage() const { return m_errorMessage; }

@@ -2,16 +2,14 @@
 
 #include "core/ClientError.h"
 #include "core/Clock.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "lessons/LessonDocuments.h"
 #include "lessons/LessonLoader.h"
-#include "lessons/LessonLoading.h"
+#include "lessons/LessonRecords.h"
 #include "monitoring/HeartbeatService.h"
 #include "shell/ToastService.h"
 
 #include <QColor>
-#include <QJsonDocument>
-#include <QJsonObject>
 #include <QPointer>
 #include <exception>
 
@@ -22,15 +20,10 @@ namespace {
 const QColor kErrorRed(0xFFF44336);
 constexpr int kErrorNoticeMs = 4000;
 
-void screenLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreen: ") + text); }
-void disposeLog(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
-
 // A record value as log lines write it: null as "null", text as it is.
 QString logValue(const Json *value) { return json::present(value) ? json::text(*value) : QStringLiteral("null"); }
 
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
-
-QString secondsText(double seconds) { return json::text(Json(seconds)); }
 
 } // namespace
 
@@ -50,6 +43,11 @@ LessonScreenController::LessonScreenController(QString courseId, QString courseN
     if (m_deps.documents)
         m_documents = new LessonDocuments(
             m_deps.appManager, *m_deps.documents, m_deps.toasts, [this] { return !m_disposed; }, this);
+
+    m_resumeOffer = new ResumeOffer(
+        m_deps.clock, *m_loader,
+        [this](ChapterRef target, Json resume) { onChapterSelected(target, std::move(resume)); },
+        [this](const QString &message) { showErrorMessage(message); }, this);
 
     connect(m_loader, &LessonLoader::lessonsChanged, this, &LessonScreenController::onLessonsChanged);
     connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
@@ -81,49 +79,46 @@ void LessonScreenController::start()
     if (m_started || m_disposed)
         return;
     m_started = true;
-    Log::line(QStringLiteral("[LessonScreen] 🎯 Received data:"));
-    Log::line(QStringLiteral("[LessonScreen]   courseId: ") + m_courseId + QStringLiteral(" (text)"));
-    Log::line(QStringLiteral("[LessonScreen]   courseName: ") + m_courseName + QStringLiteral(" (text)"));
-    Log::line(QStringLiteral("[LessonScreen] ℹ️ User has not pressed play yet - only loading course info"));
+    logs::lessonScreen(QStringLiteral("🎯 Received data:"));
+    logs::lessonScreen(QStringLiteral("  courseId: ") + m_courseId + QStringLiteral(" (text)"));
+    logs::lessonScreen(QStringLiteral("  courseName: ") + m_courseName + QStringLiteral(" (text)"));
+    logs::lessonScreen(QStringLiteral("ℹ️ User has not pressed play yet - only loading course info"));
     environmentChanged();
     m_loader->loadLessonsWithoutCache();
     m_network->initialize();
-    loadAndShowResumeDialog();
+    m_resumeOffer->load();
 }
 
 void LessonScreenController::dispose()
 {
     if (m_disposed)
         return;
-    disposeLog(QStringLiteral("Disposing - HeartbeatService.isActive before: ")
-               + flagText(m_deps.heartbeat.isActive()));
+    logs::lessonScreenNoCacheDebug(QStringLiteral("Disposing - HeartbeatService.isActive before: ")
+                                   + flagText(m_deps.heartbeat.isActive()));
     m_disposed = true;
     destroyVideoView();
     m_loader->dispose();
     m_network->dispose();
     switchToSyncModeBeforeExit();
-    disposeLog(QStringLiteral("Disposed - switched to SYNC mode instead of stopping"));
-    if (m_resumeOfferOpen) {
-        m_resumeOfferOpen = false;
-        Q_EMIT resumeOfferChanged();
-    }
+    logs::lessonScreenNoCacheDebug(QStringLiteral("Disposed - switched to SYNC mode instead of stopping"));
+    m_resumeOffer->dispose();
 }
 
 void LessonScreenController::switchToSyncModeBeforeExit()
 {
-    disposeLog(QStringLiteral("🔄 Switching to SYNC mode before exit..."));
+    logs::lessonScreenNoCacheDebug(QStringLiteral("🔄 Switching to SYNC mode before exit..."));
     try {
         HeartbeatService &heartbeat = m_deps.heartbeat;
         if (!heartbeat.isActive()) {
-            disposeLog(QStringLiteral("⚠️ HeartbeatService not active - nothing to switch"));
+            logs::lessonScreenNoCacheDebug(QStringLiteral("⚠️ HeartbeatService not active - nothing to switch"));
             return;
         }
         heartbeat.setWatchingVideo(false);
         heartbeat.updateActivity(QStringLiteral("course_list"));
         heartbeat.updateCourseInfo(std::nullopt, m_courseId, std::nullopt, std::nullopt);
-        disposeLog(QStringLiteral("✅ Switched to SYNC mode - session continues, no LOGOUT sent"));
+        logs::lessonScreenNoCacheDebug(QStringLiteral("✅ Switched to SYNC mode - session continues, no LOGOUT sent"));
     } catch (const std::exception &e) {
-        disposeLog(QStringLiteral("⚠️ Error switching to SYNC mode: ") + failureText(e));
+        logs::lessonScreenNoCacheDebug(QStringLiteral("⚠️ Error switching to SYNC mode: ") + failureText(e));
     }
 }
 
@@ -133,8 +128,7 @@ void LessonScreenController::environmentChanged()
         return;
     if (m_deps.registerScreen)
         m_deps.registerScreen();
-    Log::line(
-        QStringLiteral("[LessonScreen] ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"));
+    logs::lessonScreen(QStringLiteral("ℹ️ Context ready - VideoPlayer will handle all HeartbeatService logic"));
 }
 
 void LessonScreenController::exit()
@@ -157,15 +151,15 @@ void LessonScreenController::onLessonsChanged()
     Q_EMIT loadingChanged();
 }
 
-QString LessonScreenController::listState() const
+LessonScreenController::ListState LessonScreenController::listState() const
 {
     if (m_loader->isLoading())
-        return QStringLiteral("loading");
+        return ListState::Loading;
     if (m_loader->errorMessage())
-        return QStringLiteral("error");
+        return ListState::Error;
     if (m_loader->lessons().isEmpty())
-        return QStringLiteral("empty");
-    return QStringLiteral("lessons");
+        return ListState::Empty;
+    return ListState::Lessons;
 }
 
 bool LessonScreenController::isLoading() const { return m_loader->isLoading(); }
@@ -207,14 +201,6 @@ QString LessonScreenController::selectedChapterName() const
     return m_selected ? lessonList()[m_selected->lesson].chapters[m_selected->chapter].name : QString();
 }
 
-QVariantMap LessonScreenController::selectedResumeData() const
-{
-    // For QML only, which needs no key order.
-    if (!m_selectedResumeData)
-        return {};
-    return QJsonDocument::fromJson(json::dumpUtf8(*m_selectedResumeData)).object().toVariantMap();
-}
-
 QString LessonScreenController::selectedChapterKey() const
 {
     return m_selected ? selectedLessonId() + QLatin1Char('/') + selectedChapterId() : QString();
@@ -241,13 +227,15 @@ void LessonScreenController::onChapterSelected(ChapterRef ref, std::optional<Jso
         return;
     const LessonModel &lesson = lessons[ref.lesson];
     const ChapterModel &chapter = lesson.chapters[ref.chapter];
-    screenLog(QStringLiteral("🎬 Selected: ") + chapter.name + QStringLiteral(" (") + chapter.id + QLatin1Char(')'));
-    screenLog(QStringLiteral("📱 Chapter selected - VideoPlayer will handle HeartbeatService"));
+    logs::lessonScreenDebug(QStringLiteral("🎬 Selected: ") + chapter.name + QStringLiteral(" (") + chapter.id
+                            + QLatin1Char(')'));
+    logs::lessonScreenDebug(QStringLiteral("📱 Chapter selected - VideoPlayer will handle HeartbeatService"));
     if (resumeData)
-        screenLog(QStringLiteral("⏯️ Resume data - last_view_time: ")
-                  + logValue(json::find(*resumeData, "last_view_time")) + QStringLiteral(", vdo_current_time: ")
-                  + logValue(json::find(*resumeData, "vdo_current_time")) + QStringLiteral(", should_resume: ")
-                  + logValue(json::find(*resumeData, "should_resume")));
+        logs::lessonScreenDebug(
+            QStringLiteral("⏯️ Resume data - last_view_time: ")
+            + logValue(json::find(*resumeData, "last_view_time")) + QStringLiteral(", vdo_current_time: ")
+            + logValue(json::find(*resumeData, "vdo_current_time")) + QStringLiteral(", should_resume: ")
+            + logValue(json::find(*resumeData, "should_resume")));
 
     const QString keyBefore = selectedChapterKey();
     const bool wasSelected = hasSelection();
@@ -278,10 +266,10 @@ void LessonScreenController::goToNextChapter()
     const LessonModel &lesson = lessonList()[step->target.lesson];
     const QString chapterName = lesson.chapters[step->target.chapter].name;
     if (step->otherLesson)
-        Log::line(QStringLiteral("[Navigation] ▶️ Going to next lesson: ") + lesson.name + QStringLiteral(" -> ")
-                  + chapterName);
+        logs::navigation(QStringLiteral("▶️ Going to next lesson: ") + lesson.name + QStringLiteral(" -> ")
+                         + chapterName);
     else
-        Log::line(QStringLiteral("[Navigation] ▶️ Going to next chapter: ") + chapterName);
+        logs::navigation(QStringLiteral("▶️ Going to next chapter: ") + chapterName);
     onChapterSelected(step->target, sittingResume(step->target));
 }
 
@@ -295,10 +283,10 @@ void LessonScreenController::goToPreviousChapter()
     const LessonModel &lesson = lessonList()[step->target.lesson];
     const QString chapterName = lesson.chapters[step->target.chapter].name;
     if (step->otherLesson)
-        Log::line(QStringLiteral("[Navigation] 🔙 Going to previous lesson: ") + lesson.name + QStringLiteral(" -> ")
-                  + chapterName);
+        logs::navigation(QStringLiteral("🔙 Going to previous lesson: ") + lesson.name + QStringLiteral(" -> ")
+                         + chapterName);
     else
-        Log::line(QStringLiteral("[Navigation] 🔙 Going to previous chapter: ") + chapterName);
+        logs::navigation(QStringLiteral("🔙 Going to previous chapter: ") + chapterName);
     onChapterSelected(step->target, sittingResume(step->target));
 }
 
@@ -394,8 +382,9 @@ void LessonScreenController::keepPlaceOf(const VideoPlayerView &view)
     resume["should_resume"] = true;
     resume["vdo_current_time"] = *place;
     m_selectedResumeData = std::move(resume);
-    Log::line(QStringLiteral("[LessonScreen] 📍 Keeping the place in chapter ") + view.inputs().chapter.id
-              + QStringLiteral(" at ") + json::text(Json(*place)) + QStringLiteral("s for the rebuilt video view"));
+    logs::lessonScreen(QStringLiteral("📍 Keeping the place in chapter ") + view.inputs().chapter.id
+                       + QStringLiteral(" at ") + json::text(Json(*place))
+                       + QStringLiteral("s for the rebuilt video view"));
 }
 
 void LessonScreenController::rememberPlaceOf(const VideoPlayerView &view)
@@ -429,123 +418,6 @@ std::optional<Json> LessonScreenController::sittingResume(ChapterRef ref) const
     resume["should_resume"] = true;
     resume["vdo_current_time"] = it->second;
     return resume;
-}
-
-// ---- the offer to resume ----
-
-QCoro::Task<> LessonScreenController::loadAndShowResumeDialog()
-{
-    QPointer<LessonScreenController> self(this);
-    Clock &clock = m_deps.clock;
-    Log::line(QStringLiteral("[ResumeDialog] 🎯 Loading last play data for course: ") + m_courseId);
-    try {
-        co_await m_loader->loadCourseLastPlayData();
-        if (!self || m_disposed || !m_loader->lastPlayData()) {
-            Log::line(QStringLiteral("[ResumeDialog] ℹ️ No last play data available"));
-            co_return;
-        }
-        const Json data = *m_loader->lastPlayData();
-        const Json *time = json::find(data, "vdo_current_time");
-        const std::optional<double> position = time ? json::real(*time) : std::nullopt;
-        const QString lessonTitle = json::textOf(data, "lesson_title");
-        const QString chapterTitle = json::textOf(data, "chapter_title");
-        const QString formatted = json::textOf(data, "formatted_position");
-        const bool hasStart = json::has(data, "start_datetime");
-        const bool hasFinish = json::has(data, "finish_datetime");
-
-        if (!position || *position <= kSignificantPositionSeconds || !hasStart || !hasFinish) {
-            Log::line(QStringLiteral("[ResumeDialog] ℹ️ No significant resume data found: position=")
-                      + (position ? secondsText(*position) : QStringLiteral("null")) + QStringLiteral(", formatted=")
-                      + logValue(json::find(data, "formatted_position")) + QStringLiteral(", start_datetime=")
-                      + flagText(hasStart) + QStringLiteral(", finish_datetime=") + flagText(hasFinish));
-            co_return;
-        }
-        Log::line(QStringLiteral("[ResumeDialog] 🎬 Found significant resume data: ") + formatted
-                  + QStringLiteral(" at ") + chapterTitle);
-        co_await clock.sleep(kResumeOfferDelayMs);
-        if (!self || m_disposed)
-            co_return;
-        showResumeDialog(chapterTitle, formatted, lessonTitle, *position);
-    } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[ResumeDialog] ❌ Error loading resume data: ") + failureText(e));
-    }
-}
-
-void LessonScreenController::showResumeDialog(const QString &chapterTitle, const QString &formattedPosition,
-                                              const QString &lessonTitle, double position)
-{
-    m_resumePosition = position;
-    m_resumeOffer = {{QStringLiteral("lessonTitle"), lessonTitle},
-                     {QStringLiteral("chapterTitle"), chapterTitle},
-                     {QStringLiteral("formattedPosition"), formattedPosition},
-                     {QStringLiteral("position"), position}};
-    m_resumeOfferOpen = true;
-    Q_EMIT resumeOfferChanged();
-}
-
-void LessonScreenController::acceptResume()
-{
-    if (!m_resumeOfferOpen || m_disposed)
-        return;
-    m_resumeOfferOpen = false;
-    Q_EMIT resumeOfferChanged();
-    Log::line(QStringLiteral("[ResumeDialog] ✅ User accepted resume - jumping to position: ")
-              + secondsText(m_resumePosition));
-    jumpToResumePosition(m_resumePosition);
-}
-
-void LessonScreenController::declineResume()
-{
-    if (!m_resumeOfferOpen || m_disposed)
-        return;
-    m_resumeOfferOpen = false;
-    Q_EMIT resumeOfferChanged();
-    Log::line(QStringLiteral("[ResumeDialog] ❌ User declined resume"));
-}
-
-void LessonScreenController::jumpToResumePosition(double position)
-{
-    try {
-        if (!lastPlayData())
-            throw ClientError(QStringLiteral("no last play data"));
-        const Json &data = *lastPlayData();
-        const Json *lessonId = json::find(data, "last_lesson_id");
-        const Json *chapterId = json::find(data, "last_chapter_id");
-        Log::line(QStringLiteral("[ResumeJump] 🎯 Jumping to: Course=") + logValue(json::find(data, "last_course_id"))
-                  + QStringLiteral(", Lesson=") + logValue(lessonId) + QStringLiteral(", Chapter=")
-                  + logValue(chapterId) + QStringLiteral(", Position=") + secondsText(position));
-
-        std::optional<ChapterRef> target;
-        const QList<LessonModel> &lessons = lessonList();
-        for (int row = 0; row < lessons.size() && !target; ++row) {
-            if (!LessonLoading::isId(lessonId, lessons[row].id))
-                continue;
-            // Only the first lesson with that id is searched.
-            const QList<ChapterModel> &chapters = lessons[row].chapters;
-            for (int c = 0; c < chapters.size(); ++c)
-                if (LessonLoading::isId(chapterId, chapters[c].id)) {
-                    target = ChapterRef{row, c};
-                    break;
-                }
-            break;
-        }
-        if (!target) {
-            Log::line(QStringLiteral("[ResumeJump] ❌ Target lesson/chapter not found"));
-            showErrorMessage(QStringLiteral("ไม่พบตอนที่ต้องการเล่นต่อ"));
-            return;
-        }
-        const LessonModel &lesson = lessons[target->lesson];
-        Log::line(QStringLiteral("[ResumeJump] ✅ Found target: ") + lesson.name + QStringLiteral(" -> ")
-                  + lesson.chapters[target->chapter].name);
-        Json resume = Json::object();
-        resume["vdo_current_time"] = position;
-        resume["should_resume"] = true;
-        resume["last_view_time"] = json::str(json::textOf(data, "formatted_position"));
-        onChapterSelected(*target, std::move(resume));
-    } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[ResumeJump] ❌ Error jumping to resume position: ") + failureText(e));
-        showErrorMessage(QStringLiteral("เกิดข้อผิดพลาดในการเล่นต่อ"));
-    }
 }
 
 void LessonScreenController::showErrorMessage(const QString &text)

@@ -1,21 +1,21 @@
 #pragma once
 // The lesson screen's logic object: one course's lessons and chapter cards, the chosen
-// chapter with the previous and next steps, the two arrangements, the offer to resume where
-// the student stopped, and the network watch. QML draws it and forwards input; the object
-// lives as long as the screen, and dispose() (also run by the destructor) hands the session
-// back to the course list at its idle pace.
+// chapter with the previous and next steps, the two arrangements and the video view. The
+// loader, the network watch, the documents and the offer to resume are objects of their own. QML draws it and forwards
+// input; the object lives as long as the screen, and dispose() (also run by the destructor) hands the session back to
+// the course list at its idle pace.
 
 #include "core/Json.h"
 #include "lessons/LessonListModel.h"
 #include "lessons/LessonNavigation.h"
 #include "lessons/NetworkMonitor.h"
+#include "lessons/ResumeOffer.h"
 #include "player/VideoPlayerView.h"
 
 #include <QCoro/QCoroTask>
 #include <QObject>
 #include <QString>
 #include <QStringList>
-#include <QVariantMap>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 #include <map>
@@ -69,8 +69,7 @@ class LessonScreenController : public QObject
     Q_PROPERTY(QString headerText READ headerText CONSTANT)
     Q_PROPERTY(varnelo::LessonListModel *lessons READ lessons CONSTANT)
 
-    // "loading", "error", "empty" or "lessons": what the lesson list shows.
-    Q_PROPERTY(QString listState READ listState NOTIFY loadingChanged)
+    Q_PROPERTY(ListState listState READ listState NOTIFY loadingChanged)
     Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
     Q_PROPERTY(QString errorMessage READ errorMessage NOTIFY loadingChanged)
 
@@ -79,7 +78,6 @@ class LessonScreenController : public QObject
     Q_PROPERTY(QString selectedLessonName READ selectedLessonName NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedChapterId READ selectedChapterId NOTIFY selectionChanged)
     Q_PROPERTY(QString selectedChapterName READ selectedChapterName NOTIFY selectionChanged)
-    Q_PROPERTY(QVariantMap selectedResumeData READ selectedResumeData NOTIFY selectionChanged)
     // Changes only when another chapter is chosen: the video area makes a new player then.
     Q_PROPERTY(QString selectedChapterKey READ selectedChapterKey NOTIFY selectedChapterKeyChanged)
     Q_PROPERTY(QStringList expandedLessonIds READ expandedLessonIds NOTIFY expandedLessonIdsChanged)
@@ -96,13 +94,12 @@ class LessonScreenController : public QObject
     // null otherwise. Made anew when the arrangement changes, disposed when it goes.
     Q_PROPERTY(varnelo::VideoPlayerView *videoView READ videoView NOTIFY videoViewChanged)
 
-    // The offer to resume: "lessonTitle", "chapterTitle", "formattedPosition", "position".
-    Q_PROPERTY(bool resumeOfferOpen READ resumeOfferOpen NOTIFY resumeOfferChanged)
-    Q_PROPERTY(QVariantMap resumeOffer READ resumeOffer NOTIFY resumeOfferChanged)
+    Q_PROPERTY(varnelo::ResumeOffer *resumeOffer READ resumeOffer CONSTANT)
 
 public:
-    static constexpr qint64 kResumeOfferDelayMs = 500;
-    static constexpr double kSignificantPositionSeconds = 10;
+    // What the lesson list shows.
+    enum class ListState { Loading, Error, Empty, Lessons };
+    Q_ENUM(ListState)
 
     LessonScreenController(QString courseId, QString courseName, LessonScreenDependencies deps,
                            QObject *parent = nullptr);
@@ -125,7 +122,7 @@ public:
     const QList<LessonModel> &lessonList() const;
     const std::optional<Json> &lastPlayData() const;
 
-    QString listState() const;
+    ListState listState() const;
     bool isLoading() const;
     QString errorMessage() const;
 
@@ -135,7 +132,6 @@ public:
     QString selectedLessonName() const;
     QString selectedChapterId() const;
     QString selectedChapterName() const;
-    QVariantMap selectedResumeData() const;
     const std::optional<Json> &selectedResumeJson() const { return m_selectedResumeData; }
     QString selectedChapterKey() const;
     QStringList expandedLessonIds() const { return m_lessonList->expandedLessonIds(); }
@@ -152,8 +148,7 @@ public:
     bool isNetworkConnected() const { return m_network->isNetworkConnected(); }
     NetworkMonitor &network() const { return *m_network; }
 
-    bool resumeOfferOpen() const { return m_resumeOfferOpen; }
-    QVariantMap resumeOffer() const { return m_resumeOffer; }
+    ResumeOffer *resumeOffer() const { return m_resumeOffer; }
 
     // A chapter card was pressed: chooses it with the card's resume data, when it has some.
     Q_INVOKABLE void chooseChapter(int lessonRow, int chapterRow);
@@ -167,8 +162,6 @@ public:
     // The landscape list's two buttons: "ขยายรายการบทเรียน" and "ย่อกลับเป็น Split View".
     Q_INVOKABLE void expandLessonsPanel();
     Q_INVOKABLE void collapseLessonsPanel();
-    Q_INVOKABLE void acceptResume();
-    Q_INVOKABLE void declineResume();
     // The screen's window changed (its size, its arrangement): this screen stays the forced
     // logout's fallback.
     Q_INVOKABLE void environmentChanged();
@@ -178,7 +171,6 @@ public:
 
     // The one way a chapter is chosen: cards, buttons and the resume offer all end here.
     void onChapterSelected(ChapterRef ref, std::optional<Json> resumeData);
-    QCoro::Task<> loadAndShowResumeDialog();
 
 Q_SIGNALS:
     void loadingChanged();
@@ -187,15 +179,11 @@ Q_SIGNALS:
     void expandedLessonIdsChanged();
     void arrangementChanged();
     void networkChanged();
-    void resumeOfferChanged();
     void videoViewChanged();
     // Close the screen and go back to the course list.
     void exitRequested();
 
 private:
-    void showResumeDialog(const QString &chapterTitle, const QString &formattedPosition, const QString &lessonTitle,
-                          double position);
-    void jumpToResumePosition(double position);
     void showErrorMessage(const QString &text);
     void switchToSyncModeBeforeExit();
     void setLessonsPanelExpanded(bool expanded);
@@ -217,6 +205,7 @@ private:
     NetworkMonitor *m_network = nullptr;
     LessonListModel *m_lessonList = nullptr;
     LessonDocuments *m_documents = nullptr;
+    ResumeOffer *m_resumeOffer = nullptr;
 
     std::optional<ChapterRef> m_selected;
     std::optional<Json> m_selectedResumeData;
@@ -230,10 +219,6 @@ private:
     // Lesson id and chapter id: seconds reached in this sitting.
     std::map<std::pair<QString, QString>, double> m_placesReached;
     bool m_networkWasConnected = true;
-
-    bool m_resumeOfferOpen = false;
-    QVariantMap m_resumeOffer;
-    double m_resumePosition = 0;
 
     bool m_started = false;
     bool m_disposed = false;

@@ -3,16 +3,14 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Gate.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <exception>
 #include <memory>
 
 namespace varnelo {
 
-namespace {
-void log(const QString &text) { Log::line(QStringLiteral("[NetworkMonitor] ") + text); }
-} // namespace
+namespace { } // namespace
 
 NetworkMonitor::NetworkMonitor(Connectivity &connectivity, Clock &clock, QString probeHost, HostLookup lookup,
                                QObject *parent)
@@ -41,9 +39,10 @@ void NetworkMonitor::initialize()
             connect(&m_connectivity, &Connectivity::changed, this, &NetworkMonitor::onConnectivityChanged);
         startNetworkHealthCheck();
         Q_EMIT changed();
-        log(QStringLiteral("📶 Network monitoring initialized - Status: ") + connectionKindsText(m_connectivityResults));
+        logs::networkMonitor(QStringLiteral("📶 Network monitoring initialized - Status: ")
+                             + connectionKindsText(m_connectivityResults));
     } catch (const std::exception &e) {
-        log(QStringLiteral("❌ Failed to initialize network monitoring: ") + failureText(e));
+        logs::networkMonitor(QStringLiteral("❌ Failed to initialize network monitoring: ") + failureText(e));
     }
 }
 
@@ -56,9 +55,9 @@ void NetworkMonitor::dispose()
         QObject::disconnect(m_connectivitySubscription);
         if (m_healthCheckTimer)
             delete m_healthCheckTimer.data();
-        log(QStringLiteral("✅ Network monitoring cleaned up"));
+        logs::networkMonitor(QStringLiteral("✅ Network monitoring cleaned up"));
     } catch (const std::exception &e) {
-        log(QStringLiteral("⚠️ Error cleaning up network monitoring: ") + failureText(e));
+        logs::networkMonitor(QStringLiteral("⚠️ Error cleaning up network monitoring: ") + failureText(e));
     }
 }
 
@@ -69,10 +68,10 @@ void NetworkMonitor::onConnectivityChanged(const QList<ConnectionKind> &kinds)
     m_connectivityResults = kinds;
     m_isNetworkConnected = !kinds.contains(ConnectionKind::None);
     if (m_isNetworkConnected) {
-        log(QStringLiteral("✅ Network restored: ") + connectionKindsText(kinds));
+        logs::networkMonitor(QStringLiteral("✅ Network restored: ") + connectionKindsText(kinds));
         m_networkLostCount = 0;
     } else {
-        log(QStringLiteral("❌ Network lost: ") + connectionKindsText(kinds));
+        logs::networkMonitor(QStringLiteral("❌ Network lost: ") + connectionKindsText(kinds));
         ++m_networkLostCount;
     }
     Q_EMIT changed();
@@ -127,10 +126,10 @@ QCoro::Task<> NetworkMonitor::checkReachability()
     const QList<QHostAddress> addresses = outcome->info.addresses();
     const bool reachable = !addresses.isEmpty() && !addresses.first().isNull();
     if (!reachable && m_isNetworkConnected) {
-        log(QStringLiteral("⚠️ Network connected but no internet"));
+        logs::networkMonitor(QStringLiteral("⚠️ Network connected but no internet"));
         setConnected(false);
     } else if (reachable && !m_isNetworkConnected && !m_connectivityResults.contains(ConnectionKind::None)) {
-        log(QStringLiteral("✅ Internet connection restored"));
+        logs::networkMonitor(QStringLiteral("✅ Internet connection restored"));
         setConnected(true);
     }
 }

@@ -1,4 +1,5 @@
 #include "models/ChapterModel.h"
+#include "core/LogChannels.h"
 
 #include "core/ServerNumber.h"
 
@@ -56,7 +57,7 @@ ChapterModel ChapterModel::fromJson(const QString &id, const Json &chapter)
         // The length becomes the card's hh:mm:ss text: one beyond any video counts as unknown.
         // 0 or less already reads as no length there.
         if (c.videoLength && *c.videoLength > 0
-            && !ServerNumber::clamp(double(*c.videoLength), ServerNumber::kVideoSeconds, "ChapterModel",
+            && !ServerNumber::clamp(double(*c.videoLength), ServerNumber::kVideoSeconds, logs::chapterModel,
                                     QStringLiteral("chapter_video_length of chapter ") + id))
             c.videoLength.reset();
     }

@@ -1,4 +1,5 @@
 #include "models/CourseModel.h"
+#include "core/LogChannels.h"
 
 #include "core/Clock.h"
 #include "core/ServerNumber.h"
@@ -52,7 +53,7 @@ std::optional<QString> dateKey(const Json &raw, std::initializer_list<const char
 // would otherwise be no number at all, and the course expired); 0 for any other kind.
 double bounded(const Json *v, const QString &name, const NumberRange &range)
 {
-    return v ? ServerNumber::real(*v, range, "CourseModel", name).value_or(0) : 0;
+    return v ? ServerNumber::real(*v, range, logs::courseModel, name).value_or(0) : 0;
 }
 
 qint64 wholeNumber(double value) { return qint64(std::trunc(value)); }

@@ -1,6 +1,6 @@
 #include "models/UserData.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "models/CourseModel.h"
 
@@ -23,7 +23,7 @@ Json valueOr(const Json &object, const char *key, Json fallback)
 Json intervalOr(const Json &reply, const char *key, int fallback)
 {
     const Json *v = json::present(reply, key);
-    return v ? ServerNumber::interval(*v, "UserData", QLatin1String(key)).value_or(fallback) : fallback;
+    return v ? ServerNumber::interval(*v, logs::userData, QLatin1String(key)).value_or(fallback) : fallback;
 }
 
 // A sync reply lists course status records instead of the login reply's course objects;
@@ -55,7 +55,7 @@ std::optional<int> indexOf(const Json &object)
     if (!value || value->is_number_float())
         return std::nullopt;
     const std::optional<qint64> read = json::integer(*value, /*allowText=*/true);
-    const std::optional<qint64> index = read ? ServerNumber::courseIndex(*read, "UserData") : std::nullopt;
+    const std::optional<qint64> index = read ? ServerNumber::courseIndex(*read, logs::userData) : std::nullopt;
     return index ? std::optional<int>(int(*index)) : std::nullopt;
 }
 
@@ -119,11 +119,11 @@ UserData build(SharedJson raw)
             user.courseData = raw.part(*courses);
         }
         if (user.courseData->empty() && !user.courseCodes.isEmpty()) {
-            Log::line(QStringLiteral(
-                          "[WARNING] UserData.fromApiResponse - No lesson data found in server response for courses: [")
-                      + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
-            Log::line(QStringLiteral("[WARNING] Production mode: Will NOT create sample data - app will show empty "
-                                     "state until real data is loaded"));
+            logs::warning(
+                QStringLiteral("UserData.fromApiResponse - No lesson data found in server response for courses: [")
+                + user.courseCodes.join(QStringLiteral(", ")) + QLatin1Char(']'));
+            logs::warning(QStringLiteral("Production mode: Will NOT create sample data - app will show empty "
+                                         "state until real data is loaded"));
         }
     }
 
@@ -173,7 +173,7 @@ std::vector<CourseEntry> UserData::courses() const
         CourseEntry &entry = list.emplace_back();
         entry.id = id;
         if (!course) {
-            Log::line(QStringLiteral("[DEBUG] UserData.courses - No data found for course: ") + id);
+            logs::debug(QStringLiteral("UserData.courses - No data found for course: ") + id);
             entry.name = key;
             entry.color = CourseModel::kDefaultColor;
             continue;

@@ -1,7 +1,7 @@
 #include "monitoring/AppLifecycleService.h"
 
 #include "core/Clock.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 namespace varnelo {
 
@@ -23,12 +23,12 @@ void AppLifecycleService::dispose()
 {
     m_lifecycle.removeObserver(this);
     cancelBackgroundTimer();
-    Log::line(QStringLiteral("[AppLifecycle] 🗑️ Disposed with cleanup"));
+    logs::appLifecycle(QStringLiteral("🗑️ Disposed with cleanup"));
 }
 
 void AppLifecycleService::resetAfterLogin()
 {
-    Log::line(QStringLiteral("[AppLifecycle] 🔄 Reset logout status after new login"));
+    logs::appLifecycle(QStringLiteral("🔄 Reset logout status after new login"));
 }
 
 void AppLifecycleService::cancelBackgroundTimer()
@@ -44,28 +44,28 @@ void AppLifecycleService::didChangeAppLifecycleState(LifecycleState state)
 {
     const QString previous = m_state ? lifecycleStateName(*m_state) : QStringLiteral("none");
     m_state = state;
-    Log::line(QStringLiteral("[AppLifecycle] 🔄 State changed: ") + previous + QStringLiteral(" → ")
-              + lifecycleStateName(state));
+    logs::appLifecycle(QStringLiteral("🔄 State changed: ") + previous + QStringLiteral(" → ")
+                       + lifecycleStateName(state));
     switch (state) {
     case LifecycleState::Resumed:
-        Log::line(QStringLiteral("[AppLifecycle] ✅ App resumed"));
+        logs::appLifecycle(QStringLiteral("✅ App resumed"));
         cancelBackgroundTimer();
         break;
     case LifecycleState::Inactive:
-        Log::line(QStringLiteral("[AppLifecycle] 🔄 App inactive"));
+        logs::appLifecycle(QStringLiteral("🔄 App inactive"));
         break;
     case LifecycleState::Hidden:
-        Log::line(QStringLiteral("[AppLifecycle] 🏠 App hidden"));
+        logs::appLifecycle(QStringLiteral("🏠 App hidden"));
         break;
     case LifecycleState::Paused:
-        Log::line(QStringLiteral("[AppLifecycle] ⏸️ App paused"));
+        logs::appLifecycle(QStringLiteral("⏸️ App paused"));
         // A second pause only replaces the reference: the earlier note still fires.
         m_backgroundTimer = m_clock.after(kBackgroundDelayMs, this, [] {
-            Log::line(QStringLiteral("[AppLifecycle] 📱 App went to background - pausing video"));
+            logs::appLifecycle(QStringLiteral("📱 App went to background - pausing video"));
         });
         break;
     case LifecycleState::Detached:
-        Log::line(QStringLiteral("[AppLifecycle] 🚪 App detached"));
+        logs::appLifecycle(QStringLiteral("🚪 App detached"));
         break;
     }
 }

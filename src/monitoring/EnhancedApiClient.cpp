@@ -2,10 +2,9 @@
 
 #include "core/ClientError.h"
 #include "core/HttpClient.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ApiConfig.h"
-#include "protocol/DeviceInfoProvider.h"
 #include "protocol/EventRequest.h"
 #include "protocol/ServerCommand.h"
 #include "protocol/ServerReply.h"
@@ -15,15 +14,13 @@
 
 namespace varnelo {
 
-namespace {
-Json errorMap(const QString &error)
+Json EnhancedApiClient::errorReply(const QString &error)
 {
     Json map = Json::object();
     map["AppMessage"] = "Error!";
     map["error"] = json::str(error);
     return map;
 }
-} // namespace
 
 EnhancedApiClient::EnhancedApiClient(HttpClient &http, const ApiConfig &api, SecureStorageService &storage,
                                      ForceLogoutService &forceLogout, QObject *parent)
@@ -50,19 +47,19 @@ QCoro::Task<Json> EnhancedApiClient::sync(std::optional<QString> chapterId, QStr
         request.owner = owner;
         const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok())
-            co_return errorMap(QStringLiteral("Network error: ") + reply.failure->text);
+            co_return errorReply(QStringLiteral("Network error: ") + reply.failure->text);
         const ServerReply serverReply(reply);
         if (serverReply.status() != 200)
-            co_return errorMap(serverReply.statusLine());
+            co_return errorReply(serverReply.statusLine());
         auto decoded = serverReply.object();
         if (!decoded)
-            co_return errorMap(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
+            co_return errorReply(QStringLiteral("Network error: FormatException: the reply is not a JSON object"));
         if (self)
             handleCommand(*decoded, courseId,
                           std::move(stillPlaying)); // runs alongside the caller's own reading of the reply
         co_return std::move(*decoded);
     } catch (const std::exception &e) {
-        co_return errorMap(QStringLiteral("Network error: ") + failureText(e));
+        co_return errorReply(QStringLiteral("Network error: ") + failureText(e));
     }
 }
 
@@ -74,7 +71,7 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply, QString courseId, Sti
         const bool courseBound =
             command.kind() == ServerCommand::Kind::TimesUp || command.kind() == ServerCommand::Kind::Expired;
         if (courseBound && stillPlaying && !stillPlaying()) {
-            Log::line(QStringLiteral("[API] ⚠️ ") + command.text() + QStringLiteral(" for course ") + courseId
+            logs::api(QStringLiteral("⚠️ ") + command.text() + QStringLiteral(" for course ") + courseId
                       + QStringLiteral(", which no longer plays - ignored"));
             co_return;
         }
@@ -88,7 +85,7 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply, QString courseId, Sti
             co_await m_storage.clearSession();
             if (!self)
                 co_return;
-            Log::line(QStringLiteral("[API] ⚠️ No force logout callback - using immediate logout as fallback"));
+            logs::api(QStringLiteral("⚠️ No force logout callback - using immediate logout as fallback"));
             co_await m_forceLogout.forceLogoutImmediate(QStringLiteral("มีการเข้าสู่ระบบบนอุปกรณ์อื่น"));
             break;
         case ServerCommand::Kind::TimesUp:
@@ -107,33 +104,6 @@ QCoro::Task<> EnhancedApiClient::handleCommand(Json reply, QString courseId, Sti
     } catch (...) {
         // A failed command (also a malformed one, or a failed clearing of the session) is dropped
         // on purpose.
-    }
-}
-
-ApiHelper::ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device, const ForceLogoutService &forceLogout)
-    : m_client(client)
-    , m_device(device)
-    , m_forceLogout(forceLogout)
-{ }
-
-QCoro::Task<Json> ApiHelper::syncLogout(bool isUserLogout, QString loginToken, QString studentId)
-{
-    co_return co_await performSync(isUserLogout, loginToken, studentId);
-}
-
-QCoro::Task<Json> ApiHelper::performSync(bool isUserLogout, QString loginToken, QString studentId)
-{
-    if (m_forceLogout.globalActive()) {
-        Log::line(QStringLiteral("[ApiHelper] 🚨 EMERGENCY: ForceLogoutService is active - aborting sync API call"));
-        co_return errorMap(QStringLiteral("Force logout active - API call aborted"));
-    }
-    try {
-        const QString version = m_device.getAppVersion();
-        Json info = m_device.getDeviceInfo();
-        co_return co_await m_client.sync(std::nullopt, QStringLiteral("logout"), 1, std::move(info), version,
-                                         QStringLiteral("LOGOUT"), std::nullopt, loginToken, studentId, isUserLogout);
-    } catch (const std::exception &e) {
-        co_return errorMap(QStringLiteral("Sync helper error: ") + failureText(e));
     }
 }
 

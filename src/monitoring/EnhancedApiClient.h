@@ -1,7 +1,6 @@
 #pragma once
 // The sender of event requests that also obeys the server command in the reply (playback
-// reports, the LOGOUT events of a user logout and of a heartbeat stop), and the helper that
-// sends those LOGOUT events unless a forced logout is under way.
+// reports, the LOGOUT events of a user logout and of a heartbeat stop).
 
 #include "core/Json.h"
 
@@ -15,7 +14,6 @@
 namespace varnelo {
 
 class ApiConfig;
-class DeviceInfoProvider;
 class ForceLogoutService;
 class HttpClient;
 class SecureStorageService;
@@ -36,12 +34,15 @@ public:
     // or "EXPIRED" for a course left meanwhile is only logged; "LOGOUT" always acts.
     using StillPlaying = std::function<bool()>;
 
-    // The decoded reply object, or a map with "AppMessage": "Error!" and "error"; never throws.
+    // The decoded reply object, or errorReply's map; never throws.
     // A 200 reply's command is handled alongside, without waiting for it.
     QCoro::Task<Json> sync(std::optional<QString> chapterId, QString courseId, int courseIndex, Json deviceInfo,
                            QString appVersion, QString eventName, std::optional<QString> lessonId, QString loginToken,
                            QString studentId, bool isUserLogout = false, StillPlaying stillPlaying = {},
                            QPointer<const QObject> owner = {});
+
+    // The map a failed event stands for: "AppMessage": "Error!" and "error": the failure.
+    static Json errorReply(const QString &error);
 
     // A user logout's LOGOUT event was sent and the server's "LOGOUT" answering it is expected.
     bool userLogoutPending() const { return m_userLogoutPending; }
@@ -54,20 +55,6 @@ private:
     SecureStorageService &m_storage;
     ForceLogoutService &m_forceLogout;
     bool m_userLogoutPending = false;
-};
-
-class ApiHelper
-{
-public:
-    ApiHelper(EnhancedApiClient &client, const DeviceInfoProvider &device, const ForceLogoutService &forceLogout);
-
-    QCoro::Task<Json> syncLogout(bool isUserLogout, QString loginToken, QString studentId);
-    QCoro::Task<Json> performSync(bool isUserLogout, QString loginToken, QString studentId);
-
-private:
-    EnhancedApiClient &m_client;
-    const DeviceInfoProvider &m_device;
-    const ForceLogoutService &m_forceLogout;
 };
 
 } // namespace varnelo

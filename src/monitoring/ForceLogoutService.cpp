@@ -2,7 +2,8 @@
 
 #include "core/ClientError.h"
 #include "core/Clock.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
+#include "monitoring/GlobalNavigationLock.h"
 #include "monitoring/NavigationService.h"
 #include "session/AppManager.h"
 
@@ -11,9 +12,7 @@
 namespace varnelo {
 
 namespace {
-constexpr char kTag[] = "FORCE_LOGOUT";
 
-void logLine(const QString &text) { Log::tagged(kTag, text); }
 QString boolText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 } // namespace
 
@@ -32,8 +31,8 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
 {
     QPointer<ForceLogoutService> self(this);
     if (m_isProcessing || m_globalActive) {
-        logLine(QStringLiteral("Already processing (isProcessing: ") + boolText(m_isProcessing)
-                + QStringLiteral(", globalActive: ") + boolText(m_globalActive) + QStringLiteral(")"));
+        logs::forceLogout(QStringLiteral("Already processing (isProcessing: ") + boolText(m_isProcessing)
+                          + QStringLiteral(", globalActive: ") + boolText(m_globalActive) + QStringLiteral(")"));
         // Only another forced logout makes this one redundant; a forced return to the course
         // list leaves the session in place, so the logout still has to happen after it.
         const bool logoutUnderWay = m_globalActive;
@@ -41,19 +40,19 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
         if (!self)
             co_return;
         if (m_isProcessing || m_globalActive) {
-            logLine(QStringLiteral("🚨 CRITICAL: Flags stuck for >5s, force resetting..."));
+            logs::forceLogout(QStringLiteral("🚨 CRITICAL: Flags stuck for >5s, force resetting..."));
             m_isProcessing = false;
             m_globalActive = false;
             m_lock.unlock();
             co_await forceLogoutImmediate(customMessage);
         } else if (!logoutUnderWay) {
-            logLine(QStringLiteral("🔁 Navigation to home finished - running the deferred force logout"));
+            logs::forceLogout(QStringLiteral("🔁 Navigation to home finished - running the deferred force logout"));
             co_await forceLogoutImmediate(customMessage);
         }
         co_return;
     }
 
-    logLine(QStringLiteral("🚨 Starting immediate force logout..."));
+    logs::forceLogout(QStringLiteral("🚨 Starting immediate force logout..."));
     m_isProcessing = true;
     m_globalActive = true;
     const QString notice = customMessage.value_or(QStringLiteral("มีการเข้าสู่ระบบจากอุปกรณ์อื่น กำลังออกจากระบบ..."));
@@ -69,14 +68,14 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
         co_await m_clock.sleep(kLogoutDelayMs);
         if (!self)
             co_return;
-        logLine(QStringLiteral("🚀 Bypassing navigation lock for emergency logout..."));
+        logs::forceLogout(QStringLiteral("🚀 Bypassing navigation lock for emergency logout..."));
         navigateToLoginEmergency();
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error during immediate logout: ") + failureText(e));
+        logs::forceLogout(QStringLiteral("Error during immediate logout: ") + failureText(e));
     }
     if (!self)
         co_return;
-    logLine(QStringLiteral("🧹 Force resetting flags in finally block..."));
+    logs::forceLogout(QStringLiteral("🧹 Force resetting flags in finally block..."));
     m_isProcessing = false;
     m_globalActive = false;
     m_lock.unlock();
@@ -86,15 +85,15 @@ QCoro::Task<> ForceLogoutService::forceLogoutImmediate(std::optional<QString> cu
 void ForceLogoutService::navigateToLoginEmergency()
 {
     if (m_navigationInProgress) {
-        logLine(QStringLiteral("Navigation already in progress, skipping emergency"));
+        logs::forceLogout(QStringLiteral("Navigation already in progress, skipping emergency"));
         return;
     }
-    logLine(QStringLiteral("🚨 EMERGENCY: Force logout navigation bypassing all locks"));
+    logs::forceLogout(QStringLiteral("🚨 EMERGENCY: Force logout navigation bypassing all locks"));
     m_navigationInProgress = true;
     try {
         runEmergencyLogout(); // runs on; the flags are released without waiting for it
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Critical emergency navigation error: ") + failureText(e));
+        logs::forceLogout(QStringLiteral("❌ Critical emergency navigation error: ") + failureText(e));
         emergencyFallbackNavigation();
     }
     m_navigationInProgress = false;
@@ -112,21 +111,21 @@ QCoro::Task<> ForceLogoutService::runEmergencyLogout()
     if (!self)
         co_return;
     if (!logoutFailure) {
-        logLine(QStringLiteral("✅ Emergency logout completed"));
+        logs::forceLogout(QStringLiteral("✅ Emergency logout completed"));
         try {
             m_navigation.navigateToLogin();
-            logLine(QStringLiteral("✅ Emergency navigation to login successful"));
+            logs::forceLogout(QStringLiteral("✅ Emergency navigation to login successful"));
         } catch (const std::exception &e) {
-            logLine(QStringLiteral("❌ Emergency navigation failed: ") + failureText(e));
+            logs::forceLogout(QStringLiteral("❌ Emergency navigation failed: ") + failureText(e));
             emergencyFallbackNavigation();
         }
     } else {
-        logLine(QStringLiteral("❌ Emergency logout failed: ") + *logoutFailure);
+        logs::forceLogout(QStringLiteral("❌ Emergency logout failed: ") + *logoutFailure);
         try {
             m_navigation.navigateToLogin();
-            logLine(QStringLiteral("⚠️ Emergency navigation after logout failure"));
+            logs::forceLogout(QStringLiteral("⚠️ Emergency navigation after logout failure"));
         } catch (const std::exception &) {
-            logLine(QStringLiteral("❌ Both logout and navigation failed"));
+            logs::forceLogout(QStringLiteral("❌ Both logout and navigation failed"));
             emergencyFallbackNavigation();
         }
     }
@@ -134,17 +133,17 @@ QCoro::Task<> ForceLogoutService::runEmergencyLogout()
 
 void ForceLogoutService::emergencyFallbackNavigation()
 {
-    logLine(QStringLiteral("🆘 LAST RESORT: Using direct context navigation"));
+    logs::forceLogout(QStringLiteral("🆘 LAST RESORT: Using direct context navigation"));
     auto context = m_context.activeScreen();
     if (!context || !context->isShown()) {
-        logLine(QStringLiteral("🆘 No context available for emergency navigation"));
+        logs::forceLogout(QStringLiteral("🆘 No context available for emergency navigation"));
         return;
     }
     try {
         m_navigation.showWelcomeOnly(*context->navigator);
-        logLine(QStringLiteral("🆘 Direct context navigation successful"));
+        logs::forceLogout(QStringLiteral("🆘 Direct context navigation successful"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("🆘 Even direct navigation failed: ") + failureText(e));
+        logs::forceLogout(QStringLiteral("🆘 Even direct navigation failed: ") + failureText(e));
         if (context->isShown()) {
             SnackBar bar;
             bar.text = QStringLiteral("🚨 กรุณาปิดแอปและเปิดใหม่");
@@ -159,11 +158,11 @@ QCoro::Task<> ForceLogoutService::navigateToHomeImmediate(QString message, QStri
                                                           std::optional<QColor> backgroundColor)
 {
     if (m_isProcessing) {
-        logLine(QStringLiteral("Already processing, skipping immediate navigation"));
+        logs::forceLogout(QStringLiteral("Already processing, skipping immediate navigation"));
         co_return;
     }
     QPointer<ForceLogoutService> self(this);
-    logLine(QStringLiteral("🏠 Starting immediate navigation to home..."));
+    logs::forceLogout(QStringLiteral("🏠 Starting immediate navigation to home..."));
     m_isProcessing = true;
     try {
         if (auto context = m_context.activeScreen(); context && context->isShown()) {
@@ -179,7 +178,7 @@ QCoro::Task<> ForceLogoutService::navigateToHomeImmediate(QString message, QStri
             co_return;
         navigateToHome();
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("Error during immediate navigation: ") + failureText(e));
+        logs::forceLogout(QStringLiteral("Error during immediate navigation: ") + failureText(e));
     }
     if (self)
         m_isProcessing = false;
@@ -189,20 +188,20 @@ void ForceLogoutService::navigateToHome()
 {
     auto context = m_context.activeScreen();
     if (!context || !context->isShown()) {
-        logLine(QStringLiteral("Context not available for home navigation"));
+        logs::forceLogout(QStringLiteral("Context not available for home navigation"));
         return;
     }
     m_navigationInProgress = true;
     // A new course list, so that it starts afresh; popping back to the first route is the fallback.
-    m_navigation.returnToCourseList(*context->navigator, HomeWay::NewCourseList, kTag);
+    m_navigation.returnToCourseList(*context->navigator, HomeWay::NewCourseList, logs::forceLogout);
     m_navigationInProgress = false;
 }
 
 void ForceLogoutService::resetAfterLogin()
 {
-    Log::line(QStringLiteral("[ForceLogoutService] 🔄 RESET: Resetting after successful login"));
+    logs::forceLogoutService(QStringLiteral("🔄 RESET: Resetting after successful login"));
     m_globalActive = false;
-    Log::line(QStringLiteral("[ForceLogoutService] ✅ RESET: Force logout state cleared"));
+    logs::forceLogoutService(QStringLiteral("✅ RESET: Force logout state cleared"));
 }
 
 } // namespace varnelo

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "monitoring/ForceLogoutService.h"
 #include "monitoring/HeartbeatService.h"
@@ -16,7 +17,6 @@
 namespace varnelo {
 
 namespace {
-void logLine(const QString &text) { Log::tagged("ResponseHandler", text); }
 
 // A text value, none for absent or null; another kind is a malformed reply.
 std::optional<QString> textField(const Json &reply, const char *key)
@@ -51,8 +51,7 @@ void HeartbeatTimerConfig::updateVideoInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_videoIntervalSeconds)
         return;
-    Log::line(
-        QStringLiteral("[TimerConfig] 🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
+    logs::timerConfig(QStringLiteral("🔄 Video interval updated: %1s -> %2s").arg(m_videoIntervalSeconds).arg(seconds));
     m_videoIntervalSeconds = seconds;
 }
 
@@ -60,8 +59,7 @@ void HeartbeatTimerConfig::updateIdleInterval(int seconds)
 {
     if (seconds <= 0 || seconds == m_idleIntervalSeconds)
         return;
-    Log::line(
-        QStringLiteral("[TimerConfig] 🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
+    logs::timerConfig(QStringLiteral("🔄 Idle interval updated: %1s -> %2s").arg(m_idleIntervalSeconds).arg(seconds));
     m_idleIntervalSeconds = seconds;
 }
 
@@ -81,21 +79,21 @@ void HeartbeatResponseHandler::initialize(ForceLogoutCallback forceLogoutCallbac
 {
     m_forceLogoutCallback = std::move(forceLogoutCallback);
     m_messageCallback = std::move(messageCallback);
-    logLine(QStringLiteral("✅ Initialized with callbacks"));
+    logs::responseHandler(QStringLiteral("✅ Initialized with callbacks"));
 }
 
 bool HeartbeatResponseHandler::validateResponseStructure(const Json &reply)
 {
     if (!reply.is_object() || reply.empty()) {
-        logLine(QStringLiteral("❌ Empty response received"));
+        logs::responseHandler(QStringLiteral("❌ Empty response received"));
         return false;
     }
     if (!json::has(reply, "AppMessage")) {
-        logLine(QStringLiteral("❌ Missing required field: AppMessage"));
+        logs::responseHandler(QStringLiteral("❌ Missing required field: AppMessage"));
         return false;
     }
     if (!json::has(reply, "ServerClockString"))
-        logLine(QStringLiteral("⚠️ Missing ServerClockString (unusual for server.js)"));
+        logs::responseHandler(QStringLiteral("⚠️ Missing ServerClockString (unusual for server.js)"));
     return true;
 }
 
@@ -104,17 +102,17 @@ void HeartbeatResponseHandler::logAnalysis(const Json &reply)
     QStringList keys;
     for (auto it = reply.begin(); it != reply.end(); ++it)
         keys << json::qstr(it.key());
-    logLine(QStringLiteral("📊 === RESPONSE ANALYSIS (PLAYING) ==="));
-    logLine(QStringLiteral("Keys: ") + keys.join(QStringLiteral(", ")));
-    logLine(QStringLiteral("AppMessage: ") + logValue(reply, "AppMessage"));
-    logLine(QStringLiteral("AppProcess: ") + logValue(reply, "AppProcess"));
-    logLine(QStringLiteral("ServerClockString: ") + logValue(reply, "ServerClockString"));
-    logLine(QStringLiteral("sync_seconds_for_standby: ") + logValue(reply, "sync_seconds_for_standby"));
-    logLine(QStringLiteral("sync_seconds_for_video: ") + logValue(reply, "sync_seconds_for_video"));
-    logLine(QStringLiteral("Data: ") + shapeOf(json::find(reply, "Data")));
-    logLine(QStringLiteral("Toast: [") + logValue(reply, "ToastType") + QStringLiteral("] ")
-            + logValue(reply, "ToastMessage"));
-    logLine(QStringLiteral("====================================="));
+    logs::responseHandler(QStringLiteral("📊 === RESPONSE ANALYSIS (PLAYING) ==="));
+    logs::responseHandler(QStringLiteral("Keys: ") + keys.join(QStringLiteral(", ")));
+    logs::responseHandler(QStringLiteral("AppMessage: ") + logValue(reply, "AppMessage"));
+    logs::responseHandler(QStringLiteral("AppProcess: ") + logValue(reply, "AppProcess"));
+    logs::responseHandler(QStringLiteral("ServerClockString: ") + logValue(reply, "ServerClockString"));
+    logs::responseHandler(QStringLiteral("sync_seconds_for_standby: ") + logValue(reply, "sync_seconds_for_standby"));
+    logs::responseHandler(QStringLiteral("sync_seconds_for_video: ") + logValue(reply, "sync_seconds_for_video"));
+    logs::responseHandler(QStringLiteral("Data: ") + shapeOf(json::find(reply, "Data")));
+    logs::responseHandler(QStringLiteral("Toast: [") + logValue(reply, "ToastType") + QStringLiteral("] ")
+                          + logValue(reply, "ToastMessage"));
+    logs::responseHandler(QStringLiteral("====================================="));
 }
 
 QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString courseId)
@@ -122,25 +120,26 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
     QPointer<HeartbeatResponseHandler> self(this);
     try {
         if (!validateResponseStructure(reply)) {
-            logLine(QStringLiteral("❌ Invalid response structure - aborting"));
+            logs::responseHandler(QStringLiteral("❌ Invalid response structure - aborting"));
             co_return;
         }
         logAnalysis(reply);
 
         const std::optional<QString> appMessage = textField(reply, "AppMessage");
         if (appMessage != QStringLiteral("Done!"))
-            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ") + appMessage.value_or(QStringLiteral("null"))
-                    + QStringLiteral(" (Expected: \"Done!\")"));
+            logs::responseHandler(QStringLiteral("⚠️ Unexpected AppMessage: ")
+                                  + appMessage.value_or(QStringLiteral("null"))
+                                  + QStringLiteral(" (Expected: \"Done!\")"));
         if (appMessage && appMessage->toLower().contains(QLatin1String("error"))) {
-            logLine(QStringLiteral("❌ Server error detected in AppMessage"));
+            logs::responseHandler(QStringLiteral("❌ Server error detected in AppMessage"));
             handleResponseError(QStringLiteral("Server error: ") + *appMessage);
             co_return;
         }
 
         const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Lenient);
         if (command.kind() != ServerCommand::Kind::None) {
-            logLine(QStringLiteral("🚨 Server Command: ") + command.text());
-            logLine(QStringLiteral("🛑 Processing AppProcess - skipping course validation"));
+            logs::responseHandler(QStringLiteral("🚨 Server Command: ") + command.text());
+            logs::responseHandler(QStringLiteral("🛑 Processing AppProcess - skipping course validation"));
             const bool courseBound =
                 command.kind() == ServerCommand::Kind::TimesUp || command.kind() == ServerCommand::Kind::Expired;
             if (courseBound && !stillPlays(courseId, command.text()))
@@ -152,7 +151,7 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
         }
 
         if (const Json *data = json::find(reply, "Data"); data && data->is_array()) {
-            logLine(QStringLiteral("🔍 === COURSE VALIDATION (No AppProcess) ==="));
+            logs::responseHandler(QStringLiteral("🔍 === COURSE VALIDATION (No AppProcess) ==="));
             if (!data->empty() && data->front().is_object()) {
                 const Json &first = data->front();
                 const Json *serverValue = json::find(first, "student_account_encrypted_2_password");
@@ -160,15 +159,17 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 std::optional<QString> currentToken;
                 if (const auto &user = m_appManager.userData())
                     currentToken = user->loginToken;
-                logLine(QStringLiteral("🔑 Server token: ") + Log::maskToken(serverToken)
-                        + QStringLiteral(", current token: ")
-                        + (currentToken ? Log::maskToken(*currentToken) : QStringLiteral("null")));
+                logs::responseHandler(QStringLiteral("🔑 Server token: ") + Log::maskToken(serverToken)
+                                      + QStringLiteral(", current token: ")
+                                      + (currentToken ? Log::maskToken(*currentToken) : QStringLiteral("null")));
                 if (serverToken.isEmpty()) {
-                    logLine(QStringLiteral("⚠️ Server response token is empty - skipping validation"));
+                    logs::responseHandler(
+                        QStringLiteral("⚠️ Server response token is empty - skipping validation"));
                 } else if (!currentToken || currentToken->isEmpty()) {
-                    logLine(QStringLiteral("⚠️ Current login token is missing - skipping validation"));
+                    logs::responseHandler(
+                        QStringLiteral("⚠️ Current login token is missing - skipping validation"));
                 } else if (serverToken != *currentToken) {
-                    logLine(QStringLiteral("🚨 TOKEN MISMATCH - Someone logged in from another device"));
+                    logs::responseHandler(QStringLiteral("🚨 TOKEN MISMATCH - Someone logged in from another device"));
                     Json copy = reply;
                     copy["AppProcess"] = "LOGOUT";
                     copy["ToastMessage"] = kOtherDeviceToast;
@@ -176,7 +177,7 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                     co_await handleAppProcess(ServerCommand::of(copy, ServerCommand::Matching::Lenient), copy);
                     co_return;
                 } else {
-                    logLine(QStringLiteral("✅ Token validation passed - same device confirmed"));
+                    logs::responseHandler(QStringLiteral("✅ Token validation passed - same device confirmed"));
                 }
             }
 
@@ -187,8 +188,9 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                     continue;
                 const Json expired = item.value("expiration_already", Json());
                 const Json timesUp = item.value("timesup_already", Json());
-                logLine(QStringLiteral("📋 Course ") + courseId + QStringLiteral(": expiration_already=")
-                        + json::text(expired) + QStringLiteral(", timesup_already=") + json::text(timesUp));
+                logs::responseHandler(QStringLiteral("📋 Course ") + courseId + QStringLiteral(": expiration_already=")
+                                      + json::text(expired) + QStringLiteral(", timesup_already=")
+                                      + json::text(timesUp));
                 if ((json::flag(expired) || json::flag(timesUp))
                     && !stillPlays(courseId,
                                    json::flag(expired) ? QStringLiteral("EXPIRED") : QStringLiteral("TIMES_UP")))
@@ -196,28 +198,28 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
                 if (json::flag(expired) || json::flag(timesUp))
                     takeCourseStatus(reply);
                 if (json::flag(expired)) {
-                    logLine(QStringLiteral("🚨 CURRENT Course EXPIRED: ") + courseId);
+                    logs::responseHandler(QStringLiteral("🚨 CURRENT Course EXPIRED: ") + courseId);
                     co_await handleCourseExpired();
                     co_return;
                 }
                 if (json::flag(timesUp)) {
-                    logLine(QStringLiteral("🚨 CURRENT Course TIMES_UP (from course data): ") + courseId);
+                    logs::responseHandler(QStringLiteral("🚨 CURRENT Course TIMES_UP (from course data): ") + courseId);
                     if (m_isHandlingTimesUp)
-                        logLine(QStringLiteral("⚠️ Times Up already being processed, skipping"));
+                        logs::responseHandler(QStringLiteral("⚠️ Times Up already being processed, skipping"));
                     else
                         co_await handleTimesUp();
                     co_return;
                 }
-                logLine(QStringLiteral("✅ Current course (") + courseId + QStringLiteral(") is valid"));
+                logs::responseHandler(QStringLiteral("✅ Current course (") + courseId + QStringLiteral(") is valid"));
                 break;
             }
         }
         if (!self)
             co_return;
-        logLine(QStringLiteral("✅ Normal response - session valid"));
+        logs::responseHandler(QStringLiteral("✅ Normal response - session valid"));
         handleNormalResponse(reply);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error handling server response: ") + failureText(e));
+        logs::responseHandler(QStringLiteral("❌ Error handling server response: ") + failureText(e));
         handleResponseError(failureText(e));
     }
 }
@@ -228,8 +230,8 @@ bool HeartbeatResponseHandler::stillPlays(const QString &courseId, const QString
     // are in now; the course left is no longer charged, so there is nothing to stop.
     if (m_heartbeat.playsCourse(courseId))
         return true;
-    logLine(QStringLiteral("⚠️ ") + what + QStringLiteral(" for course ") + courseId
-            + QStringLiteral(", which no longer plays - ignored"));
+    logs::responseHandler(QStringLiteral("⚠️ ") + what + QStringLiteral(" for course ") + courseId
+                          + QStringLiteral(", which no longer plays - ignored"));
     return false;
 }
 
@@ -244,10 +246,10 @@ bool HeartbeatResponseHandler::playsCourse(const QString &courseId) const { retu
 
 void HeartbeatResponseHandler::handleResponseError(const QString &error)
 {
-    logLine(QStringLiteral("❌ === RESPONSE ERROR ==="));
-    logLine(QStringLiteral("Event Type: PLAYING"));
-    logLine(QStringLiteral("Error: ") + error);
-    logLine(QStringLiteral("================================"));
+    logs::responseHandler(QStringLiteral("❌ === RESPONSE ERROR ==="));
+    logs::responseHandler(QStringLiteral("Event Type: PLAYING"));
+    logs::responseHandler(QStringLiteral("Error: ") + error);
+    logs::responseHandler(QStringLiteral("================================"));
 }
 
 QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(ServerCommand command, Json reply)
@@ -264,8 +266,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(ServerCommand command, 
         break;
     case ServerCommand::Kind::None: // never passed here
     case ServerCommand::Kind::Unknown:
-        logLine(QStringLiteral("❓ Unknown AppProcess: ") + command.text());
-        logLine(QStringLiteral("🚨 Treating as generic authentication failure"));
+        logs::responseHandler(QStringLiteral("❓ Unknown AppProcess: ") + command.text());
+        logs::responseHandler(QStringLiteral("🚨 Treating as generic authentication failure"));
         co_await handleForceLogout(reply);
         break;
     }
@@ -274,14 +276,14 @@ QCoro::Task<> HeartbeatResponseHandler::handleAppProcess(ServerCommand command, 
 QCoro::Task<> HeartbeatResponseHandler::handleForceLogout(Json reply)
 {
     QPointer<HeartbeatResponseHandler> self(this);
-    logLine(QStringLiteral("🚪 === FORCE LOGOUT DETECTED ==="));
-    logLine(QStringLiteral("📊 Time: ") + m_clock.now().toString(Qt::ISODateWithMs));
-    logLine(QStringLiteral("📊 Event Type: PLAYING"));
+    logs::responseHandler(QStringLiteral("🚪 === FORCE LOGOUT DETECTED ==="));
+    logs::responseHandler(QStringLiteral("📊 Time: ") + m_clock.now().toString(Qt::ISODateWithMs));
+    logs::responseHandler(QStringLiteral("📊 Event Type: PLAYING"));
     // Only decorates the logout, which goes ahead whatever the server put there.
     const std::optional<QString> toast = json::optString(reply, "ToastMessage");
     const bool hasToast = toast && !toast->isEmpty();
     if (hasToast) {
-        logLine(QStringLiteral("💬 Server message: ") + *toast);
+        logs::responseHandler(QStringLiteral("💬 Server message: ") + *toast);
         if (m_messageCallback)
             m_messageCallback(json::optString(reply, "ToastType").value_or(QStringLiteral("error")), *toast);
     }
@@ -290,23 +292,23 @@ QCoro::Task<> HeartbeatResponseHandler::handleForceLogout(Json reply)
     if (m_forceLogoutCallback) {
         m_forceLogoutCallback(message);
     } else {
-        logLine(QStringLiteral("⚠️ No callback - using ForceLogoutService as fallback"));
+        logs::responseHandler(QStringLiteral("⚠️ No callback - using ForceLogoutService as fallback"));
         try {
             m_forceLogout.forceLogoutImmediate();
         } catch (const std::exception &e) {
-            logLine(QStringLiteral("❌ Failed to call ForceLogoutService: ") + failureText(e));
+            logs::responseHandler(QStringLiteral("❌ Failed to call ForceLogoutService: ") + failureText(e));
         }
     }
     if (!self)
         co_return;
     co_await clearStoredServerToken();
-    logLine(QStringLiteral("🚪 Force logout handling completed"));
+    logs::responseHandler(QStringLiteral("🚪 Force logout handling completed"));
 }
 
 QCoro::Task<> HeartbeatResponseHandler::handleTimesUp()
 {
     if (m_isHandlingTimesUp) {
-        logLine(QStringLiteral("⚠️ Times Up already being processed, skipping duplicate"));
+        logs::responseHandler(QStringLiteral("⚠️ Times Up already being processed, skipping duplicate"));
         co_return;
     }
     QPointer<HeartbeatResponseHandler> self(this);
@@ -348,24 +350,25 @@ QCoro::Task<> HeartbeatResponseHandler::returnToCourseList(QString type, QString
         co_return;
     // The session stays valid: the student may open another course, which starts the heartbeat again.
     m_heartbeat.stopHeartbeat(reason, false);
-    m_clock.after(kRestartNoteMs, this,
-                  [] { logLine(QStringLiteral("🔄 Heartbeat will restart when user selects new course")); });
+    m_clock.after(kRestartNoteMs, this, [] {
+        logs::responseHandler(QStringLiteral("🔄 Heartbeat will restart when user selects new course"));
+    });
 }
 
 QCoro::Task<> HeartbeatResponseHandler::clearStoredServerToken()
 {
     try {
         m_preferences.remove(QString::fromLatin1(kPreviousServerTokenKey));
-        logLine(QStringLiteral("🧹 Stored server token cleared"));
+        logs::responseHandler(QStringLiteral("🧹 Stored server token cleared"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error clearing stored server token: ") + failureText(e));
+        logs::responseHandler(QStringLiteral("❌ Error clearing stored server token: ") + failureText(e));
     }
     co_return;
 }
 
 void HeartbeatResponseHandler::applyServerIntervals()
 {
-    Log::line(QStringLiteral("[TimerManager] ⏸️ Timer not active - server intervals will apply on next start"));
+    logs::timerManager(QStringLiteral("⏸️ Timer not active - server intervals will apply on next start"));
 }
 
 void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
@@ -377,8 +380,8 @@ void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
         if (!value || !value->is_number_integer())
             return;
         intervals = true;
-        const std::optional<int> used = ServerNumber::interval(*value, "ResponseHandler", QLatin1String(key));
-        logLine(note.arg(used ? QString::number(*used) : json::text(*value)));
+        const std::optional<int> used = ServerNumber::interval(*value, logs::responseHandler, QLatin1String(key));
+        logs::responseHandler(note.arg(used ? QString::number(*used) : json::text(*value)));
         if (used)
             (m_timerConfig.*update)(*used);
     };
@@ -387,25 +390,26 @@ void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
     record("sync_seconds_for_video", QStringLiteral("⏱️ Server video interval: %1s"),
            &HeartbeatTimerConfig::updateVideoInterval);
     if (intervals) {
-        logLine(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
+        logs::responseHandler(QStringLiteral("🔄 Server intervals updated - requesting timer restart"));
         applyServerIntervals();
     }
     if (json::has(reply, "speed_rate_steps"))
-        logLine(QStringLiteral("⚙️ Speed rate settings received from server"));
+        logs::responseHandler(QStringLiteral("⚙️ Speed rate settings received from server"));
 
     auto logCourse = [](const Json &item) {
         if (!item.is_object())
             return;
-        logLine(QStringLiteral("📚 course_id: ") + json::text(item.value("course_id", Json()))
-                + QStringLiteral(", course_index: ") + json::text(item.value("course_index", Json()))
-                + QStringLiteral(", expired: ") + (json::flag(item.value("expiration_already", Json())) ? "yes" : "no")
-                + QStringLiteral(", times up: ") + (json::flag(item.value("timesup_already", Json())) ? "yes" : "no")
-                + QStringLiteral(", play left: ") + json::text(item.value("course_play_left", Json()))
-                + QStringLiteral("s"));
+        logs::responseHandler(
+            QStringLiteral("📚 course_id: ") + json::text(item.value("course_id", Json()))
+            + QStringLiteral(", course_index: ") + json::text(item.value("course_index", Json()))
+            + QStringLiteral(", expired: ") + (json::flag(item.value("expiration_already", Json())) ? "yes" : "no")
+            + QStringLiteral(", times up: ") + (json::flag(item.value("timesup_already", Json())) ? "yes" : "no")
+            + QStringLiteral(", play left: ") + json::text(item.value("course_play_left", Json()))
+            + QStringLiteral("s"));
     };
     if (const Json *data = json::find(reply, "Data")) {
         if (data->is_array()) {
-            logLine(QStringLiteral("📚 Courses: %1").arg(data->size()));
+            logs::responseHandler(QStringLiteral("📚 Courses: %1").arg(data->size()));
             for (const Json &item : *data)
                 logCourse(item);
         } else {
@@ -413,8 +417,8 @@ void HeartbeatResponseHandler::handleNormalResponse(const Json &reply)
         }
     }
     if (const Json *clock = json::find(reply, "ServerClockString"))
-        logLine(QStringLiteral("🕐 ServerClockString: ") + json::text(*clock));
-    logLine(QStringLiteral("✅ === END RESPONSE ==="));
+        logs::responseHandler(QStringLiteral("🕐 ServerClockString: ") + json::text(*clock));
+    logs::responseHandler(QStringLiteral("✅ === END RESPONSE ==="));
 }
 
 } // namespace varnelo

@@ -3,7 +3,9 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
+#include "monitoring/ApiHelper.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
 #include "protocol/ServerCommand.h"
@@ -13,7 +15,6 @@
 namespace varnelo {
 
 namespace {
-void logLine(const QString &text) { Log::tagged("SimpleHeartbeat", text); }
 bool missing(const std::optional<QString> &value) { return !value || value->isEmpty(); }
 bool framedToken(const QString &token)
 {
@@ -35,7 +36,7 @@ HeartbeatService::HeartbeatService(AuthService &auth, ApiHelper &apiHelper, Secu
 void HeartbeatService::startTimer()
 {
     if (!m_isActive) {
-        logLine(QStringLiteral("🛑 Service is not active - skipping timer start"));
+        logs::simpleHeartbeat(QStringLiteral("🛑 Service is not active - skipping timer start"));
         return;
     }
     cancelTimer();
@@ -45,7 +46,7 @@ void HeartbeatService::startTimer()
             cancelTimer();
             return;
         }
-        logLine(QStringLiteral("⏰ Timer triggered - sending heartbeat"));
+        logs::simpleHeartbeat(QStringLiteral("⏰ Timer triggered - sending heartbeat"));
         sendHeartbeat();
     });
 }
@@ -70,9 +71,9 @@ void HeartbeatService::setWatchingVideo(bool watching)
     if (watching == m_isWatchingVideo)
         return;
     m_isWatchingVideo = watching;
-    logLine(QStringLiteral("🎬 Video watching: %1 (interval: %2s)")
-                .arg(watching ? QStringLiteral("true") : QStringLiteral("false"))
-                .arg(watching ? m_playingIntervalSeconds : m_syncIntervalSeconds));
+    logs::simpleHeartbeat(QStringLiteral("🎬 Video watching: %1 (interval: %2s)")
+                              .arg(watching ? QStringLiteral("true") : QStringLiteral("false"))
+                              .arg(watching ? m_playingIntervalSeconds : m_syncIntervalSeconds));
     if (m_isActive)
         restartTimer();
 }
@@ -87,15 +88,15 @@ void HeartbeatService::updateCourseInfo(std::optional<QString> chapterId, QStrin
     m_courseId = std::move(courseId);
     m_courseIndex = index;
     m_lessonId = std::move(lessonId);
-    logLine(QStringLiteral("📚 Course info updated: course ") + *m_courseId + QStringLiteral(", index ")
-            + *m_courseIndex);
+    logs::simpleHeartbeat(QStringLiteral("📚 Course info updated: course ") + *m_courseId + QStringLiteral(", index ")
+                          + *m_courseIndex);
     if (changed)
         Q_EMIT courseInfoChanged();
 }
 
 void HeartbeatService::updateActivity(const QString &activity)
 {
-    logLine(QStringLiteral("📊 Activity updated: ") + activity);
+    logs::simpleHeartbeat(QStringLiteral("📊 Activity updated: ") + activity);
 }
 
 QCoro::Task<> HeartbeatService::startHeartbeat()
@@ -107,7 +108,7 @@ QCoro::Task<> HeartbeatService::startHeartbeat()
     auto stoppedMeanwhile = [&] {
         if (m_stopCount == stopsAtStart)
             return false;
-        logLine(QStringLiteral("🛑 Stopped while starting - staying inactive"));
+        logs::simpleHeartbeat(QStringLiteral("🛑 Stopped while starting - staying inactive"));
         return true;
     };
     // A start from rest always re-reads the store: after a logout and a new login the pair
@@ -118,11 +119,11 @@ QCoro::Task<> HeartbeatService::startHeartbeat()
             co_return;
     }
     if (missing(m_studentId) || missing(m_loginToken)) {
-        logLine(QStringLiteral("❌ Cannot start heartbeat: Missing student_id or login_token"));
+        logs::simpleHeartbeat(QStringLiteral("❌ Cannot start heartbeat: Missing student_id or login_token"));
         co_return;
     }
-    logLine(QStringLiteral("🚀 Starting heartbeat - student_id: ") + *m_studentId + QStringLiteral(", login_token: ")
-            + Log::maskToken(*m_loginToken));
+    logs::simpleHeartbeat(QStringLiteral("🚀 Starting heartbeat - student_id: ") + *m_studentId
+                          + QStringLiteral(", login_token: ") + Log::maskToken(*m_loginToken));
     co_await sendHeartbeat();
     if (!self || stoppedMeanwhile())
         co_return;
@@ -133,7 +134,7 @@ QCoro::Task<> HeartbeatService::startHeartbeat()
 QCoro::Task<> HeartbeatService::forceSendHeartbeat()
 {
     if (!m_isActive) {
-        logLine(QStringLiteral("⚠️ forceSendHeartbeat skipped (inactive)"));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ forceSendHeartbeat skipped (inactive)"));
         co_return;
     }
     co_await sendHeartbeat();
@@ -143,45 +144,49 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
 {
     QPointer<HeartbeatService> self(this);
     if (!m_isActive) {
-        logLine(QStringLiteral("🛑 Service is stopped (_isActive=false) - skipping heartbeat completely"));
+        logs::simpleHeartbeat(
+            QStringLiteral("🛑 Service is stopped (_isActive=false) - skipping heartbeat completely"));
         co_return;
     }
-    logLine(QStringLiteral("📡 Sending heartbeat - Mode: ")
-            + (m_isWatchingVideo ? QStringLiteral("PLAYING(15s)") : QStringLiteral("SYNC(180s)")));
+    logs::simpleHeartbeat(QStringLiteral("📡 Sending heartbeat - Mode: ")
+                          + (m_isWatchingVideo ? QStringLiteral("PLAYING(15s)") : QStringLiteral("SYNC(180s)")));
     if (m_forceLogout.globalActive()) {
-        logLine(QStringLiteral("🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
+        logs::simpleHeartbeat(
+            QStringLiteral("🚨 EMERGENCY: ForceLogoutService is active - stopping heartbeat immediately"));
         co_await stopHeartbeat(QStringLiteral("Force logout service active"));
         co_return;
     }
     if (missing(m_studentId) || missing(m_loginToken)) {
-        logLine(QStringLiteral("❌ Cannot send heartbeat: Missing credentials"));
+        logs::simpleHeartbeat(QStringLiteral("❌ Cannot send heartbeat: Missing credentials"));
         co_await loadSessionData();
         if (!self)
             co_return;
         if (missing(m_studentId) || missing(m_loginToken)) {
-            logLine(QStringLiteral("❌ Session invalid - stopping heartbeat"));
+            logs::simpleHeartbeat(QStringLiteral("❌ Session invalid - stopping heartbeat"));
             co_await stopHeartbeat(QStringLiteral("Invalid session"));
             co_return;
         }
     }
     if (!m_courseId || !m_courseIndex) {
-        logLine(QStringLiteral("⚠️ Cannot send heartbeat: Missing course info"));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ Cannot send heartbeat: Missing course info"));
         co_return;
     }
     // One beat at a time: against a server that stopped answering, beats that pile up until their
     // deadline would take every connection to the host, and the logout with them.
     if (m_beatInFlight) {
-        logLine(QStringLiteral("⚠️ Previous heartbeat still waiting for its reply - skipping this beat"));
+        logs::simpleHeartbeat(
+            QStringLiteral("⚠️ Previous heartbeat still waiting for its reply - skipping this beat"));
         co_return;
     }
     const QString eventName = m_isWatchingVideo ? QStringLiteral("PLAYING") : QStringLiteral("SYNC");
-    logLine(QStringLiteral("📤 student_id: ") + *m_studentId + QStringLiteral(", course_id: ") + *m_courseId
-            + QStringLiteral(", course_index: ") + *m_courseIndex);
+    logs::simpleHeartbeat(QStringLiteral("📤 student_id: ") + *m_studentId + QStringLiteral(", course_id: ")
+                          + *m_courseId + QStringLiteral(", course_index: ") + *m_courseIndex);
     if (!m_studentId->startsWith(QLatin1String("std-")))
-        logLine(QStringLiteral("⚠️ WARNING: Sending non-standard student_id format: ") + *m_studentId);
+        logs::simpleHeartbeat(QStringLiteral("⚠️ WARNING: Sending non-standard student_id format: ")
+                              + *m_studentId);
     if (!framedToken(*m_loginToken))
-        logLine(QStringLiteral("⚠️ WARNING: Sending non-standard login_token format: ")
-                + Log::maskToken(*m_loginToken));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ WARNING: Sending non-standard login_token format: ")
+                              + Log::maskToken(*m_loginToken));
     m_beatInFlight = true;
     try {
         const Json reply = co_await m_auth.sync(m_chapterId, *m_courseId, *m_courseIndex, eventName, m_lessonId,
@@ -190,12 +195,12 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
             co_return;
         m_beatInFlight = false;
         if (reply.is_null()) {
-            logLine(QStringLiteral("⚠️ No response from server"));
+            logs::simpleHeartbeat(QStringLiteral("⚠️ No response from server"));
         } else if (const Json *error = json::find(reply, "error")) {
             // The request failed (no connection, a time-out, an HTTP error): nothing was delivered.
             logFailure(json::text(*error));
         } else {
-            logLine(QStringLiteral("✅ Heartbeat sent successfully"));
+            logs::simpleHeartbeat(QStringLiteral("✅ Heartbeat sent successfully"));
             handleServerResponse(reply);
         }
     } catch (const std::exception &e) {
@@ -208,47 +213,47 @@ QCoro::Task<> HeartbeatService::sendHeartbeat()
 
 void HeartbeatService::logFailure(const QString &failure)
 {
-    logLine(QStringLiteral("❌ Heartbeat error: ") + failure);
+    logs::simpleHeartbeat(QStringLiteral("❌ Heartbeat error: ") + failure);
     if (failure.contains(QLatin1String("timeout"), Qt::CaseInsensitive)
         || failure.contains(QLatin1String("timed out"), Qt::CaseInsensitive)
         || failure.contains(QLatin1String("connection"), Qt::CaseInsensitive))
-        logLine(QStringLiteral("🌐 Network issue - continuing with offline mode"));
+        logs::simpleHeartbeat(QStringLiteral("🌐 Network issue - continuing with offline mode"));
     else
-        logLine(QStringLiteral("❌ Critical error: ") + failure);
+        logs::simpleHeartbeat(QStringLiteral("❌ Critical error: ") + failure);
 }
 
 void HeartbeatService::handleServerResponse(const Json &reply)
 {
     try {
         if (!reply.is_object()) {
-            logLine(QStringLiteral("❌ Unexpected response structure: ") + kindOf(reply));
+            logs::simpleHeartbeat(QStringLiteral("❌ Unexpected response structure: ") + kindOf(reply));
             return;
         }
         const Json *message = json::find(reply, "AppMessage");
         if (!message || !message->is_string() || message->get<std::string>() != "Done!")
-            logLine(QStringLiteral("⚠️ Unexpected AppMessage: ")
-                    + (message ? json::text(*message) : QStringLiteral("null"))
-                    + QStringLiteral(" (Expected: \"Done!\")"));
+            logs::simpleHeartbeat(QStringLiteral("⚠️ Unexpected AppMessage: ")
+                                  + (message ? json::text(*message) : QStringLiteral("null"))
+                                  + QStringLiteral(" (Expected: \"Done!\")"));
         const ServerCommand command = ServerCommand::of(reply, ServerCommand::Matching::Exact);
         if (command.given()) {
-            logLine(QStringLiteral("🚨 Server Command: ") + command.text());
+            logs::simpleHeartbeat(QStringLiteral("🚨 Server Command: ") + command.text());
             handleAppProcess(command, reply);
             return;
         }
         updateTimerIntervals(reply);
         if (const Json *data = json::find(reply, "Data")) {
             if (data->is_array() && data->empty())
-                logLine(QStringLiteral("⚠️ Course data is empty array - skipping update"));
+                logs::simpleHeartbeat(QStringLiteral("⚠️ Course data is empty array - skipping update"));
             else if (data->is_array() && data->front().is_object())
-                logLine(QStringLiteral("📊 Course data is array, using first item"));
+                logs::simpleHeartbeat(QStringLiteral("📊 Course data is array, using first item"));
             else if (!data->is_object())
-                logLine(QStringLiteral("⚠️ Unexpected course data format: ") + kindOf(*data));
+                logs::simpleHeartbeat(QStringLiteral("⚠️ Unexpected course data format: ") + kindOf(*data));
         } else {
-            logLine(QStringLiteral("⚠️ Unexpected course data format: null"));
+            logs::simpleHeartbeat(QStringLiteral("⚠️ Unexpected course data format: null"));
         }
-        logLine(QStringLiteral("✅ Normal heartbeat completed successfully"));
+        logs::simpleHeartbeat(QStringLiteral("✅ Normal heartbeat completed successfully"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error processing server response: ") + failureText(e));
+        logs::simpleHeartbeat(QStringLiteral("❌ Error processing server response: ") + failureText(e));
     }
 }
 
@@ -261,9 +266,9 @@ void HeartbeatService::updateTimerIntervals(const Json &reply)
         if (!value->is_number_integer())
             throw ClientError(QStringLiteral("%1 is not an integer").arg(QLatin1String(key)));
         // Clamped before it is stored: the period becomes the milliseconds of a timer.
-        if (const auto used = ServerNumber::interval(*value, "SimpleHeartbeat", QLatin1String(key))) {
+        if (const auto used = ServerNumber::interval(*value, logs::simpleHeartbeat, QLatin1String(key))) {
             seconds = *used;
-            logLine(updated.arg(*used));
+            logs::simpleHeartbeat(updated.arg(*used));
         }
     };
     apply("sync_seconds_for_standby", m_syncIntervalSeconds, QStringLiteral("⏱️ Updated SYNC interval: %1s"));
@@ -277,7 +282,7 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
         const QString message =
             json::optText(reply, "ToastMessage")
                 .value_or(QStringLiteral("There have been other authentications from another device"));
-        logLine(QStringLiteral("🚨 Force logout detected: ") + message);
+        logs::simpleHeartbeat(QStringLiteral("🚨 Force logout detected: ") + message);
         sendForceLogoutEvent();
         // The acknowledgement above is this device's LOGOUT. A second one through the sync
         // client would be answered "LOGOUT" and, arriving after the forced logout's short
@@ -287,7 +292,7 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
         break;
     }
     case ServerCommand::Kind::TimesUp:
-        logLine(QStringLiteral("⏰ Course time limit reached"));
+        logs::simpleHeartbeat(QStringLiteral("⏰ Course time limit reached"));
         if (const Json *data = json::find(reply, "Data"))
             Q_EMIT courseStatusReceived(*data);
         // The session stays: a LOGOUT event here would end it on the server, and its
@@ -297,7 +302,7 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
                                               QStringLiteral("⏰ หมดเวลาเรียน"), ForceLogoutService::kOrange);
         break;
     case ServerCommand::Kind::Expired:
-        logLine(QStringLiteral("📅 Course subscription expired"));
+        logs::simpleHeartbeat(QStringLiteral("📅 Course subscription expired"));
         if (const Json *data = json::find(reply, "Data"))
             Q_EMIT courseStatusReceived(*data);
         stopHeartbeat(QStringLiteral("Course expired"), false); // session kept, as for TIMES_UP
@@ -306,7 +311,7 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
         break;
     case ServerCommand::Kind::None: // here an empty command is an unknown one
     case ServerCommand::Kind::Unknown:
-        logLine(QStringLiteral("⚠️ Unknown AppProcess command: ") + command.text());
+        logs::simpleHeartbeat(QStringLiteral("⚠️ Unknown AppProcess command: ") + command.text());
         break;
     }
 }
@@ -314,7 +319,7 @@ void HeartbeatService::handleAppProcess(const ServerCommand &command, const Json
 QCoro::Task<> HeartbeatService::sendForceLogoutEvent()
 {
     if (!m_studentId || !m_loginToken) {
-        logLine(QStringLiteral("⚠️ Cannot send Force Logout event: Missing credentials"));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ Cannot send Force Logout event: Missing credentials"));
         co_return;
     }
     try {
@@ -322,18 +327,18 @@ QCoro::Task<> HeartbeatService::sendForceLogoutEvent()
                                                 m_courseIndex.value_or(QStringLiteral("1")), QStringLiteral("LOGOUT"),
                                                 m_lessonId, *m_loginToken, *m_studentId);
         if (reply.is_null())
-            logLine(QStringLiteral("⚠️ Force Logout LOGOUT event: No response from server"));
+            logs::simpleHeartbeat(QStringLiteral("⚠️ Force Logout LOGOUT event: No response from server"));
         else
-            logLine(QStringLiteral("✅ Force Logout LOGOUT event sent successfully"));
+            logs::simpleHeartbeat(QStringLiteral("✅ Force Logout LOGOUT event sent successfully"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Failed to send Force Logout LOGOUT event: ") + failureText(e));
+        logs::simpleHeartbeat(QStringLiteral("❌ Failed to send Force Logout LOGOUT event: ") + failureText(e));
     }
 }
 
 QCoro::Task<> HeartbeatService::stopHeartbeat(QString reason, bool sendLogout)
 {
     QPointer<HeartbeatService> self(this);
-    logLine(QStringLiteral("⏹️ Stopping heartbeat (") + reason + QStringLiteral(")"));
+    logs::simpleHeartbeat(QStringLiteral("⏹️ Stopping heartbeat (") + reason + QStringLiteral(")"));
     ++m_stopCount;
     cancelTimer();
     m_isActive = false;
@@ -342,26 +347,26 @@ QCoro::Task<> HeartbeatService::stopHeartbeat(QString reason, bool sendLogout)
         if (!self)
             co_return;
     } else if (!sendLogout) {
-        logLine(QStringLiteral("⚠️ Skipping LOGOUT event (session preserved)"));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ Skipping LOGOUT event (session preserved)"));
     }
-    logLine(QStringLiteral("✅ Heartbeat stopped completely - no more 180s or 15s sends"));
+    logs::simpleHeartbeat(QStringLiteral("✅ Heartbeat stopped completely - no more 180s or 15s sends"));
 }
 
 QCoro::Task<> HeartbeatService::sendLogoutBeforeStop(QString reason)
 {
     if (!m_studentId || !m_loginToken) {
-        logLine(QStringLiteral("⚠️ No valid session data, skipping server logout"));
+        logs::simpleHeartbeat(QStringLiteral("⚠️ No valid session data, skipping server logout"));
         co_return;
     }
     try {
         const Json result = co_await m_apiHelper.syncLogout(false, *m_loginToken, *m_studentId);
         if (json::has(result, "error"))
-            logLine(QStringLiteral("⚠️ LOGOUT before stop (") + reason + QStringLiteral(") failed: ")
-                    + json::text(result["error"]));
+            logs::simpleHeartbeat(QStringLiteral("⚠️ LOGOUT before stop (") + reason + QStringLiteral(") failed: ")
+                                  + json::text(result["error"]));
         else
-            logLine(QStringLiteral("✅ LOGOUT event sent before stop (") + reason + QStringLiteral(")"));
+            logs::simpleHeartbeat(QStringLiteral("✅ LOGOUT event sent before stop (") + reason + QStringLiteral(")"));
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ LOGOUT before stop failed: ") + failureText(e));
+        logs::simpleHeartbeat(QStringLiteral("❌ LOGOUT before stop failed: ") + failureText(e));
     }
 }
 
@@ -374,20 +379,23 @@ QCoro::Task<bool> HeartbeatService::loadSessionData()
             co_return false;
         m_studentId = session.studentId;
         m_loginToken = session.loginToken;
-        logLine(QStringLiteral("📋 Session loaded - student_id: ") + m_studentId.value_or(QStringLiteral("null"))
-                + QStringLiteral(", login_token: ")
-                + (m_loginToken ? Log::maskToken(*m_loginToken) : QStringLiteral("null")));
+        logs::simpleHeartbeat(QStringLiteral("📋 Session loaded - student_id: ")
+                              + m_studentId.value_or(QStringLiteral("null")) + QStringLiteral(", login_token: ")
+                              + (m_loginToken ? Log::maskToken(*m_loginToken) : QStringLiteral("null")));
         if (m_studentId && !m_studentId->startsWith(QLatin1String("std-")))
-            logLine(QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
-                    + *m_studentId);
+            logs::simpleHeartbeat(
+                QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
+                + *m_studentId);
         if (m_loginToken && !framedToken(*m_loginToken))
-            logLine(QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
-                    + Log::maskToken(*m_loginToken));
+            logs::simpleHeartbeat(
+                QStringLiteral("⚠️ WARNING: login_token format may be incorrect. Expected: |xxxxx|, Got: ")
+                + Log::maskToken(*m_loginToken));
         const bool valid = session.credentials().has_value();
-        logLine(valid ? QStringLiteral("✅ Valid session loaded") : QStringLiteral("❌ No valid session found"));
+        logs::simpleHeartbeat(valid ? QStringLiteral("✅ Valid session loaded")
+                                    : QStringLiteral("❌ No valid session found"));
         co_return valid;
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Error loading session: ") + failureText(e));
+        logs::simpleHeartbeat(QStringLiteral("❌ Error loading session: ") + failureText(e));
         co_return false;
     }
 }

@@ -1,20 +1,18 @@
 #pragma once
 // The services' way onto the navigation stack (the shell's navigator) and the one way back to
-// the welcome screen or the course list that the forced logout uses too, the time-up dialog with
-// its one-at-a-time flag, the queue of deferred navigation actions, and the video screens'
-// callback registry.
+// the welcome screen or the course list that the forced logout uses too, and the time-up dialog
+// with its one-at-a-time flag.
 
 #include "navigation/NavigationContextHolder.h"
 
 #include <QCoro/QCoroTask>
-#include <QObject>
 #include <QString>
-#include <deque>
 #include <functional>
 
 namespace varnelo {
 
 class Clock;
+class LogChannel;
 
 // The two ways back to the course list. Each is the other's fallback.
 enum class HomeWay {
@@ -43,8 +41,8 @@ public:
     // navigator throws.
     void showWelcomeOnly(Navigator &navigator);
     // The course list at the bottom of the stack: the way asked for, then the other one when it
-    // fails. Each attempt is logged under logTag; failures are never passed on.
-    void returnToCourseList(Navigator &navigator, HomeWay way, const char *logTag);
+    // fails. Each attempt is logged on the caller's channel; failures are never passed on.
+    void returnToCourseList(Navigator &navigator, HomeWay way, const LogChannel &log);
     // Writes the message to the log only.
     void showToast(const QString &type, const QString &message);
     // Completes when the dialog is closed; a second request while one is open returns at once.
@@ -55,34 +53,6 @@ public:
 private:
     NavigationContextHolder &m_context;
     bool m_isDialogShowing = false;
-};
-
-class GlobalNavigationLock : public QObject
-{
-    Q_OBJECT
-public:
-    explicit GlobalNavigationLock(Clock &clock, QObject *parent = nullptr);
-
-    bool isLocked() const { return m_isLocked; }
-    bool isProcessingQueue() const { return m_isProcessingQueue; }
-    void lock() { m_isLocked = true; }
-    void enqueue(std::function<void()> operation) { m_pending.push_back(std::move(operation)); }
-    // Clears the lock and drains the queue, first in first out.
-    void unlock();
-
-private:
-    QCoro::Task<> processQueue();
-
-    Clock &m_clock;
-    bool m_isLocked = false;
-    bool m_isProcessingQueue = false;
-    std::deque<std::function<void()>> m_pending;
-};
-
-class VideoNavigationService
-{
-public:
-    void clearCallback();
 };
 
 } // namespace varnelo

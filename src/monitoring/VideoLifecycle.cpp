@@ -1,6 +1,6 @@
 #include "monitoring/VideoLifecycle.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "monitoring/AppLifecycleService.h"
 
 namespace varnelo {
@@ -12,7 +12,7 @@ VideoLifecycleHandler::VideoLifecycleHandler(AppLifecycleService &service, QObje
 
 void VideoLifecycleHandler::dispose()
 {
-    Log::line(QStringLiteral("[VideoLifecycle] 🗑️ Disposed video lifecycle handler"));
+    logs::videoLifecycle(QStringLiteral("🗑️ Disposed video lifecycle handler"));
 }
 
 VideoLifecycleMixin::VideoLifecycleMixin(VideoLifecycleHandler &handler, QString viewTypeName)
@@ -28,7 +28,7 @@ void VideoLifecycleMixin::initializeVideoLifecycle()
         return;
     m_handler.appLifecycleService().initialize();
     m_isLifecycleInitialized = true;
-    Log::line(QStringLiteral("[VideoLifecycleMixin] 🚀 Lifecycle initialized for ") + m_viewTypeName);
+    logs::videoLifecycleMixin(QStringLiteral("🚀 Lifecycle initialized for ") + m_viewTypeName);
 }
 
 void VideoLifecycleMixin::disposeVideoLifecycle()
@@ -38,7 +38,7 @@ void VideoLifecycleMixin::disposeVideoLifecycle()
     m_handler.dispose();
     m_handler.appLifecycleService().dispose();
     m_isLifecycleInitialized = false;
-    Log::line(QStringLiteral("[VideoLifecycleMixin] 🗑️ Lifecycle disposed for ") + m_viewTypeName);
+    logs::videoLifecycleMixin(QStringLiteral("🗑️ Lifecycle disposed for ") + m_viewTypeName);
 }
 
 } // namespace varnelo

@@ -1,6 +1,6 @@
 #include "monitoring/VideoTrackingService.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -43,8 +43,7 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
     QPointer<VideoTrackingService> self(this);
     const QString stream = courseId + QChar(0x1f) + lessonId + QChar(0x1f) + chapterId;
     if (m_open.contains(stream)) {
-        Log::tagged(
-            "VideoTracking",
+        logs::videoTracking(
             QStringLiteral("⚠️ Previous report still open - skipping this one (position %1s)").arg(position));
         co_return;
     }
@@ -58,15 +57,14 @@ QCoro::Task<> VideoTrackingService::sendPlayingEvent(QString chapterId, QString 
         if (!self || !token || token->isEmpty())
             co_return;
         if (sentByPlayer && !player) {
-            Log::tagged("VideoTracking",
-                        QStringLiteral("⚠️ The player closed before its report went out - not sent"));
+            logs::videoTracking(QStringLiteral("⚠️ The player closed before its report went out - not sent"));
             co_return;
         }
         const int courseIndex = getCourseIndexFromServer(courseId);
-        Log::tagged("VideoTracking", QStringLiteral("📤 PLAYING report - course_id: %1, course_index: %2, position: %3s")
-                                         .arg(courseId)
-                                         .arg(courseIndex)
-                                         .arg(position));
+        logs::videoTracking(QStringLiteral("📤 PLAYING report - course_id: %1, course_index: %2, position: %3s")
+                                .arg(courseId)
+                                .arg(courseIndex)
+                                .arg(position));
         const QString appVersion = m_device.getAppVersion();
         const std::optional<Json> deviceInfo =
             json::parseObject(m_device.getDeviceInfoJson(double(position), 0.0).toUtf8());

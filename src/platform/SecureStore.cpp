@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/Gate.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <QCoreApplication>
 #include <coroutine>
@@ -71,17 +71,17 @@ QCoro::Task<std::optional<QString>> KeychainSecureStore::read(QString key)
     job->setKey(key);
     const Outcome outcome = co_await run(job);
     if (outcome.timedOut) {
-        Log::line(QStringLiteral("[DEBUG] ⚠️ Secure store did not answer within %1 ms reading %2 (keychain locked "
-                                 "or missing?); reading it as no value")
-                      .arg(kTimeoutMs)
-                      .arg(key));
+        logs::debug(QStringLiteral("⚠️ Secure store did not answer within %1 ms reading %2 (keychain locked "
+                                   "or missing?); reading it as no value")
+                        .arg(kTimeoutMs)
+                        .arg(key));
         co_return std::nullopt;
     }
     if (outcome.error == QKeychain::EntryNotFound)
         co_return std::nullopt;
     if (outcome.error != QKeychain::NoError) {
-        Log::line(QStringLiteral("[DEBUG] ❌ Secure store read of %1 failed: %2; reading it as no value")
-                      .arg(key, outcome.errorText));
+        logs::debug(
+            QStringLiteral("❌ Secure store read of %1 failed: %2; reading it as no value").arg(key, outcome.errorText));
         co_return std::nullopt;
     }
     co_return outcome.text;
@@ -100,15 +100,15 @@ QCoro::Task<> KeychainSecureStore::write(QString key, QString value)
     auto removeLateValue = [writes = m_writes, generation, key, service = m_service, starter = m_starter] {
         if (writes->value(key) != generation)
             return;
-        Log::line(QStringLiteral("[DEBUG] ⚠️ Secure store wrote %1 after its time-out; removing it").arg(key));
+        logs::debug(QStringLiteral("⚠️ Secure store wrote %1 after its time-out; removing it").arg(key));
         auto *remover = new QKeychain::DeletePasswordJob(service);
         remover->setKey(key);
         remover->setInsecureFallback(false);
         remover->setAutoDelete(true);
         QObject::connect(remover, &QKeychain::Job::finished, remover, [key](QKeychain::Job *finished) {
             if (finished->error() != QKeychain::NoError && finished->error() != QKeychain::EntryNotFound)
-                Log::line(QStringLiteral("[DEBUG] ❌ Secure store could not remove late %1: %2")
-                              .arg(key, finished->errorString()));
+                logs::debug(
+                    QStringLiteral("❌ Secure store could not remove late %1: %2").arg(key, finished->errorString()));
         });
         starter(remover);
     };

@@ -3,11 +3,10 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Json.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "monitoring/HeartbeatService.h"
 #include "player/FullscreenPlayer.h"
 #include "player/PlayerEngine.h"
-#include "player/PlayerFormat.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -16,14 +15,10 @@
 
 namespace varnelo {
 
-namespace {
-
-void logLine(const QString &text) { Log::tagged("DesktopVideoPlayer", text); }
-
-} // namespace
+namespace { } // namespace
 
 DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
-    : QObject(parent)
+    : PlayerControls(parent)
     , m_inputs(std::move(inputs))
     , m_deps(std::move(deps))
 {
@@ -33,7 +28,7 @@ DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies
     const PlayerSettings &settings = m_inputs.settings;
     m_volume = std::isfinite(settings.volume) ? std::clamp(settings.volume, 0.0, 1.0) : 1.0;
     m_speed = std::isfinite(settings.speed) && settings.speed > 0 ? settings.speed : 1.0;
-    logLine(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
+    logs::desktopVideoPlayer(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
     setupListeners();
     open();
     m_deps.lifecycle.addObserver(this);
@@ -59,7 +54,7 @@ void DesktopVideoPlayer::dispose()
         Q_EMIT engineChanged();
         delete engine;
     }
-    logLine(QStringLiteral("🗑️ Player disposed"));
+    logs::desktopVideoPlayer(QStringLiteral("🗑️ Player disposed"));
 }
 
 // ---- the engine's reports ----
@@ -123,13 +118,13 @@ void DesktopVideoPlayer::setupListeners()
             return;
         m_isFinished = ended;
         if (ended)
-            logLine(QStringLiteral("🏁 Played to the end"));
+            logs::desktopVideoPlayer(QStringLiteral("🏁 Played to the end"));
         Q_EMIT finishedChanged();
     });
     connect(m_engine, &PlayerEngine::errorChanged, this, [this](const QString &error) {
         if (m_disposed || error.isEmpty())
             return;
-        logLine(QStringLiteral("❌ Failed to open video: ") + error);
+        logs::desktopVideoPlayer(QStringLiteral("❌ Failed to open video: ") + error);
         finishOpening(error);
     });
 }
@@ -139,19 +134,18 @@ void DesktopVideoPlayer::open()
     try {
         if (!m_engine)
             throw ClientError(QStringLiteral("no video engine"));
-        const QUrl url(m_inputs.videoUrl);
         // Whatever the engine, nothing but an https address reaches it.
-        if (!PlayerEngine::isPlayableAddress(url))
+        if (!PlayerEngine::isPlayableAddress(m_inputs.videoUrl))
             throw ClientError(QStringLiteral("not an https address"));
         // The engine applies the start position as it opens the stream; a player that takes
         // over a paused one stays paused.
-        m_engine->open(url, m_inputs.startPosition, m_inputs.settings.paused);
+        m_engine->open(m_inputs.videoUrl, m_inputs.startPosition, m_inputs.settings.paused);
         m_engine->setVolume(m_volume * 100);
-        logLine(QStringLiteral("🔊 Player volume set to: ") + json::text(Json(m_volume * 100)));
+        logs::desktopVideoPlayer(QStringLiteral("🔊 Player volume set to: ") + json::text(Json(m_volume * 100)));
         if (m_speed != 1.0)
             m_engine->setSpeed(m_speed);
     } catch (const std::exception &e) {
-        logLine(QStringLiteral("❌ Failed to open video: ") + failureText(e));
+        logs::desktopVideoPlayer(QStringLiteral("❌ Failed to open video: ") + failureText(e));
         finishOpening(failureText(e));
     }
 }
@@ -192,13 +186,14 @@ void DesktopVideoPlayer::onInterrupted(bool interrupted)
         m_retryTimer->deleteLater();
     m_retryTimer.clear();
     if (interrupted) {
-        logLine(QStringLiteral("🔌 Connection lost at ") + QString::number(qint64(std::trunc(m_position)))
-                + QStringLiteral("s - waiting to reconnect"));
+        logs::desktopVideoPlayer(QStringLiteral("🔌 Connection lost at ")
+                                 + QString::number(qint64(std::trunc(m_position)))
+                                 + QStringLiteral("s - waiting to reconnect"));
         m_reopenAttempts = 0;
         scheduleReopen();
     } else {
-        logLine(QStringLiteral("✅ Reconnected at ") + QString::number(qint64(std::trunc(m_position)))
-                + QLatin1Char('s'));
+        logs::desktopVideoPlayer(QStringLiteral("✅ Reconnected at ") + QString::number(qint64(std::trunc(m_position)))
+                                 + QLatin1Char('s'));
     }
     updateWaiting();
 }
@@ -222,8 +217,8 @@ void DesktopVideoPlayer::reopenNow()
     if (m_disposed || !m_engine || !m_engine->isInterrupted())
         return;
     ++m_reopenAttempts;
-    logLine(QStringLiteral("🔄 Reconnecting at ") + QString::number(qint64(std::trunc(m_position)))
-            + QStringLiteral("s (attempt ") + QString::number(m_reopenAttempts) + QLatin1Char(')'));
+    logs::desktopVideoPlayer(QStringLiteral("🔄 Reconnecting at ") + QString::number(qint64(std::trunc(m_position)))
+                             + QStringLiteral("s (attempt ") + QString::number(m_reopenAttempts) + QLatin1Char(')'));
     m_engine->reopen(m_position);
 }
 
@@ -231,7 +226,7 @@ void DesktopVideoPlayer::retryNow()
 {
     if (m_disposed || !m_engine || !m_engine->isInterrupted())
         return;
-    logLine(QStringLiteral("📶 Network is back"));
+    logs::desktopVideoPlayer(QStringLiteral("📶 Network is back"));
     m_retryDelayMs = kFirstRetryMs;
     reopenNow();
 }
@@ -288,8 +283,6 @@ void DesktopVideoPlayer::report()
 
 // ---- the controls ----
 
-QString DesktopVideoPlayer::timeText() const { return PlayerFormat::timeText(m_position, m_duration); }
-
 std::optional<double> DesktopVideoPlayer::placeReached() const
 {
     if (!m_openError.isEmpty())
@@ -307,14 +300,6 @@ PlayerHandOver DesktopVideoPlayer::handOver() const
     return PlayerHandOver{placeReached(), PlayerSettings{paused, m_speed, m_volume}};
 }
 
-double DesktopVideoPlayer::progress() const { return PlayerFormat::progress(m_position, m_duration); }
-
-int DesktopVideoPlayer::speedIndex() const { return int(PlayerFormat::speeds().indexOf(m_speed)); }
-
-QStringList DesktopVideoPlayer::speedOptions() const { return PlayerFormat::speedTexts(); }
-
-QString DesktopVideoPlayer::volumeSymbol() const { return PlayerFormat::volumeSymbol(m_volume); }
-
 void DesktopVideoPlayer::togglePlayPause()
 {
     if (m_disposed || !m_engine)
@@ -326,24 +311,12 @@ void DesktopVideoPlayer::togglePlayPause()
         m_engine->play();
 }
 
-void DesktopVideoPlayer::seekToFraction(double fraction)
+void DesktopVideoPlayer::seekTo(double seconds)
 {
     if (m_disposed || !m_engine)
         return;
-    const double target = PlayerFormat::seekTarget(fraction, m_duration);
-    m_engine->seek(target);
-    setPosition(target);
-}
-
-void DesktopVideoPlayer::seekBy(double seconds)
-{
-    if (m_disposed || !m_engine || !std::isfinite(seconds))
-        return;
-    double target = std::max(0.0, m_position + seconds);
-    if (m_duration > 0)
-        target = std::min(target, m_duration);
-    m_engine->seek(target);
-    setPosition(target);
+    m_engine->seek(seconds);
+    setPosition(seconds);
 }
 
 void DesktopVideoPlayer::setSpeed(double speed)
@@ -360,12 +333,6 @@ void DesktopVideoPlayer::setSpeed(double speed)
     Q_EMIT speedChanged();
 }
 
-void DesktopVideoPlayer::setSpeedIndex(int index)
-{
-    if (index >= 0 && index < PlayerFormat::speeds().size())
-        setSpeed(PlayerFormat::speeds().at(index));
-}
-
 void DesktopVideoPlayer::setVolume(double volume)
 {
     if (m_disposed || !std::isfinite(volume))
@@ -375,10 +342,6 @@ void DesktopVideoPlayer::setVolume(double volume)
         m_engine->setVolume(m_volume * 100);
     Q_EMIT volumeChanged();
 }
-
-void DesktopVideoPlayer::changeVolumeBy(double step) { setVolume(m_volume + step); }
-
-void DesktopVideoPlayer::toggleMute() { setVolume(m_volume == 0 ? 1.0 : 0.0); }
 
 void DesktopVideoPlayer::enterFullscreen()
 {
@@ -424,7 +387,7 @@ void DesktopVideoPlayer::didChangeAppLifecycleState(LifecycleState state)
         return;
     if (m_disposed || !m_engine || m_engine->isPaused() || (!m_engine->isPlaying() && !m_isWaiting))
         return;
-    logLine(QStringLiteral("⏸️ Paused: the application went to the background"));
+    logs::desktopVideoPlayer(QStringLiteral("⏸️ Paused: the application went to the background"));
     m_engine->pause();
 }
 

@@ -14,6 +14,7 @@
 #include "platform/Lifecycle.h"
 #include "player/FullscreenPlayer.h"
 #include "player/PlaybackDependencies.h"
+#include "player/PlayerControls.h"
 #include "player/PlayerEngine.h"
 
 #include <QObject>
@@ -26,18 +27,12 @@ namespace varnelo {
 
 class ClockTimer;
 
-class DesktopVideoPlayer : public QObject, public LifecycleObserver
+// The base is named with its namespace: the QML type tools look it up by the name written here.
+class DesktopVideoPlayer : public varnelo::PlayerControls, public LifecycleObserver
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("made by the player screen for one chapter")
-
-    // The engine the video item draws; null once the player is disposed.
-    Q_PROPERTY(varnelo::PlayerEngine *engine READ engine NOTIFY engineChanged)
-    Q_PROPERTY(QString email READ email CONSTANT)
-    Q_PROPERTY(QString courseId READ courseId CONSTANT)
-    // The clock the watermark over the picture moves on.
-    Q_PROPERTY(varnelo::Clock *clock READ clock CONSTANT)
 
     // The address is being opened: a black cover with a spinner.
     Q_PROPERTY(bool isOpening READ isOpening NOTIFY openingChanged)
@@ -52,23 +47,7 @@ class DesktopVideoPlayer : public QObject, public LifecycleObserver
     Q_PROPERTY(bool isFinished READ isFinished NOTIFY finishedChanged)
     Q_PROPERTY(QString finishedText READ finishedText CONSTANT)
 
-    // Seconds.
-    Q_PROPERTY(double position READ position NOTIFY positionChanged)
-    Q_PROPERTY(double duration READ duration NOTIFY durationChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY playingChanged)
     Q_PROPERTY(bool isTracking READ isTracking NOTIFY playingChanged)
-    // "mm:ss / mm:ss" and the slider's place, 0 to 1.
-    Q_PROPERTY(QString timeText READ timeText NOTIFY timeChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
-
-    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
-    // The index of speed in speedOptions; -1 when the rate is none of them.
-    Q_PROPERTY(int speedIndex READ speedIndex NOTIFY speedChanged)
-    Q_PROPERTY(QStringList speedOptions READ speedOptions CONSTANT)
-    // 0 to 1; the engine's scale is this times 100.
-    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
-    // "muted", "low" or "high".
-    Q_PROPERTY(QString volumeSymbol READ volumeSymbol NOTIFY volumeChanged)
 
     // The full-screen page while it is shown, else null.
     Q_PROPERTY(varnelo::FullscreenPlayer *fullscreen READ fullscreen NOTIFY fullscreenChanged)
@@ -87,28 +66,23 @@ public:
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
-    PlayerEngine *engine() const { return m_engine; }
+    PlayerEngine *engine() const override { return m_engine; }
     const PlayerInputs &inputs() const { return m_inputs; }
-    QString email() const { return m_inputs.email; }
-    QString courseId() const { return m_inputs.courseId; }
-    Clock *clock() const { return &m_deps.clock; }
+    QString email() const override { return m_inputs.email; }
+    QString courseId() const override { return m_inputs.courseId; }
+    Clock *clock() const override { return &m_deps.clock; }
     bool isOpening() const { return m_isOpening; }
     QString openError() const { return m_openError; }
     bool isWaiting() const { return m_isWaiting; }
     QString waitingText() const { return kWaitingText; }
     bool isFinished() const { return m_isFinished; }
     QString finishedText() const { return kFinishedText; }
-    double position() const { return m_position; }
-    double duration() const { return m_duration; }
-    bool isPlaying() const { return m_isPlaying; }
+    double position() const override { return m_position; }
+    double duration() const override { return m_duration; }
+    bool isPlaying() const override { return m_isPlaying; }
     bool isTracking() const { return m_isTracking; }
-    QString timeText() const;
-    double progress() const;
-    double speed() const { return m_speed; }
-    int speedIndex() const;
-    QStringList speedOptions() const;
-    double volume() const { return m_volume; }
-    QString volumeSymbol() const;
+    double speed() const override { return m_speed; }
+    double volume() const override { return m_volume; }
     FullscreenPlayer *fullscreen() const { return m_fullscreen; }
     // Where a player made anew for this chapter should start so the student keeps their place:
     // the start position until the stream has opened, then the position reached. None after an
@@ -120,32 +94,17 @@ public:
     // The network is back: an interrupted stream is opened again now, not after its pause.
     Q_INVOKABLE void retryNow();
 
-    Q_INVOKABLE void togglePlayPause();
-    // The progress slider moved to fraction (0 to 1) of the shown length.
-    Q_INVOKABLE void seekToFraction(double fraction);
-    // Keyboard: forward (or back, negative) by seconds, within the video.
-    Q_INVOKABLE void seekBy(double seconds);
-    Q_INVOKABLE void setSpeed(double speed);
-    Q_INVOKABLE void setSpeedIndex(int index);
-    // 0 to 1.
-    Q_INVOKABLE void setVolume(double volume);
-    Q_INVOKABLE void changeVolumeBy(double step);
-    // Silent when there is sound, full volume when silent.
-    Q_INVOKABLE void toggleMute();
+    void togglePlayPause() override;
+    void seekTo(double seconds) override;
+    void setSpeed(double speed) override;
+    void setVolume(double volume) override;
     // Opens the full-screen page on the same engine; the shell shows it on fullscreenRequested.
     Q_INVOKABLE void enterFullscreen();
 
     void didChangeAppLifecycleState(LifecycleState state) override;
 
 Q_SIGNALS:
-    void engineChanged();
     void openingChanged();
-    void positionChanged();
-    void durationChanged();
-    void playingChanged();
-    void timeChanged();
-    void speedChanged();
-    void volumeChanged();
     void fullscreenChanged();
     void fullscreenRequested();
     void waitingChanged();

@@ -2,9 +2,8 @@
 
 #include "core/ClientError.h"
 #include "core/Json.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "player/PlayerEngine.h"
-#include "player/PlayerFormat.h"
 
 #include <algorithm>
 #include <cmath>
@@ -14,7 +13,7 @@ namespace varnelo {
 
 FullscreenPlayer::FullscreenPlayer(PlayerEngine *engine, double position, double speed, double volume, QString email,
                                    QString courseId, Clock &clock, ExitHandler onExit, QObject *parent)
-    : QObject(parent)
+    : PlayerControls(parent)
     , m_engine(engine)
     , m_email(std::move(email))
     , m_courseId(std::move(courseId))
@@ -38,10 +37,10 @@ FullscreenPlayer::FullscreenPlayer(PlayerEngine *engine, double position, double
     });
     // Only a cue to draw again: the length and the playing flag are read from the engine.
     m_subscriptions << connect(m_engine, &PlayerEngine::durationChanged, this, [this] {
-        Q_EMIT engineStateChanged();
+        Q_EMIT durationChanged();
         Q_EMIT timeChanged();
     });
-    m_subscriptions << connect(m_engine, &PlayerEngine::playingChanged, this, &FullscreenPlayer::engineStateChanged);
+    m_subscriptions << connect(m_engine, &PlayerEngine::playingChanged, this, &FullscreenPlayer::playingChanged);
 }
 
 FullscreenPlayer::~FullscreenPlayer() { close(); }
@@ -54,9 +53,9 @@ void FullscreenPlayer::applyInitial()
         m_engine->seek(m_position);
         m_engine->setSpeed(m_speed);
         m_engine->setVolume(m_volume * 100);
-        Log::line(QStringLiteral("[Fullscreen] 🔊 Volume set to: ") + json::text(Json(m_volume * 100)));
+        logs::fullscreen(QStringLiteral("🔊 Volume set to: ") + json::text(Json(m_volume * 100)));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[Fullscreen] ❌ Error: ") + failureText(e));
+        logs::fullscreen(QStringLiteral("❌ Error: ") + failureText(e));
     }
 }
 
@@ -76,19 +75,6 @@ void FullscreenPlayer::close()
 double FullscreenPlayer::duration() const { return m_engine ? m_engine->duration() : 0; }
 
 bool FullscreenPlayer::isPlaying() const { return m_engine && m_engine->isPlaying(); }
-
-QString FullscreenPlayer::timeText() const { return PlayerFormat::timeText(m_position, duration()); }
-
-double FullscreenPlayer::progress() const { return PlayerFormat::progress(m_position, duration()); }
-
-int FullscreenPlayer::speedIndex() const { return int(PlayerFormat::speeds().indexOf(m_speed)); }
-
-QStringList FullscreenPlayer::speedOptions() const { return PlayerFormat::speedTexts(); }
-
-QString FullscreenPlayer::volumeSymbol() const
-{
-    return m_volume == 0 ? QStringLiteral("muted") : QStringLiteral("high");
-}
 
 void FullscreenPlayer::togglePlayPause()
 {
@@ -110,18 +96,6 @@ void FullscreenPlayer::seekTo(double seconds)
     Q_EMIT timeChanged();
 }
 
-void FullscreenPlayer::seekToFraction(double fraction) { seekTo(PlayerFormat::seekTarget(fraction, duration())); }
-
-void FullscreenPlayer::seekBy(double seconds)
-{
-    if (!std::isfinite(seconds))
-        return;
-    double target = std::max(0.0, m_position + seconds);
-    if (duration() > 0)
-        target = std::min(target, duration());
-    seekTo(target);
-}
-
 void FullscreenPlayer::setSpeed(double speed)
 {
     if (m_closed || !m_engine || !std::isfinite(speed) || speed <= 0)
@@ -129,12 +103,6 @@ void FullscreenPlayer::setSpeed(double speed)
     m_speed = speed;
     m_engine->setSpeed(speed);
     Q_EMIT speedChanged();
-}
-
-void FullscreenPlayer::setSpeedIndex(int index)
-{
-    if (index >= 0 && index < PlayerFormat::speeds().size())
-        setSpeed(PlayerFormat::speeds().at(index));
 }
 
 void FullscreenPlayer::setVolume(double volume)
@@ -145,9 +113,5 @@ void FullscreenPlayer::setVolume(double volume)
     m_engine->setVolume(m_volume * 100);
     Q_EMIT volumeChanged();
 }
-
-void FullscreenPlayer::changeVolumeBy(double step) { setVolume(m_volume + step); }
-
-void FullscreenPlayer::toggleMute() { setVolume(m_volume == 0 ? 1.0 : 0.0); }
 
 } // namespace varnelo

@@ -5,46 +5,28 @@
 // them back once through onExit. Closing it never disposes the engine.
 
 #include "core/Clock.h"
+#include "player/PlayerControls.h"
 #include "player/PlayerEngine.h"
 
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
-#include <QStringList>
 #include <QtQml/qqmlregistration.h>
 #include <functional>
 
 namespace varnelo {
 
-class FullscreenPlayer : public QObject
+// The base is named with its namespace: the QML type tools look it up by the name written here.
+class FullscreenPlayer : public varnelo::PlayerControls
 {
     Q_OBJECT
     QML_ELEMENT
     QML_UNCREATABLE("opened by the inline player")
 
-    Q_PROPERTY(varnelo::PlayerEngine *engine READ engine CONSTANT)
-    Q_PROPERTY(QString email READ email CONSTANT)
-    Q_PROPERTY(QString courseId READ courseId CONSTANT)
-    // The moving watermark is left out when both texts are empty; it moves on this clock.
+    // The moving watermark is left out when both texts are empty.
     Q_PROPERTY(bool showWatermark READ showWatermark CONSTANT)
-    Q_PROPERTY(varnelo::Clock *clock READ clock CONSTANT)
-
-    // Seconds.
-    Q_PROPERTY(double position READ position NOTIFY positionChanged)
-    // Read from the engine as it is now.
-    Q_PROPERTY(double duration READ duration NOTIFY engineStateChanged)
-    Q_PROPERTY(bool isPlaying READ isPlaying NOTIFY engineStateChanged)
-    Q_PROPERTY(QString timeText READ timeText NOTIFY timeChanged)
-    Q_PROPERTY(double progress READ progress NOTIFY timeChanged)
-
-    Q_PROPERTY(double speed READ speed NOTIFY speedChanged)
-    Q_PROPERTY(int speedIndex READ speedIndex NOTIFY speedChanged)
-    Q_PROPERTY(QStringList speedOptions READ speedOptions CONSTANT)
-    // 0 to 1.
-    Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     Q_PROPERTY(bool isMuted READ isMuted NOTIFY volumeChanged)
-    Q_PROPERTY(QString volumeSymbol READ volumeSymbol NOTIFY volumeChanged)
     Q_PROPERTY(bool isClosed READ isClosed NOTIFY closed)
 
 public:
@@ -55,47 +37,34 @@ public:
     // Going away closes the page, so the hand-back happens whatever removed it.
     ~FullscreenPlayer() override;
 
-    PlayerEngine *engine() const { return m_engine; }
-    QString email() const { return m_email; }
-    QString courseId() const { return m_courseId; }
+    PlayerEngine *engine() const override { return m_engine; }
+    QString email() const override { return m_email; }
+    QString courseId() const override { return m_courseId; }
     bool showWatermark() const { return !m_email.isEmpty() || !m_courseId.isEmpty(); }
-    Clock *clock() const { return &m_clock; }
-    double position() const { return m_position; }
-    double duration() const;
-    bool isPlaying() const;
-    QString timeText() const;
-    double progress() const;
-    double speed() const { return m_speed; }
-    int speedIndex() const;
-    QStringList speedOptions() const;
-    double volume() const { return m_volume; }
+    Clock *clock() const override { return &m_clock; }
+    double position() const override { return m_position; }
+    // Read from the engine as it is now.
+    double duration() const override;
+    bool isPlaying() const override;
+    double speed() const override { return m_speed; }
+    double volume() const override { return m_volume; }
+    // The full-screen button shows only silent or sound.
+    VolumeLevel volumeLevel() const override { return isMuted() ? VolumeLevel::Muted : VolumeLevel::High; }
     bool isMuted() const { return m_volume == 0; }
-    QString volumeSymbol() const;
     bool isClosed() const { return m_closed; }
 
-    Q_INVOKABLE void togglePlayPause();
-    Q_INVOKABLE void seekToFraction(double fraction);
-    Q_INVOKABLE void seekBy(double seconds);
-    Q_INVOKABLE void setSpeed(double speed);
-    Q_INVOKABLE void setSpeedIndex(int index);
-    Q_INVOKABLE void setVolume(double volume);
-    Q_INVOKABLE void changeVolumeBy(double step);
-    // The mute button: silent when there is sound, full volume when silent.
-    Q_INVOKABLE void toggleMute();
+    void togglePlayPause() override;
+    void seekTo(double seconds) override;
+    void setSpeed(double speed) override;
+    void setVolume(double volume) override;
     // The close button, Escape, or the page leaving the window: hands back once.
     Q_INVOKABLE void close();
 
 Q_SIGNALS:
-    void positionChanged();
-    void engineStateChanged();
-    void timeChanged();
-    void speedChanged();
-    void volumeChanged();
     void closed();
 
 private:
     void applyInitial();
-    void seekTo(double seconds);
 
     QPointer<PlayerEngine> m_engine;
     QString m_email;

@@ -1,7 +1,7 @@
 #include "player/HlsPlayerScreen.h"
 
-#include "core/Log.h"
-#include "monitoring/NavigationService.h"
+#include "core/LogChannels.h"
+#include "monitoring/VideoNavigationService.h"
 #include "player/DesktopVideoPlayer.h"
 #include "session/AppManager.h"
 
@@ -40,16 +40,16 @@ void HlsPlayerScreen::dispose()
     if (m_disposed)
         return;
     m_disposed = true;
-    Log::line(QStringLiteral("[VideoPlayer] 🗑️ Disposing video player..."));
+    logs::videoPlayer(QStringLiteral("🗑️ Disposing video player..."));
     m_deps.lifecycle.removeObserver(this);
     m_player->dispose();
     m_deps.videoNavigation.clearCallback();
-    Log::line(QStringLiteral("[VideoPlayer] ✅ Video player disposed completely"));
+    logs::videoPlayer(QStringLiteral("✅ Video player disposed completely"));
 }
 
 void HlsPlayerScreen::didChangeAppLifecycleState(LifecycleState state)
 {
-    Log::line(QStringLiteral("[VideoPlayer] 🔄 App lifecycle changed: ") + lifecycleStateName(state));
+    logs::videoPlayer(QStringLiteral("🔄 App lifecycle changed: ") + lifecycleStateName(state));
 }
 
 } // namespace varnelo

@@ -1,7 +1,7 @@
 #include "player/MpvEngine.h"
 
 #include "core/BuildSettings.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvLog.h"
 
@@ -137,7 +137,7 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         const QString problem =
             QStringLiteral("the video engine refused %1=%2: %3")
                 .arg(QString::fromUtf8(s.name), QString::fromUtf8(s.value), QString::fromUtf8(m_mpv->errorString(rc)));
-        Log::line(QStringLiteral("[mpv] ") + problem);
+        logs::mpv(problem);
         if (s.required) {
             m_setupError = problem;
             return;
@@ -145,7 +145,7 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     }
     if (const int rc = m_mpv->initialize(h); rc < 0) {
         m_setupError = QStringLiteral("the video engine could not start: ") + QString::fromUtf8(m_mpv->errorString(rc));
-        Log::line(QStringLiteral("[mpv] ") + m_setupError);
+        logs::mpv(m_setupError);
         return;
     }
     m_mpv->requestLogMessages(h, "warn");
@@ -260,8 +260,7 @@ void MpvEngine::reopen(double startSeconds)
     if (!m_core->handle() || !m_setupError.isEmpty() || m_url.isEmpty() || !m_error.isEmpty())
         return;
     const double start = std::isfinite(startSeconds) ? std::max(0.0, startSeconds) : 0.0;
-    Log::line(QStringLiteral("[mpv] 🔄 Opening the stream again at ") + QString::number(start, 'f', 1)
-              + QStringLiteral("s"));
+    logs::mpv(QStringLiteral("🔄 Opening the stream again at ") + QString::number(start, 'f', 1) + QStringLiteral("s"));
     m_gapAt.reset();
     // A stop at the end pauses mpv by itself; the student's own choice is what holds.
     setPause(m_userPaused);
@@ -287,7 +286,7 @@ void MpvEngine::segmentFailed()
     // The demuxer tries a failed segment again and again: the first failure marks the gap.
     if (!m_gapAt || gap < *m_gapAt) {
         m_gapAt = gap;
-        Log::line(QStringLiteral("[mpv] ⚠️ A segment failed: playing on to ") + QString::number(*m_gapAt, 'f', 1)
+        logs::mpv(QStringLiteral("⚠️ A segment failed: playing on to ") + QString::number(*m_gapAt, 'f', 1)
                   + QStringLiteral("s"));
     }
     if (m_position >= *m_gapAt - kPositionStep)
@@ -299,8 +298,8 @@ void MpvEngine::interrupt(const QString &reason)
     if (m_interrupted)
         return;
     QPointer<MpvEngine> alive(this);
-    Log::line(QStringLiteral("[mpv] 🔌 Stream interrupted at ") + QString::number(m_position, 'f', 1)
-              + QStringLiteral("s: ") + reason);
+    logs::mpv(QStringLiteral("🔌 Stream interrupted at ") + QString::number(m_position, 'f', 1) + QStringLiteral("s: ")
+              + reason);
     m_interrupted = true;
     m_gapAt.reset();
     // Nothing plays on past the place reached, and nothing more is fetched meanwhile. The
@@ -562,7 +561,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
             Q_EMIT loadedChanged(true);
             if (alive && m_interrupted) {
                 m_interrupted = false;
-                Log::line(QStringLiteral("[mpv] ✅ Stream open again at ") + QString::number(m_position, 'f', 1)
+                logs::mpv(QStringLiteral("✅ Stream open again at ") + QString::number(m_position, 'f', 1)
                           + QStringLiteral("s"));
                 Q_EMIT interruptedChanged(false);
             }
@@ -578,7 +577,7 @@ void MpvEngine::handleEvent(const mpv_event &event)
         if (end->reason == MPV_END_FILE_REASON_ERROR && m_interrupted) {
             // An attempt to go on failed: the network is still away.
             m_entryId = -1;
-            Log::line(QStringLiteral("[mpv] ⚠️ The stream could not be opened again: ") + why);
+            logs::mpv(QStringLiteral("⚠️ The stream could not be opened again: ") + why);
             Q_EMIT reopenFailed();
         } else if (end->reason == MPV_END_FILE_REASON_ERROR && m_loaded) {
             // It played, so the address is good: the network failed it.

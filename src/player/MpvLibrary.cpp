@@ -1,6 +1,6 @@
 #include "player/MpvLibrary.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <QLibrary>
 #include <memory>
@@ -18,7 +18,7 @@ std::unique_ptr<MpvLibrary> load()
     QLibrary library(QStringLiteral("mpv"), QStringLiteral(VARNELO_MPV_SOVERSION));
 #endif
     if (!library.load()) {
-        Log::line(QStringLiteral("[mpv] ❌ The video engine could not be loaded: ") + library.errorString());
+        logs::mpv(QStringLiteral("❌ The video engine could not be loaded: ") + library.errorString());
         return nullptr;
     }
     auto lib = std::make_unique<MpvLibrary>();
@@ -26,7 +26,7 @@ std::unique_ptr<MpvLibrary> load()
     const auto resolve = [&](auto &function, const char *name) {
         function = reinterpret_cast<std::remove_reference_t<decltype(function)>>(library.resolve(name));
         if (!function) {
-            Log::line(QStringLiteral("[mpv] ❌ The video engine lacks ") + QString::fromLatin1(name));
+            logs::mpv(QStringLiteral("❌ The video engine lacks ") + QString::fromLatin1(name));
             complete = false;
         }
     };

@@ -1,6 +1,7 @@
 #include "player/MpvLog.h"
 
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "player/MpvLibrary.h"
 
 #include <QCoreApplication>
@@ -41,7 +42,7 @@ bool startLibraryLog(const MpvLibrary &library)
 {
     mpv_handle *h = library.create();
     if (!h) {
-        Log::line(QStringLiteral("[mpv] ⚠️ The library log core could not be created"));
+        logs::mpv(QStringLiteral("⚠️ The library log core could not be created"));
         return false;
     }
     // Nothing is ever opened here: no configuration, terminal or input, and none of the
@@ -61,7 +62,7 @@ bool startLibraryLog(const MpvLibrary &library)
     for (const auto &s : settings)
         library.setOptionString(h, s[0], s[1]);
     if (const int rc = library.initialize(h); rc < 0) {
-        Log::line(QStringLiteral("[mpv] ⚠️ The library log core could not start: ")
+        logs::mpv(QStringLiteral("⚠️ The library log core could not start: ")
                   + QString::fromUtf8(library.errorString(rc)));
         library.terminateDestroy(h);
         return false;
@@ -101,7 +102,7 @@ void MpvLog::write(const mpv_event_log_message &message)
 {
     const QString text = QString::fromUtf8(message.text).trimmed();
     const QString prefix = QString::fromUtf8(message.prefix);
-    Log::line(QStringLiteral("[mpv] ") + prefix + QStringLiteral(": ") + Log::maskAddresses(text));
+    logs::mpv(prefix + QStringLiteral(": ") + Log::maskAddresses(text));
     if (MpvSegmentFailures::isSegmentFailure(prefix, text))
         Q_EMIT MpvSegmentFailures::instance().segmentFailed();
 }

@@ -1,6 +1,6 @@
 #include "player/MpvVideoItem.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "player/MpvEngine.h"
 #include "player/MpvLibrary.h"
 
@@ -85,7 +85,7 @@ private:
                                      {MPV_RENDER_PARAM_INVALID, nullptr}};
         if (const int rc = m_core->library()->renderContextCreate(&m_context, m_core->handle(), params); rc < 0) {
             // Another item already shows this engine, or OpenGL is not usable: stay black.
-            Log::line(QStringLiteral("[mpv] no picture: ") + QString::fromUtf8(m_core->library()->errorString(rc)));
+            logs::mpv(QStringLiteral("no picture: ") + QString::fromUtf8(m_core->library()->errorString(rc)));
             m_context = nullptr;
             return;
         }

@@ -4,6 +4,7 @@
 // instances; tests give a fake engine and record the reports.
 
 #include <QString>
+#include <QUrl>
 #include <functional>
 #include <optional>
 
@@ -61,7 +62,8 @@ struct PlayerHandOver
 // One chapter's player: what it opens and whom its reports name.
 struct PlayerInputs
 {
-    QString videoUrl;
+    // Read from the chapter's record once, by the video view.
+    QUrl videoUrl;
     QString studentId;
     QString courseId;
     QString chapterId;

@@ -77,11 +77,4 @@ double seekTarget(double fraction, double durationSeconds)
     return ms / 1000;
 }
 
-QString volumeSymbol(double volume)
-{
-    if (volume == 0)
-        return QStringLiteral("muted");
-    return volume < 0.5 ? QStringLiteral("low") : QStringLiteral("high");
-}
-
 } // namespace varnelo::PlayerFormat

@@ -28,7 +28,4 @@ double progress(double positionSeconds, double durationSeconds);
 // millisecond dropped.
 double seekTarget(double fraction, double durationSeconds);
 
-// "muted" at exactly 0, "low" below 0.5, "high" from 0.5; volume 0..1.
-QString volumeSymbol(double volume);
-
 } // namespace varnelo::PlayerFormat

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "monitoring/HeartbeatService.h"
 #include "player/HlsPlayerScreen.h"
 #include "player/PlayerEngine.h"
@@ -15,8 +16,6 @@
 namespace varnelo {
 
 namespace {
-
-void logLine(const QString &text) { Log::tagged("VideoPlayer", text); }
 
 QString optionalText(const std::optional<QString> &value) { return value ? *value : QStringLiteral("null"); }
 
@@ -64,8 +63,8 @@ void VideoPlayerView::setInputs(VideoViewInputs inputs)
     if (sameKey)
         return;
     if (newId != m_currentChapterId) {
-        logLine(QStringLiteral("🔄 Chapter changed from ") + m_currentChapterId + QStringLiteral(" to ") + newId
-                + QStringLiteral(" - rebuilding video player"));
+        logs::videoPlayer(QStringLiteral("🔄 Chapter changed from ") + m_currentChapterId + QStringLiteral(" to ")
+                          + newId + QStringLiteral(" - rebuilding video player"));
         m_currentChapterId = newId;
         Q_EMIT chapterChanged();
     }
@@ -74,23 +73,23 @@ void VideoPlayerView::setInputs(VideoViewInputs inputs)
 
 QString VideoPlayerView::statusTitle() const
 {
-    if (m_state == kPreparing)
+    if (m_state == State::Preparing)
         return QStringLiteral("🔄 กำลังเตรียมระบบ...");
-    if (m_state == kError)
+    if (m_state == State::Error)
         return QStringLiteral("ไม่สามารถเล่นวีดีโอได้");
     return {};
 }
 
 QString VideoPlayerView::statusMessage() const
 {
-    if (m_state == kPreparing)
+    if (m_state == State::Preparing)
         return QStringLiteral("กรุณารอสักครู่");
-    if (m_state == kError)
+    if (m_state == State::Error)
         return QStringLiteral("ไม่พบ URL วีดีโอสำหรับตอนนี้");
     return {};
 }
 
-void VideoPlayerView::setState(const QString &state)
+void VideoPlayerView::setState(State state)
 {
     if (m_state == state)
         return;
@@ -107,38 +106,38 @@ void VideoPlayerView::refresh()
     if (!m_deps.heartbeat.isActive()) {
         startHeartbeatServiceIfNeeded();
         dropPlayer();
-        setState(kPreparing);
+        setState(State::Preparing);
         return;
     }
     tellHeartbeatWhatPlays();
     const ChapterModel &chapter = m_inputs.chapter;
-    logLine(QStringLiteral("🔍 DEBUG Chapter data:"));
-    logLine(QStringLiteral("  - id: ") + chapter.id);
-    logLine(QStringLiteral("  - name: ") + chapter.name);
-    logLine(QStringLiteral("  - videoPath: ") + optionalAddress(chapter.videoPath));
-    logLine(QStringLiteral("  - videoFileCode: ") + optionalText(chapter.videoFileCode));
-    logLine(QStringLiteral("  - videoCoverPath: ") + optionalAddress(chapter.videoCoverPath));
-    logLine(QStringLiteral("  - pdfPath: ") + optionalAddress(chapter.pdfPath));
-    const std::optional<QString> url = videoUrlFromChapter(chapter);
+    logs::videoPlayer(QStringLiteral("🔍 DEBUG Chapter data:"));
+    logs::videoPlayer(QStringLiteral("  - id: ") + chapter.id);
+    logs::videoPlayer(QStringLiteral("  - name: ") + chapter.name);
+    logs::videoPlayer(QStringLiteral("  - videoPath: ") + optionalAddress(chapter.videoPath));
+    logs::videoPlayer(QStringLiteral("  - videoFileCode: ") + optionalText(chapter.videoFileCode));
+    logs::videoPlayer(QStringLiteral("  - videoCoverPath: ") + optionalAddress(chapter.videoCoverPath));
+    logs::videoPlayer(QStringLiteral("  - pdfPath: ") + optionalAddress(chapter.pdfPath));
+    const std::optional<QUrl> url = videoUrlFromChapter(chapter);
     if (!url) {
-        logLine(QStringLiteral("❌ No chapter_video_path from server for chapter: ") + chapter.name);
-        logLine(QStringLiteral("❌ Server must send chapter_video_path, not construct fake URLs!"));
+        logs::videoPlayer(QStringLiteral("❌ No chapter_video_path from server for chapter: ") + chapter.name);
+        logs::videoPlayer(QStringLiteral("❌ Server must send chapter_video_path, not construct fake URLs!"));
         dropPlayer();
-        setState(kError);
+        setState(State::Error);
         return;
     }
-    logLine(QStringLiteral("✅ Using chapter_video_path from server: ") + Log::maskUrl(*url));
-    if (!PlayerEngine::isPlayableAddress(QUrl(*url))) {
-        logLine(QStringLiteral("❌ chapter_video_path is not an https address for chapter: ") + chapter.name);
+    logs::videoPlayer(QStringLiteral("✅ Using chapter_video_path from server: ") + Log::maskUrl(*chapter.videoPath));
+    if (!PlayerEngine::isPlayableAddress(*url)) {
+        logs::videoPlayer(QStringLiteral("❌ chapter_video_path is not an https address for chapter: ") + chapter.name);
         dropPlayer();
-        setState(kError);
+        setState(State::Error);
         return;
     }
     showPlayer(*url);
-    setState(kPlayer);
+    setState(State::Player);
 }
 
-void VideoPlayerView::showPlayer(const QString &url)
+void VideoPlayerView::showPlayer(const QUrl &url)
 {
     const QString key = HlsPlayerScreen::keyFor(m_inputs.chapter.id, m_inputs.lesson.id);
     if (m_player && m_player->key() == key)
@@ -187,30 +186,30 @@ void VideoPlayerView::networkRestored()
         m_player->player()->retryNow();
 }
 
-std::optional<QString> VideoPlayerView::videoUrlFromChapter(const ChapterModel &chapter)
+std::optional<QUrl> VideoPlayerView::videoUrlFromChapter(const ChapterModel &chapter)
 {
     if (chapter.videoPath && !chapter.videoPath->isEmpty())
-        return chapter.videoPath;
+        return QUrl(*chapter.videoPath);
     return std::nullopt;
 }
 
 std::optional<double> VideoPlayerView::resumePosition(const std::optional<Json> &resumeData)
 {
-    logLine(QStringLiteral("🔍 Checking resume data: ")
-            + (resumeData ? json::dump(*resumeData) : QStringLiteral("null")));
+    logs::videoPlayer(QStringLiteral("🔍 Checking resume data: ")
+                      + (resumeData ? json::dump(*resumeData) : QStringLiteral("null")));
     const Json *shouldResume = resumeData ? json::find(*resumeData, "should_resume") : nullptr;
     if (!shouldResume || !shouldResume->is_boolean() || !shouldResume->get<bool>()) {
-        logLine(QStringLiteral("❌ No resume data or should_resume is false"));
+        logs::videoPlayer(QStringLiteral("❌ No resume data or should_resume is false"));
         return std::nullopt;
     }
     const Json *time = json::find(*resumeData, "vdo_current_time");
     if (!time || !time->is_number()) {
-        logLine(QStringLiteral("⚠️ vdo_current_time is null or not a number: ")
-                + (json::present(time) ? json::dump(*time) : QStringLiteral("null")));
+        logs::videoPlayer(QStringLiteral("⚠️ vdo_current_time is null or not a number: ")
+                          + (json::present(time) ? json::dump(*time) : QStringLiteral("null")));
         return std::nullopt;
     }
     const double position = time->get<double>();
-    logLine(QStringLiteral("🎯 Resume position found: ") + json::text(Json(position)) + QLatin1Char('s'));
+    logs::videoPlayer(QStringLiteral("🎯 Resume position found: ") + json::text(Json(position)) + QLatin1Char('s'));
     return position;
 }
 
@@ -234,7 +233,8 @@ void VideoPlayerView::startHeartbeatServiceIfNeeded()
 {
     HeartbeatService &heartbeat = m_deps.heartbeat;
     if (heartbeat.isActive()) {
-        logLine(QStringLiteral("🔄 HeartbeatService already active - updating course info only (NO TIMER CHANGES)"));
+        logs::videoPlayer(
+            QStringLiteral("🔄 HeartbeatService already active - updating course info only (NO TIMER CHANGES)"));
         tellHeartbeatWhatPlays();
         return;
     }
@@ -259,23 +259,23 @@ QCoro::Task<> VideoPlayerView::startHeartbeat()
     const QString lessonId = m_inputs.lesson.id;
     bool started = false;
     try {
-        logLine(QStringLiteral("🚀 Starting HeartbeatService for video playback..."));
+        logs::videoPlayer(QStringLiteral("🚀 Starting HeartbeatService for video playback..."));
         co_await heartbeat.startHeartbeat();
         if (!self || m_disposed)
             co_return;
         if (!heartbeat.isActive()) {
-            logLine(QStringLiteral("❌ HeartbeatService did not start - trying again"));
+            logs::videoPlayer(QStringLiteral("❌ HeartbeatService did not start - trying again"));
         } else {
             heartbeat.updateCourseInfo(chapterId, courseId, courseIndexOf(courseId), lessonId);
             heartbeat.updateActivity(QStringLiteral("course_list"));
-            logLine(QStringLiteral(
+            logs::videoPlayer(QStringLiteral(
                 "✅ HeartbeatService started successfully - NO TIMER STARTED (waiting for user to play video)"));
         }
         started = true; // either way the view looks again after the pause
         co_await clock.sleep(kHeartbeatRetryMs);
     } catch (const std::exception &e) {
         if (self)
-            logLine(QStringLiteral("❌ Failed to start HeartbeatService: ") + failureText(e));
+            logs::videoPlayer(QStringLiteral("❌ Failed to start HeartbeatService: ") + failureText(e));
     }
     if (!self)
         co_return;

@@ -40,8 +40,7 @@ class VideoPlayerView : public QObject
     QML_ELEMENT
     QML_UNCREATABLE("made by the lesson screen while its video panel shows a chapter")
 
-    // "preparing" (spinner), "error" (error view with a retry button) or "player".
-    Q_PROPERTY(QString state READ state NOTIFY stateChanged)
+    Q_PROPERTY(State state READ state NOTIFY stateChanged)
     // The spinner's or the error view's two lines; empty while the player shows.
     Q_PROPERTY(QString statusTitle READ statusTitle NOTIFY stateChanged)
     Q_PROPERTY(QString statusMessage READ statusMessage NOTIFY stateChanged)
@@ -52,10 +51,15 @@ class VideoPlayerView : public QObject
     Q_PROPERTY(varnelo::HlsPlayerScreen *player READ player NOTIFY playerChanged)
 
 public:
+    // What the video area shows.
+    enum class State {
+        Preparing, // a spinner while the heartbeat starts
+        Error,     // the error view with its retry button
+        Player,    // the player screen
+    };
+    Q_ENUM(State)
+
     static constexpr qint64 kHeartbeatRetryMs = 500;
-    static inline const QString kPreparing = QStringLiteral("preparing");
-    static inline const QString kError = QStringLiteral("error");
-    static inline const QString kPlayer = QStringLiteral("player");
 
     VideoPlayerView(VideoViewInputs inputs, PlaybackDependencies deps, QObject *parent = nullptr);
     ~VideoPlayerView() override;
@@ -70,7 +74,7 @@ public:
     void dispose();
     bool isDisposed() const { return m_disposed; }
 
-    QString state() const { return m_state; }
+    State state() const { return m_state; }
     QString statusTitle() const;
     QString statusMessage() const;
     QString currentChapterId() const { return m_currentChapterId; }
@@ -85,8 +89,8 @@ public:
     const VideoViewInputs &inputs() const { return m_inputs; }
     bool isLifecycleInitialized() const { return m_lifecycle.isLifecycleInitialized(); }
 
-    // The chapter's videoPath when it is non-empty text.
-    static std::optional<QString> videoUrlFromChapter(const ChapterModel &chapter);
+    // The chapter's videoPath as an address, when it is non-empty text.
+    static std::optional<QUrl> videoUrlFromChapter(const ChapterModel &chapter);
     // From resume data: "vdo_current_time" when "should_resume" is true and it is a number.
     static std::optional<double> resumePosition(const std::optional<Json> &resumeData);
 
@@ -101,8 +105,8 @@ private:
     QCoro::Task<> startHeartbeat();
     int courseIndexOf(const QString &courseId) const;
     void tellHeartbeatWhatPlays();
-    void setState(const QString &state);
-    void showPlayer(const QString &url);
+    void setState(State state);
+    void showPlayer(const QUrl &url);
     void dropPlayer();
 
     VideoViewInputs m_inputs;
@@ -111,7 +115,7 @@ private:
     QString m_currentChapterId;
     QString m_watermarkText;
     QString m_studentId;
-    QString m_state;
+    State m_state = State::Preparing;
     HlsPlayerScreen *m_player = nullptr;
     bool m_heartbeatStarting = false;
     std::optional<QDateTime> m_lastHeartbeatAttempt;

@@ -1,6 +1,6 @@
 #include "player/VideoWatermarkController.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <algorithm>
 
@@ -104,10 +104,10 @@ void VideoWatermarkController::show(double windowWidth, double windowHeight)
     m_state = WatermarkPlacement::places()[m_place - 1];
     Q_EMIT placeChanged();
     Q_EMIT geometryChanged();
-    Log::tagged("Watermark", QStringLiteral("pos(top=%1, left=%2, right=%3, bottom=%4) window=%5x%6 email=%7")
-                                 .arg(placeValue(m_state.top), placeValue(m_state.left), placeValue(m_state.right),
-                                      placeValue(m_state.bottom), QString::number(windowWidth),
-                                      QString::number(windowHeight), m_email));
+    logs::watermark(QStringLiteral("pos(top=%1, left=%2, right=%3, bottom=%4) window=%5x%6 email=%7")
+                        .arg(placeValue(m_state.top), placeValue(m_state.left), placeValue(m_state.right),
+                             placeValue(m_state.bottom), QString::number(windowWidth), QString::number(windowHeight),
+                             m_email));
     Q_EMIT jumped();
 }
 

@@ -1,6 +1,6 @@
 #include "protocol/ApiEncoder.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 
 #include <QStringList>
 
@@ -39,7 +39,7 @@ QString ApiEncoder::hexStringWithLittleEncode(const QString &text)
 QString ApiEncoder::stringFromLittleDecode(const QString &text)
 {
     if (text.isEmpty()) {
-        Log::line(QStringLiteral("[DEBUG] stringFromLittleDecode - empty input, returning empty string"));
+        logs::debug(QStringLiteral("stringFromLittleDecode - empty input, returning empty string"));
         return {};
     }
     QString out;
@@ -49,14 +49,14 @@ QString ApiEncoder::stringFromLittleDecode(const QString &text)
         if (part.startsWith(QLatin1String("0x"), Qt::CaseInsensitive))
             part = part.mid(2);
         if (!isHexDigits(part)) {
-            Log::line(QStringLiteral("[DEBUG] stringFromLittleDecode - skipping invalid part: ") + raw);
+            logs::debug(QStringLiteral("stringFromLittleDecode - skipping invalid part: ") + raw);
             continue;
         }
         bool ok = false;
         const qulonglong value = part.toULongLong(&ok, 16);
         if (!ok || value > 0xFFFF) {
-            Log::line(QStringLiteral("[DEBUG] stringFromLittleDecode - skipping out of range char code: ")
-                      + (ok ? QString::number(value) : part));
+            logs::debug(QStringLiteral("stringFromLittleDecode - skipping out of range char code: ")
+                        + (ok ? QString::number(value) : part));
             continue;
         }
         const unsigned v = unsigned(value);

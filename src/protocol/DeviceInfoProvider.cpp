@@ -1,6 +1,6 @@
 #include "protocol/DeviceInfoProvider.h"
 
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "protocol/ApiEncoder.h"
 
 #include <QStringList>
@@ -51,7 +51,7 @@ Json DeviceInfoProvider::getScreenInfo() const
 
 Json DeviceInfoProvider::getDeviceInfo(std::optional<double> vdoCurrentTime, std::optional<double> vdoDuration) const
 {
-    Log::line(QStringLiteral("[DEBUG] Getting device info..."));
+    logs::debug(QStringLiteral("Getting device info..."));
     const Json screen = getScreenInfo();
     const double current = vdoCurrentTime.value_or(0.0);
     const double duration = vdoDuration.value_or(0.0);
@@ -60,7 +60,7 @@ Json DeviceInfoProvider::getDeviceInfo(std::optional<double> vdoCurrentTime, std
         const QString osVersion = m_platform.osVersion();
         return deviceObject(QStringLiteral("Windows"), osVersion, QStringLiteral("Windows"), screen, current, duration);
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error getting device info: ") + QString::fromUtf8(e.what()));
+        logs::debug(QStringLiteral("Error getting device info: ") + QString::fromUtf8(e.what()));
         const QString unknown = QStringLiteral("Unknown");
         return deviceObject(unknown, unknown, unknown, getScreenInfo(), current, duration);
     }
@@ -70,7 +70,7 @@ QString DeviceInfoProvider::getDeviceInfoJson(std::optional<double> vdoCurrentTi
                                               std::optional<double> vdoDuration) const
 {
     const QString text = json::dump(getDeviceInfo(vdoCurrentTime, vdoDuration));
-    Log::line(QStringLiteral("[DEBUG] Device info JSON generated (length: %1)").arg(text.size()));
+    logs::debug(QStringLiteral("Device info JSON generated (length: %1)").arg(text.size()));
     return text;
 }
 
@@ -86,14 +86,14 @@ QString DeviceInfoProvider::getAppVersion() const
 {
     try {
         const QString raw = m_platform.packageVersion();
-        Log::line(QStringLiteral("[DEBUG] Raw app version: ") + raw);
+        logs::debug(QStringLiteral("Raw app version: ") + raw);
         const QString formatted = plainVersionText(raw);
-        Log::line(QStringLiteral("[DEBUG] Formatted app version: ") + formatted);
+        logs::debug(QStringLiteral("Formatted app version: ") + formatted);
         const QString encoded = hexStringWithLittleEncode(formatted);
-        Log::line(QStringLiteral("[DEBUG] Encoded app version: ") + encoded);
+        logs::debug(QStringLiteral("Encoded app version: ") + encoded);
         return encoded;
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error getting app version: ") + QString::fromUtf8(e.what()));
+        logs::debug(QStringLiteral("Error getting app version: ") + QString::fromUtf8(e.what()));
         return hexStringWithLittleEncode(QStringLiteral("android|1.5"));
     }
 }

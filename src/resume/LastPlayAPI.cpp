@@ -2,6 +2,7 @@
 
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
@@ -25,7 +26,7 @@ LastPlayAPI::LastPlayAPI(HttpClient &http, const ApiConfig &config, const Device
 QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlay(QString courseId, qint64 courseIndex, QString loginToken,
                                                           QString studentId)
 {
-    Log::line(QStringLiteral("[LastPlay] 📡 Fetching fresh from API (no cache): ") + courseId);
+    logs::lastPlay(QStringLiteral("📡 Fetching fresh from API (no cache): ") + courseId);
     co_return co_await getLastPlayDirect(courseId, courseIndex, loginToken, studentId);
 }
 
@@ -38,37 +39,36 @@ QCoro::Task<std::optional<Json>> LastPlayAPI::getLastPlayDirect(QString courseId
          m_deviceInfo.getAppVersion(), m_deviceInfo.getDeviceInfoJson(), std::nullopt, std::nullopt});
     const HttpResponse response = co_await request.send(m_http);
     if (response.failure) {
-        Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: ") + response.failure->text);
+        logs::lastPlay(QStringLiteral("❌ Error getting last play: ") + response.failure->text);
         co_return std::nullopt;
     }
     const ServerReply serverReply(response);
     if (serverReply.status() != 200) {
-        Log::line(QStringLiteral("[LastPlay] ❌ HTTP Error: %1").arg(serverReply.status()));
-        Log::line(QStringLiteral("[LastPlay] ❌ Response: ") + Log::maskBody(serverReply.text().toUtf8()));
-        Log::line(QStringLiteral("[LastPlay] ❌ No last play data available"));
+        logs::lastPlay(QStringLiteral("❌ HTTP Error: %1").arg(serverReply.status()));
+        logs::lastPlay(QStringLiteral("❌ Response: ") + Log::maskBody(serverReply.text().toUtf8()));
+        logs::lastPlay(QStringLiteral("❌ No last play data available"));
         co_return std::nullopt;
     }
     const auto reply = serverReply.object();
     if (!reply) {
-        Log::line(QStringLiteral("[LastPlay] ❌ Error getting last play: Failed to parse server response"));
+        logs::lastPlay(QStringLiteral("❌ Error getting last play: Failed to parse server response"));
         co_return std::nullopt;
     }
     const Json *message = json::find(*reply, "AppMessage");
     if (!message || !message->is_string() || message->get<std::string>() != "Done!") {
-        Log::line(QStringLiteral("[LastPlay] ❌ Server response: ") + (message ? json::text(*message) : QString()));
-        Log::line(QStringLiteral("[LastPlay] ❌ No last play data available"));
+        logs::lastPlay(QStringLiteral("❌ Server response: ") + (message ? json::text(*message) : QString()));
+        logs::lastPlay(QStringLiteral("❌ No last play data available"));
         co_return std::nullopt;
     }
     const Json *data = json::find(*reply, "Data");
     if (!data || !data->is_object() || data->empty()) {
-        Log::line(QStringLiteral("[LastPlay] ℹ️ No last play data available (Data is empty or not a Map)"));
+        logs::lastPlay(QStringLiteral("ℹ️ No last play data available (Data is empty or not a Map)"));
         co_return std::nullopt;
     }
-    Log::line(QStringLiteral("[LastPlay] ✅ Last play data retrieved:"));
+    logs::lastPlay(QStringLiteral("✅ Last play data retrieved:"));
     for (const char *key : kRecordKeys) {
         const Json *v = json::find(*data, key);
-        Log::line(
-            QStringLiteral("[LastPlay]   %1: %2").arg(QLatin1String(key), v ? json::text(*v) : QStringLiteral("null")));
+        logs::lastPlay(QStringLiteral("  %1: %2").arg(QLatin1String(key), v ? json::text(*v) : QStringLiteral("null")));
     }
     co_return *data;
 }
@@ -82,8 +82,8 @@ std::optional<double> parseVdoCurrentTime(const Json &deviceInfo)
     if (deviceInfo.is_string()) {
         const auto parsed = json::parse(QByteArray::fromStdString(deviceInfo.get<std::string>()));
         if (!parsed || !parsed->is_object()) {
-            Log::line(QStringLiteral("[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: ")
-                      + QStringLiteral("device_info is not a JSON object"));
+            logs::deviceInfoParser(QStringLiteral("⚠️ Error parsing vdo_current_time from string: ")
+                                   + QStringLiteral("device_info is not a JSON object"));
             return std::nullopt;
         }
         object = *parsed;
@@ -100,8 +100,8 @@ std::optional<double> parseVdoCurrentTime(const Json &deviceInfo)
     if (time->is_string()) {
         const auto value = json::parseReal(json::qstr(time->get<std::string>()));
         if (!value)
-            Log::line(QStringLiteral("[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: ")
-                      + QStringLiteral("not a number: ") + json::qstr(time->get<std::string>()));
+            logs::deviceInfoParser(QStringLiteral("⚠️ Error parsing vdo_current_time from string: ")
+                                   + QStringLiteral("not a number: ") + json::qstr(time->get<std::string>()));
         return value;
     }
     return std::nullopt;
@@ -129,7 +129,7 @@ std::optional<double> vdoCurrentTimeIn(const Json &map)
     }
     if (const Json *info = json::find(map, "device_info"))
         return parseVdoCurrentTime(*info);
-    Log::line(QStringLiteral("[DeviceInfoParser] ℹ️ No device_info found in server response"));
+    logs::deviceInfoParser(QStringLiteral("ℹ️ No device_info found in server response"));
     return std::nullopt;
 }
 } // namespace
@@ -138,7 +138,7 @@ std::optional<double> getVdoCurrentTime(const Json &map)
 {
     // The position becomes a seek target and a minute text: none that no video has.
     const std::optional<double> time = vdoCurrentTimeIn(map);
-    return time ? ServerNumber::clamp(*time, ServerNumber::kVideoSeconds, "DeviceInfoParser",
+    return time ? ServerNumber::clamp(*time, ServerNumber::kVideoSeconds, logs::deviceInfoParser,
                                       QStringLiteral("vdo_current_time"))
                 : std::nullopt;
 }

@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "resume/LastPlayAPI.h"
 #include "session/AppManager.h"
@@ -24,12 +24,12 @@ LastPlayCache::LastPlayCache(LastPlayAPI &api, SecureStorageService &store, cons
 QCoro::Task<> LastPlayCache::initializeAndStartBackgroundRefresh()
 {
     QPointer<LastPlayCache> self(this);
-    Log::line(QStringLiteral("[LastPlay] 🚀 Initializing LastPlayCache and starting background refresh"));
+    logs::lastPlay(QStringLiteral("🚀 Initializing LastPlayCache and starting background refresh"));
     startBackgroundUpdates();
     co_await m_clock.sleep(2000);
     if (!self)
         co_return;
-    Log::line(QStringLiteral("[LastPlay] ✅ LastPlayCache initialized successfully"));
+    logs::lastPlay(QStringLiteral("✅ LastPlayCache initialized successfully"));
 }
 
 void LastPlayCache::startBackgroundUpdates()
@@ -39,7 +39,7 @@ void LastPlayCache::startBackgroundUpdates()
         m_refreshTimer->stop();
         m_refreshTimer->deleteLater();
     }
-    Log::line(QStringLiteral("[LastPlay] 🚀 Starting background updates every 3 minutes"));
+    logs::lastPlay(QStringLiteral("🚀 Starting background updates every 3 minutes"));
     m_refreshTimer = m_clock.every(kRefreshIntervalMs, this, [this] { updateAllCoursesInBackground(); });
     updateAllCoursesInBackground();
 }
@@ -48,7 +48,7 @@ void LastPlayCache::saveToCache(const QString &courseId, const Json &record)
 {
     m_lastPlayCache.insert(courseId, record);
     m_cacheTimestamps.insert(courseId, m_clock.now());
-    Log::line(QStringLiteral("[LastPlay] 💾 Cached data for ") + courseId);
+    logs::lastPlay(QStringLiteral("💾 Cached data for ") + courseId);
 }
 
 std::optional<Json> LastPlayCache::getCachedLastPlay(const QString &courseId)
@@ -60,10 +60,10 @@ std::optional<Json> LastPlayCache::getCachedLastPlay(const QString &courseId)
     const qint64 ageMs = stamp->msecsTo(m_clock.now());
     const qint64 minutes = ageMs / 60000;
     if (ageMs < kValidityMs) {
-        Log::line(QStringLiteral("[LastPlay] 📦 Cache hit for %1 (age: %2m)").arg(courseId).arg(minutes));
+        logs::lastPlay(QStringLiteral("📦 Cache hit for %1 (age: %2m)").arg(courseId).arg(minutes));
         return *record;
     }
-    Log::line(QStringLiteral("[LastPlay] ⏰ Cache expired for %1 (age: %2m)").arg(courseId).arg(minutes));
+    logs::lastPlay(QStringLiteral("⏰ Cache expired for %1 (age: %2m)").arg(courseId).arg(minutes));
     m_lastPlayCache.remove(courseId);
     m_cacheTimestamps.remove(courseId);
     return std::nullopt;
@@ -82,8 +82,8 @@ Json LastPlayCache::getRecentCoursesFromCache() const
             continue;
         const auto date = datetime::parse(*dateText);
         if (!date) {
-            Log::line(QStringLiteral("[LastPlay] ❌ Error processing cached data for %1: invalid date-time %2")
-                          .arg(it.key(), *dateText));
+            logs::lastPlay(
+                QStringLiteral("❌ Error processing cached data for %1: invalid date-time %2").arg(it.key(), *dateText));
             continue;
         }
         const qint64 days = date->secsTo(now) / 86400;
@@ -100,9 +100,8 @@ Json LastPlayCache::getRecentCoursesFromCache() const
     Json list = Json::array();
     for (auto &[date, entry] : recent)
         list.push_back(std::move(entry));
-    Log::line(QStringLiteral("[LastPlay] 📊 Found %1 recent courses from cache (within %2 days)")
-                  .arg(list.size())
-                  .arg(kRecentDays));
+    logs::lastPlay(
+        QStringLiteral("📊 Found %1 recent courses from cache (within %2 days)").arg(list.size()).arg(kRecentDays));
     return list;
 }
 
@@ -132,7 +131,7 @@ void LastPlayCache::clear()
 QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
 {
     if (m_isUpdating) {
-        Log::line(QStringLiteral("[LastPlay] 🔄 Background update already running, skipping"));
+        logs::lastPlay(QStringLiteral("🔄 Background update already running, skipping"));
         co_return;
     }
     QPointer<LastPlayCache> self(this);
@@ -141,10 +140,10 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
     const quint64 generation = m_generation;
     const auto current = [&] { return self && generation == m_generation; };
     m_isUpdating = true;
-    Log::line(QStringLiteral("[LastPlay] 🔄 Starting background update for all courses"));
+    logs::lastPlay(QStringLiteral("🔄 Starting background update for all courses"));
     try {
         const auto noUserData = [this] {
-            Log::line(QStringLiteral("[LastPlay] ❌ No user data for background update"));
+            logs::lastPlay(QStringLiteral("❌ No user data for background update"));
             m_isUpdating = false;
         };
         if (!m_appManager.userData()) {
@@ -155,7 +154,7 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
         if (!current())
             co_return;
         if (!credentials) {
-            Log::line(QStringLiteral("[LastPlay] ❌ Missing credentials for background update"));
+            logs::lastPlay(QStringLiteral("❌ Missing credentials for background update"));
             m_isUpdating = false;
             co_return;
         }
@@ -182,18 +181,18 @@ QCoro::Task<> LastPlayCache::updateAllCoursesInBackground()
             co_await std::move(task);
         if (!current())
             co_return;
-        Log::line(QStringLiteral("[LastPlay] ✅ Background update completed for %1 courses").arg(courses.size()));
+        logs::lastPlay(QStringLiteral("✅ Background update completed for %1 courses").arg(courses.size()));
         // Listeners must not change the list while it is walked; a copy keeps a stray change harmless.
         const auto listeners = m_updateListeners;
         for (const auto &[id, listener] : listeners) {
             try {
                 listener();
             } catch (const std::exception &e) {
-                Log::line(QStringLiteral("[LastPlay] Error notifying listener: ") + QString::fromUtf8(e.what()));
+                logs::lastPlay(QStringLiteral("Error notifying listener: ") + QString::fromUtf8(e.what()));
             }
         }
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[LastPlay] ❌ Error in background update: ") + QString::fromUtf8(e.what()));
+        logs::lastPlay(QStringLiteral("❌ Error in background update: ") + QString::fromUtf8(e.what()));
     }
     if (current())
         m_isUpdating = false;
@@ -209,7 +208,7 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, 
         if (course.rawData && (*course.rawData)->is_object()) {
             if (const Json *index = json::present(**course.rawData, "course_index"))
                 if (const auto read = json::parseInteger(json::text(*index)))
-                    courseIndex = ServerNumber::courseIndex(*read, "LastPlay").value_or(1);
+                    courseIndex = ServerNumber::courseIndex(*read, logs::lastPlay).value_or(1);
         }
         const std::optional<Json> record = co_await m_api.getLastPlay(courseId, courseIndex, loginToken, studentId);
         // A reply for the student who logged out meanwhile is dropped.
@@ -217,11 +216,10 @@ QCoro::Task<> LastPlayCache::updateSingleCourseInBackground(CourseEntry course, 
             co_return;
         if (record) {
             saveToCache(courseId, *record);
-            Log::line(QStringLiteral("[LastPlay] 🔄 Background updated: ") + courseId);
+            logs::lastPlay(QStringLiteral("🔄 Background updated: ") + courseId);
         }
     } catch (const std::exception &e) {
-        Log::line(
-            QStringLiteral("[LastPlay] ❌ Error updating course %1: %2").arg(courseId, QString::fromUtf8(e.what())));
+        logs::lastPlay(QStringLiteral("❌ Error updating course %1: %2").arg(courseId, QString::fromUtf8(e.what())));
     }
 }
 

@@ -1,7 +1,7 @@
 #include "resume/LastPlayDisplay.h"
 
 #include "core/DateTime.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 
 #include <initializer_list>
@@ -86,7 +86,7 @@ std::optional<double> getVideoPosition(const Json *record)
 {
     // The position becomes a seek target and a minute text: none that no video has.
     const std::optional<double> position = positionIn(record);
-    return position ? ServerNumber::clamp(*position, ServerNumber::kVideoSeconds, "LastPlay",
+    return position ? ServerNumber::clamp(*position, ServerNumber::kVideoSeconds, logs::lastPlay,
                                           QStringLiteral("video position"))
                     : std::nullopt;
 }
@@ -143,7 +143,7 @@ QString getLastViewTimeText(const Json *record, const QDateTime &now)
 
     const auto finishedAt = datetime::parse(text);
     if (!finishedAt) {
-        Log::line(QStringLiteral("[LastPlay] ❌ Error parsing finish_datetime: invalid date-time: ") + text);
+        logs::lastPlay(QStringLiteral("❌ Error parsing finish_datetime: invalid date-time: ") + text);
         return QStringLiteral("ดูแล้ว");
     }
 

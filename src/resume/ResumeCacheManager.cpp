@@ -2,7 +2,7 @@
 
 #include "core/Clock.h"
 #include "core/DateTime.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "platform/Preferences.h"
 #include "resume/LastPlayAPI.h"
@@ -62,7 +62,7 @@ std::optional<qint64> courseIndexOf(const Json &course)
         read = json::integer(*index);
     else if (index->is_string())
         read = json::parseInteger(json::qstr(index->get<std::string>()));
-    return read ? ServerNumber::courseIndex(*read, "ResumeCacheManager") : std::nullopt;
+    return read ? ServerNumber::courseIndex(*read, logs::resumeCacheManager) : std::nullopt;
 }
 } // namespace
 
@@ -108,7 +108,7 @@ void ResumeCacheManager::stopBackgroundSync()
 
 void ResumeCacheManager::restartBackgroundSync()
 {
-    Log::line(QStringLiteral("[DEBUG] ResumeCacheManager: 🔄 Restarting background sync after login..."));
+    logs::resumeCacheManagerDebug(QStringLiteral("🔄 Restarting background sync after login..."));
     stopBackgroundSync();
     startBackgroundSync();
 }
@@ -139,11 +139,10 @@ QCoro::Task<> ResumeCacheManager::saveCacheToStorage()
 {
     try {
         m_preferences.setValue(QString::fromLatin1(kStorageKey), json::dump(m_resumeCache));
-        Log::line(
-            QStringLiteral("[DEBUG] ResumeCacheManager: 💾 Saved %1 entries to storage").arg(m_resumeCache.size()));
+        logs::resumeCacheManagerDebug(QStringLiteral("💾 Saved %1 entries to storage").arg(m_resumeCache.size()));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[ERROR] ResumeCacheManager: Failed to save cache to storage: ")
-                  + QString::fromUtf8(e.what()));
+        logs::error(QStringLiteral("ResumeCacheManager: Failed to save cache to storage: ")
+                    + QString::fromUtf8(e.what()));
     }
     co_return;
 }

@@ -3,7 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Gate.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "session/AuthService.h"
 
 #include <QPointer>
@@ -28,7 +28,7 @@ void AppManager::setUserData(UserData userData)
     SessionCredentials session{userData.studentId, userData.loginToken};
     m_userData = std::move(userData);
     setSession(std::move(session));
-    Log::line(QStringLiteral("[DEBUG] AppManager: Starting Resume Cache Manager..."));
+    logs::appManagerDebug(QStringLiteral("Starting Resume Cache Manager..."));
     Q_EMIT userDataChanged();
 }
 
@@ -38,7 +38,7 @@ void AppManager::applyCourseStatus(const Json &statusRecords)
         return;
     if (std::optional<UserData> updated = m_userData->withCourseStatus(statusRecords)) {
         m_userData = std::move(*updated);
-        Log::line(QStringLiteral("[DEBUG] AppManager: course status updated from the server"));
+        logs::appManagerDebug(QStringLiteral("course status updated from the server"));
         Q_EMIT coursesChanged();
     }
 }
@@ -76,10 +76,9 @@ QCoro::Task<> AppManager::logout()
         co_return;
     try {
         if (!m_userData) {
-            Log::line(
-                QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
+            logs::debug(QStringLiteral("AppManager.logout() - ⚠️ No valid session data, skipping server logout"));
         } else {
-            Log::line(QStringLiteral("[DEBUG] AppManager.logout() - Sending LOGOUT event to server..."));
+            logs::debug(QStringLiteral("AppManager.logout() - Sending LOGOUT event to server..."));
             try {
                 if (!m_sendLogoutEvent)
                     throw ClientError(QStringLiteral("no LOGOUT event sender"));
@@ -88,27 +87,27 @@ QCoro::Task<> AppManager::logout()
                 co_await m_sendLogoutEvent(token, studentId);
                 if (!self)
                     co_return;
-                Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ LOGOUT event sent successfully"));
+                logs::debug(QStringLiteral("AppManager.logout() - ✅ LOGOUT event sent successfully"));
             } catch (const std::exception &e) {
-                Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ⚠️ Failed to send LOGOUT event: ")
-                          + failureText(e));
+                logs::debug(QStringLiteral("AppManager.logout() - ⚠️ Failed to send LOGOUT event: ")
+                            + failureText(e));
             }
         }
 
         co_await m_auth.clearAllSessionData();
         if (!self)
             co_return;
-        Log::line(QStringLiteral("[DEBUG] AppManager.logout() - ✅ Session data cleared from storage"));
+        logs::debug(QStringLiteral("AppManager.logout() - ✅ Session data cleared from storage"));
 
         // The heartbeat stops (with a reason that sends no LOGOUT of its own) and the resume
         // caches stop and forget this student, all before the record goes.
         ended = true;
         Q_EMIT loggedOut();
-        Log::line(QStringLiteral("[DEBUG] AppManager: Stopping Resume Cache Manager..."));
+        logs::appManagerDebug(QStringLiteral("Stopping Resume Cache Manager..."));
         dropSession();
-        Log::line(QStringLiteral("[DEBUG] AppManager.logout() - User data cleared and heartbeat stopped."));
+        logs::debug(QStringLiteral("AppManager.logout() - User data cleared and heartbeat stopped."));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] AppManager.logout() error: ") + QString::fromUtf8(e.what()));
+        logs::debug(QStringLiteral("AppManager.logout() error: ") + QString::fromUtf8(e.what()));
         if (self) {
             dropSession();
             // The next student on this machine must not see this one's last-play records.

@@ -5,6 +5,7 @@
 #include "core/FormEncoding.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/Worker.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
@@ -131,7 +132,7 @@ bool AuthService::isLoginSuccess(const Json &result)
 
 QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString password)
 {
-    Log::line(QStringLiteral("[DEBUG] login() called with username=") + username + QStringLiteral(", password=***"));
+    logs::debug(QStringLiteral("login() called with username=") + username + QStringLiteral(", password=***"));
     Failure failure;
     try {
         const QString appVersion = m_device.getAppVersion();
@@ -140,12 +141,12 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
                               {QStringLiteral("user_password"), password},
                               {QStringLiteral("app_version"), appVersion},
                               {QStringLiteral("device_info"), m_device.getDeviceInfoJson()}};
-        Log::line(QStringLiteral("[DEBUG] Login URL: ") + Log::maskUrl(url));
-        Log::line(QStringLiteral("[DEBUG] App version: ") + appVersion);
-        Log::line(QStringLiteral("[DEBUG] Decoded app version: ") + ApiEncoder::stringFromLittleDecode(appVersion));
-        Log::line(QStringLiteral("[DEBUG] Request body keys: [") + FormEncoding::names(form).join(QStringLiteral(", "))
-                  + QLatin1Char(']'));
-        Log::line(QStringLiteral("[DEBUG] Sending login request..."));
+        logs::debug(QStringLiteral("Login URL: ") + Log::maskUrl(url));
+        logs::debug(QStringLiteral("App version: ") + appVersion);
+        logs::debug(QStringLiteral("Decoded app version: ") + ApiEncoder::stringFromLittleDecode(appVersion));
+        logs::debug(QStringLiteral("Request body keys: [") + FormEncoding::names(form).join(QStringLiteral(", "))
+                    + QLatin1Char(']'));
+        logs::debug(QStringLiteral("Sending login request..."));
         const QByteArray body = FormEncoding::encode(form);
 
         std::optional<HttpResponse> reply;
@@ -158,10 +159,10 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
                 break;
             }
             if (attempt.failure->kind == HttpFailure::Kind::Deadline) {
-                Log::line(QStringLiteral("[DEBUG] Login request timed out after %1 seconds (attempt %2/%3)")
-                              .arg(kLoginTimeoutMs / 1000)
-                              .arg(counter + 1)
-                              .arg(kLoginAttempts));
+                logs::debug(QStringLiteral("Login request timed out after %1 seconds (attempt %2/%3)")
+                                .arg(kLoginTimeoutMs / 1000)
+                                .arg(counter + 1)
+                                .arg(kLoginAttempts));
                 failure = Failure::fromClient(
                     ClientError(QStringLiteral("Login request timed out. Please check your internet connection.")));
             } else {
@@ -169,11 +170,10 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
             }
             ++counter;
             if (counter >= kLoginAttempts) {
-                Log::line(QStringLiteral("[DEBUG] All %1 login attempts failed").arg(kLoginAttempts));
+                logs::debug(QStringLiteral("All %1 login attempts failed").arg(kLoginAttempts));
                 break;
             }
-            Log::line(
-                QStringLiteral("[DEBUG] Login attempt %1 failed, retrying... (%2)").arg(counter).arg(failure.text));
+            logs::debug(QStringLiteral("Login attempt %1 failed, retrying... (%2)").arg(counter).arg(failure.text));
             co_await m_clock.sleep(kRetryDelayMs);
         }
 
@@ -183,27 +183,27 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
             const std::shared_ptr<ReadLoginReply> read = co_await onWorker(std::move(readReply));
             const ServerReply &serverReply = read->reply;
             const QString &bodyText = serverReply.text();
-            Log::line(QStringLiteral("[DEBUG] Login response status: %1").arg(serverReply.status()));
-            Log::line(QStringLiteral("[DEBUG] Login response headers: ") + headersText(read->headers));
+            logs::debug(QStringLiteral("Login response status: %1").arg(serverReply.status()));
+            logs::debug(QStringLiteral("Login response headers: ") + headersText(read->headers));
             Log::line(read->bodyLine);
             if (serverReply.status() != 200) {
-                Log::line(QStringLiteral("[DEBUG] login failed with status code: %1").arg(serverReply.status()));
+                logs::debug(QStringLiteral("login failed with status code: %1").arg(serverReply.status()));
                 co_return httpErrorMap(serverReply);
             }
             std::optional<Json> decoded = std::move(read->decoded);
             if (decoded && decoded->is_null()) {
-                Log::line(QStringLiteral("[DEBUG] Login response is null"));
+                logs::debug(QStringLiteral("Login response is null"));
                 co_return std::nullopt;
             }
             if (!decoded || !decoded->is_object()) {
-                Log::line(QStringLiteral("[DEBUG] Failed to parse login response as a JSON object"));
+                logs::debug(QStringLiteral("Failed to parse login response as a JSON object"));
                 co_return parseErrorMap(bodyText);
             }
             Json result = std::move(*decoded);
-            Log::line(QStringLiteral("[DEBUG] AppProcess: ") + textOrNull(result, "AppProcess"));
+            logs::debug(QStringLiteral("AppProcess: ") + textOrNull(result, "AppProcess"));
             if (loggedOutElsewhere(result))
-                Log::line(QStringLiteral(
-                    "[DEBUG] ⚠️ LOGOUT detected in login response - user was logged out from another device"));
+                logs::debug(QStringLiteral(
+                    "⚠️ LOGOUT detected in login response - user was logged out from another device"));
             co_return result;
         }
     } catch (const std::exception &e) {
@@ -214,23 +214,23 @@ QCoro::Task<std::optional<Json>> AuthService::login(QString username, QString pa
 
 QCoro::Task<std::optional<Json>> AuthService::loginFailureResult(Failure failure)
 {
-    Log::line(QStringLiteral("[DEBUG] login error: ") + failure.text + QStringLiteral(" (") + failure.typeName
-              + QLatin1Char(')'));
+    logs::debug(QStringLiteral("login error: ") + failure.text + QStringLiteral(" (") + failure.typeName
+                + QLatin1Char(')'));
     using K = HttpFailure::Kind;
     const bool connectionOrTransportTimeout =
         failure.kind
         && (*failure.kind == K::HostLookup || *failure.kind == K::Connection || *failure.kind == K::TransportTimeout);
     if (connectionOrTransportTimeout) {
         if (*failure.kind == K::HostLookup) {
-            Log::line(QStringLiteral("[DEBUG] DNS lookup failed - running network diagnostics..."));
+            logs::debug(QStringLiteral("DNS lookup failed - running network diagnostics..."));
             std::optional<Json> diagnostics;
             try {
                 diagnostics = co_await m_debugger.runAllTests();
             } catch (const std::exception &e) {
-                Log::line(QStringLiteral("[DEBUG] Network diagnostics failed: ") + failureText(e));
+                logs::debug(QStringLiteral("Network diagnostics failed: ") + failureText(e));
             }
             if (diagnostics) {
-                Log::line(QStringLiteral("[DEBUG] Network diagnostics completed"));
+                logs::debug(QStringLiteral("Network diagnostics completed"));
                 Json map = Json::object();
                 map["error"] = "Network Connection Failed";
                 map["details"] = "ไม่สามารถเชื่อมต่อกับเซิร์ฟเวอร์ได้ กรุณาตรวจสอบการเชื่อมต่ออินเทอร์เน็ต";
@@ -258,7 +258,7 @@ QCoro::Task<std::optional<Json>> AuthService::loginFailureResult(Failure failure
 
 QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QString username, QString password)
 {
-    Log::line(QStringLiteral("[DEBUG] loginWithSingleSession() called with username=") + username);
+    logs::debug(QStringLiteral("loginWithSingleSession() called with username=") + username);
     std::optional<Json> loginResult = co_await login(username, std::move(password));
     if (!loginResult)
         co_return std::nullopt;
@@ -269,10 +269,10 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
     QString failure;
     try {
         const bool success = isLoginSuccess(result);
-        Log::line(QStringLiteral("[DEBUG] Login success check: %1, AppMessage: %2, ToastType: %3, Has Data: %4")
-                      .arg(success ? QStringLiteral("true") : QStringLiteral("false"), textOrNull(result, "AppMessage"),
-                           textOrNull(result, "ToastType"),
-                           json::has(result, "Data") ? QStringLiteral("true") : QStringLiteral("false")));
+        logs::debug(QStringLiteral("Login success check: %1, AppMessage: %2, ToastType: %3, Has Data: %4")
+                        .arg(success ? QStringLiteral("true") : QStringLiteral("false"),
+                             textOrNull(result, "AppMessage"), textOrNull(result, "ToastType"),
+                             json::has(result, "Data") ? QStringLiteral("true") : QStringLiteral("false")));
         if (!success) {
             Log::line(QStringLiteral("❌ Login not successful based on response indicators"));
             co_return std::move(outcome);
@@ -285,9 +285,9 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
             throw ClientError(QStringLiteral("Login reply \"Data\" is not an object"));
         const std::optional<QString> studentId = data ? json::optText(*data, "student_id") : std::nullopt;
         const std::optional<QString> loginToken = data ? json::optText(*data, "login_token") : std::nullopt;
-        Log::line(QStringLiteral("[DEBUG] Student ID: ") + studentId.value_or(QStringLiteral("null")));
-        Log::line(QStringLiteral("[DEBUG] Login token: ")
-                  + (loginToken ? Log::maskToken(*loginToken) : QStringLiteral("null")));
+        logs::debug(QStringLiteral("Student ID: ") + studentId.value_or(QStringLiteral("null")));
+        logs::debug(QStringLiteral("Login token: ")
+                    + (loginToken ? Log::maskToken(*loginToken) : QStringLiteral("null")));
         if (studentId && !studentId->startsWith(QStringLiteral("std-")))
             Log::line(
                 QStringLiteral("⚠️ WARNING: student_id format may be incorrect. Expected: std-xxxxxxxxx, Got: ")
@@ -299,14 +299,14 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
             QStringList names;
             for (auto it = data->begin(); it != data->end(); ++it)
                 names.append(json::qstr(it.key()));
-            Log::line(QStringLiteral("[DEBUG] Data fields: ") + names.join(QStringLiteral(", ")));
+            logs::debug(QStringLiteral("Data fields: ") + names.join(QStringLiteral(", ")));
             // Only the fields logged are masked: the course data beside them is megabytes.
             for (auto it = data->begin(); it != data->end(); ++it) {
                 const QString name = json::qstr(it.key()).toLower();
                 if (name.contains(QStringLiteral("student")) || name.contains(QStringLiteral("id"))
                     || name.contains(QStringLiteral("username")))
-                    Log::line(QStringLiteral("[DEBUG]   ") + json::qstr(it.key()) + QStringLiteral(": ")
-                              + json::text(Log::maskJson(Json::object({{it.key(), it.value()}})).front()));
+                    logs::debug(QStringLiteral("  ") + json::qstr(it.key()) + QStringLiteral(": ")
+                                + json::text(Log::maskJson(Json::object({{it.key(), it.value()}})).front()));
             }
         }
 
@@ -322,7 +322,7 @@ QCoro::Task<std::optional<LoginResult>> AuthService::loginWithSingleSession(QStr
     } catch (const std::exception &e) {
         failure = failureText(e);
     }
-    Log::line(QStringLiteral("[DEBUG] loginWithSingleSession error: ") + failure);
+    logs::debug(QStringLiteral("loginWithSingleSession error: ") + failure);
     LoginResult failed;
     failed.reply["error"] = json::str(QStringLiteral("Login failed: ") + failure);
     co_return failed;
@@ -332,15 +332,14 @@ QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString co
                                     QString eventName, std::optional<QString> lessonId, QString loginToken,
                                     QString studentId)
 {
-    Log::line(QStringLiteral("[DEBUG] sync() called with eventName=") + eventName + QStringLiteral(", courseId=")
-              + courseId);
+    logs::debug(QStringLiteral("sync() called with eventName=") + eventName + QStringLiteral(", courseId=") + courseId);
     Failure failure;
     try {
         const EventRequest request =
             EventRequest::build(m_api, EventRequest::Preset::Default,
                                 {eventName, studentId, loginToken, courseIndex, courseId, m_device.getAppVersion(),
                                  m_device.getDeviceInfoJson(), lessonId, chapterId});
-        Log::line(QStringLiteral("[DEBUG] Sync URL: ") + Log::maskUrl(request.url));
+        logs::debug(QStringLiteral("Sync URL: ") + Log::maskUrl(request.url));
 
         const HttpResponse reply = co_await request.send(m_http);
         if (!reply.ok()) {
@@ -350,21 +349,21 @@ QCoro::Task<Json> AuthService::sync(std::optional<QString> chapterId, QString co
         } else {
             const ServerReply serverReply(reply);
             const QString &bodyText = serverReply.text();
-            Log::line(QStringLiteral("[DEBUG] Sync response status: %1").arg(serverReply.status()));
-            Log::line(QStringLiteral("[DEBUG] Sync response body: ") + Log::maskBody(bodyText.toUtf8()));
+            logs::debug(QStringLiteral("Sync response status: %1").arg(serverReply.status()));
+            logs::debug(QStringLiteral("Sync response body: ") + Log::maskBody(bodyText.toUtf8()));
             if (serverReply.status() != 200) {
-                Log::line(QStringLiteral("[DEBUG] sync failed with status code: %1").arg(serverReply.status()));
+                logs::debug(QStringLiteral("sync failed with status code: %1").arg(serverReply.status()));
                 co_return httpErrorMap(serverReply);
             }
             if (auto decoded = serverReply.object())
                 co_return std::move(*decoded);
-            Log::line(QStringLiteral("[DEBUG] Failed to parse sync response as a JSON object"));
+            logs::debug(QStringLiteral("Failed to parse sync response as a JSON object"));
             co_return parseErrorMap(bodyText);
         }
     } catch (const std::exception &e) {
         failure = Failure::fromException(e);
     }
-    Log::line(QStringLiteral("[DEBUG] sync error: ") + failure.text);
+    logs::debug(QStringLiteral("sync error: ") + failure.text);
     co_return failureMap(failure.text, failure.typeName);
 }
 
@@ -374,7 +373,7 @@ QCoro::Task<> AuthService::clearAllSessionData()
         co_await m_storage.clearAllData();
         Log::line(QStringLiteral("✅ All session data cleared"));
     } catch (const std::exception &e) {
-        Log::line(QStringLiteral("[DEBUG] Error clearing all data: ") + failureText(e));
+        logs::debug(QStringLiteral("Error clearing all data: ") + failureText(e));
     }
 }
 

@@ -5,6 +5,7 @@
 #include "core/DateTime.h"
 #include "core/HttpClient.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "platform/Connectivity.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/ApiEncoder.h"
@@ -89,7 +90,7 @@ QString NetworkDebugger::timestamp() const { return datetime::isoLocal(m_clock.n
 
 QCoro::Task<Json> NetworkDebugger::runAllTests()
 {
-    Log::line(QStringLiteral("[Network] 🔍 Starting comprehensive network tests..."));
+    logs::network(QStringLiteral("🔍 Starting comprehensive network tests..."));
     Json suite = Json::object();
     suite["test_suite"] = "Network Connectivity Debug";
     suite["timestamp"] = json::str(timestamp());
@@ -101,8 +102,8 @@ QCoro::Task<Json> NetworkDebugger::runAllTests()
     tests["network_interfaces"] = co_await getNetworkInterfaces();
     tests["auth_endpoint"] = co_await testAuthEndpoint();
     suite["tests"] = std::move(tests);
-    Log::line(QStringLiteral("[Network] 📊 Network tests completed"));
-    Log::line(QStringLiteral("[Network] Summary: ") + summary(suite));
+    logs::network(QStringLiteral("📊 Network tests completed"));
+    logs::network(QStringLiteral("Summary: ") + summary(suite));
     co_return suite;
 }
 
@@ -132,7 +133,7 @@ QCoro::Task<Json> NetworkDebugger::testBasicConnectivity()
     result["test_name"] = "Basic Connectivity";
     result["timestamp"] = json::str(timestamp());
     const QString base = m_api.baseUrl();
-    Log::line(QStringLiteral("[Network] Testing basic connectivity to ") + Log::maskUrl(base) + QStringLiteral("..."));
+    logs::network(QStringLiteral("Testing basic connectivity to ") + Log::maskUrl(base) + QStringLiteral("..."));
 
     // Any status means the server answered.
     const HttpResponse viaClient = co_await m_http.get(QUrl(base + QLatin1Char('/')), probeHeaders(), kProbeTimeoutMs);
@@ -142,12 +143,11 @@ QCoro::Task<Json> NetworkDebugger::testBasicConnectivity()
         first["status_code"] = viaClient.status;
         first["response_time_ms"] = viaClient.elapsedMs;
         first["response_length"] = viaClient.bodyText().size();
-        Log::line(QStringLiteral("[Network] ✅ Server answered with status %1 in %2 ms")
-                      .arg(viaClient.status)
-                      .arg(viaClient.elapsedMs));
+        logs::network(
+            QStringLiteral("✅ Server answered with status %1 in %2 ms").arg(viaClient.status).arg(viaClient.elapsedMs));
     } else {
         first = failedProbe(*viaClient.failure, true);
-        Log::line(QStringLiteral("[Network] ❌ Server request failed: ") + viaClient.failure->text);
+        logs::network(QStringLiteral("❌ Server request failed: ") + viaClient.failure->text);
     }
     result["http_package"] = std::move(first);
 
@@ -162,12 +162,12 @@ QCoro::Task<Json> NetworkDebugger::testBasicConnectivity()
             second["status_code"] = viaSeparate.status;
             second["response_time_ms"] = viaSeparate.elapsedMs;
             second["response_length"] = QString::fromUtf8(viaSeparate.body).size();
-            Log::line(QStringLiteral("[Network] ✅ Separate client: status %1 in %2 ms")
-                          .arg(viaSeparate.status)
-                          .arg(viaSeparate.elapsedMs));
+            logs::network(QStringLiteral("✅ Separate client: status %1 in %2 ms")
+                              .arg(viaSeparate.status)
+                              .arg(viaSeparate.elapsedMs));
         } else {
             second = failedProbe(*viaSeparate.failure, true);
-            Log::line(QStringLiteral("[Network] ❌ Separate client request failed: ") + viaSeparate.failure->text);
+            logs::network(QStringLiteral("❌ Separate client request failed: ") + viaSeparate.failure->text);
         }
     }
     result["http_client"] = std::move(second);
@@ -181,7 +181,7 @@ QCoro::Task<Json> NetworkDebugger::testDnsResolution()
     result["timestamp"] = json::str(timestamp());
 
     const QString host = QUrl(m_api.baseUrl()).host();
-    Log::line(QStringLiteral("[Network] Testing DNS resolution for ") + host);
+    logs::network(QStringLiteral("Testing DNS resolution for ") + host);
     QElapsedTimer stopwatch;
     stopwatch.start();
     const QHostInfo info = co_await lookupHost(host);
@@ -197,8 +197,8 @@ QCoro::Task<Json> NetworkDebugger::testDnsResolution()
             entry["address"] = json::str(addressText(address));
             entry["type"] = json::str(familyName(address));
             addresses.push_back(std::move(entry));
-            Log::line(QStringLiteral("[Network] ✅ Resolved address: ") + addressText(address) + QStringLiteral(" (")
-                      + familyName(address) + QLatin1Char(')'));
+            logs::network(QStringLiteral("✅ Resolved address: ") + addressText(address) + QStringLiteral(" (")
+                          + familyName(address) + QLatin1Char(')'));
         }
         primary["addresses"] = std::move(addresses);
     } else {
@@ -207,14 +207,14 @@ QCoro::Task<Json> NetworkDebugger::testDnsResolution()
         primary["success"] = false;
         primary["error"] = json::str(error);
         primary["error_type"] = json::str(hostInfoErrorName(info.error()));
-        Log::line(QStringLiteral("[Network] ❌ DNS resolution failed: ") + error);
+        logs::network(QStringLiteral("❌ DNS resolution failed: ") + error);
     }
     result["primary_dns"] = std::move(primary);
 
     Json alternatives = Json::object();
     for (const BuildSettings::Resolver &resolver : m_settings.diagnosticResolvers) {
-        Log::line(QStringLiteral("[Network] Testing connectivity to ") + resolver.name + QStringLiteral(" (")
-                  + resolver.address + QStringLiteral(")..."));
+        logs::network(QStringLiteral("Testing connectivity to ") + resolver.name + QStringLiteral(" (")
+                      + resolver.address + QStringLiteral(")..."));
         Json entry = Json::object();
         QString error;
         QHostAddress address;
@@ -235,12 +235,12 @@ QCoro::Task<Json> NetworkDebugger::testDnsResolution()
         if (error.isEmpty()) {
             entry["reachable"] = true;
             entry["dns_server"] = json::str(resolver.address);
-            Log::line(QStringLiteral("[Network] ✅ ") + resolver.name + QStringLiteral(" reachable"));
+            logs::network(QStringLiteral("✅ ") + resolver.name + QStringLiteral(" reachable"));
         } else {
             entry["reachable"] = false;
             entry["dns_server"] = json::str(resolver.address);
             entry["error"] = json::str(error);
-            Log::line(QStringLiteral("[Network] ❌ ") + resolver.name + QStringLiteral(" unreachable: ") + error);
+            logs::network(QStringLiteral("❌ ") + resolver.name + QStringLiteral(" unreachable: ") + error);
         }
         alternatives[json::str(resolver.name)] = std::move(entry);
     }
@@ -254,7 +254,7 @@ QCoro::Task<Json> NetworkDebugger::testAlternativeHosts()
     result["test_name"] = "Alternative Hosts";
     result["timestamp"] = json::str(timestamp());
     for (const BuildSettings::Site &site : m_settings.diagnosticSites) {
-        Log::line(QStringLiteral("[Network] Testing connectivity to ") + site.name + QStringLiteral("..."));
+        logs::network(QStringLiteral("Testing connectivity to ") + site.name + QStringLiteral("..."));
         const HttpHeaders headers{{"User-Agent", ApiConfig::kUserAgent}};
         const HttpResponse response = co_await m_http.get(QUrl(site.url), headers, kProbeTimeoutMs);
         Json entry = Json::object();
@@ -262,13 +262,11 @@ QCoro::Task<Json> NetworkDebugger::testAlternativeHosts()
             entry["success"] = true;
             entry["status_code"] = response.status;
             entry["response_time_ms"] = response.elapsedMs;
-            Log::line(QStringLiteral("[Network] ✅ %1: status %2 in %3 ms")
-                          .arg(site.name)
-                          .arg(response.status)
-                          .arg(response.elapsedMs));
+            logs::network(
+                QStringLiteral("✅ %1: status %2 in %3 ms").arg(site.name).arg(response.status).arg(response.elapsedMs));
         } else {
             entry = failedProbe(*response.failure, false);
-            Log::line(QStringLiteral("[Network] ❌ ") + site.name + QStringLiteral(": ") + response.failure->text);
+            logs::network(QStringLiteral("❌ ") + site.name + QStringLiteral(": ") + response.failure->text);
         }
         result[json::str(site.name)] = std::move(entry);
     }
@@ -300,11 +298,11 @@ QCoro::Task<Json> NetworkDebugger::getNetworkInterfaces()
             entry["addresses"] = std::move(addresses);
             list.push_back(std::move(entry));
         }
-        Log::line(QStringLiteral("[Network] ✅ Found %1 network interfaces").arg(interfaces.size()));
+        logs::network(QStringLiteral("✅ Found %1 network interfaces").arg(interfaces.size()));
         result["interfaces"] = std::move(list);
     } catch (const std::exception &e) {
         result["error"] = e.what();
-        Log::line(QStringLiteral("[Network] ❌ Listing network interfaces failed: ") + QString::fromUtf8(e.what()));
+        logs::network(QStringLiteral("❌ Listing network interfaces failed: ") + QString::fromUtf8(e.what()));
     }
     co_return result;
 }
@@ -316,7 +314,7 @@ QCoro::Task<Json> NetworkDebugger::testAuthEndpoint()
     result["timestamp"] = json::str(timestamp());
     const QString url = m_api.loginUrl(ApiEncoder::hexStringWithLittleEncode(m_settings.authProbeAppVersion));
     const QString maskedUrl = Log::maskUrl(url);
-    Log::line(QStringLiteral("[Network] Testing auth endpoint: ") + maskedUrl);
+    logs::network(QStringLiteral("Testing auth endpoint: ") + maskedUrl);
     const HttpResponse response = co_await m_http.post(QUrl(url), ApiConfig::defaultHeaders(),
                                                        QByteArrayLiteral("test=connection"), kProbeTimeoutMs);
     if (response.ok()) {
@@ -327,12 +325,12 @@ QCoro::Task<Json> NetworkDebugger::testAuthEndpoint()
         result["response_time_ms"] = response.elapsedMs;
         result["response_length"] = body.size();
         result["response_preview"] = json::str(body.left(200));
-        Log::line(QStringLiteral("[Network] ✅ Auth endpoint reachable"));
+        logs::network(QStringLiteral("✅ Auth endpoint reachable"));
     } else {
         result["success"] = false;
         result["error"] = json::str(response.failure->text);
         result["error_type"] = json::str(response.failure->typeName);
-        Log::line(QStringLiteral("[Network] ❌ Auth endpoint test failed: ") + response.failure->text);
+        logs::network(QStringLiteral("❌ Auth endpoint test failed: ") + response.failure->text);
     }
     co_return result;
 }

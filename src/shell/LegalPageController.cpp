@@ -1,7 +1,7 @@
 #include "shell/LegalPageController.h"
 
 #include "core/BuildSettings.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "platform/UrlOpener.h"
 
 #include <QPointer>
@@ -33,7 +33,7 @@ QCoro::Task<> LegalPageController::openOnlineAsync()
     const bool opened = co_await m_opener.open(QUrl(address), UrlOpener::Mode::ExternalApplication);
     if (opened)
         co_return;
-    Log::line(QStringLiteral("[DEBUG] ❌ Could not open ") + address);
+    logs::debug(QStringLiteral("❌ Could not open ") + address);
     if (!self || !m_screen.isShown())
         co_return;
     SnackBar bar;

@@ -3,6 +3,7 @@
 #include "core/ClientError.h"
 #include "core/Clock.h"
 #include "core/Log.h"
+#include "core/LogChannels.h"
 #include "models/UserData.h"
 #include "monitoring/AppLifecycleService.h"
 #include "monitoring/ForceLogoutService.h"
@@ -58,22 +59,22 @@ QString keysOf(const Json &object)
 // Diagnostics only: what came back, without any value that could be a secret.
 void logResultShape(const Json &result)
 {
-    Log::line(QStringLiteral("[DEBUG] Login result keys: ") + keysOf(result));
+    logs::debug(QStringLiteral("Login result keys: ") + keysOf(result));
     const Json *data = json::find(result, "Data");
     if (!data || !data->is_object())
         return;
-    Log::line(QStringLiteral("[DEBUG] Data keys: ") + keysOf(*data));
+    logs::debug(QStringLiteral("Data keys: ") + keysOf(*data));
     if (const Json *courses = json::find(*data, "list_course_lesson_chapter"); courses && courses->is_object()) {
         for (auto it = courses->begin(); it != courses->end(); ++it) {
             const Json *lessons = json::find(it.value(), "list_lesson_chapter");
             const qsizetype count =
                 lessons && (lessons->is_object() || lessons->is_array()) ? qsizetype(lessons->size()) : 0;
-            Log::line(QStringLiteral("[DEBUG] Course ") + json::qstr(it.key()) + QStringLiteral(": ")
-                      + QString::number(count) + QStringLiteral(" lessons"));
+            logs::debug(QStringLiteral("Course ") + json::qstr(it.key()) + QStringLiteral(": ") + QString::number(count)
+                        + QStringLiteral(" lessons"));
         }
     }
     if (const Json *relation = json::find(*data, "relation_to_course"))
-        Log::line(QStringLiteral("[DEBUG] relation_to_course: ") + json::dump(Log::maskJson(*relation)));
+        logs::debug(QStringLiteral("relation_to_course: ") + json::dump(Log::maskJson(*relation)));
 }
 
 void showPartialLoadWarning(Navigator &navigator, AppManager &appManager)
@@ -92,8 +93,7 @@ void showPartialLoadWarning(Navigator &navigator, AppManager &appManager)
             else
                 navigator.clearAndPush(Screen::Login);
         } catch (const std::exception &e) {
-            Log::line(QStringLiteral("[DEBUG] ❌ Could not show the login screen again: ")
-                      + QString::fromUtf8(e.what()));
+            logs::debug(QStringLiteral("❌ Could not show the login screen again: ") + QString::fromUtf8(e.what()));
         }
     };
     navigator.showSnackBar(std::move(bar));
@@ -248,7 +248,7 @@ QCoro::Task<> LoginController::loginAsync()
     if (m_deps.logoutNotice)
         m_deps.logoutNotice->clear();
     setProgress(QStringLiteral("กำลังเชื่อมต่อเซิร์ฟเวอร์..."), 0.1);
-    Log::line(QStringLiteral("[DEBUG] _login pressed: username=") + username);
+    logs::debug(QStringLiteral("_login pressed: username=") + username);
     setProgress(QStringLiteral("กำลังตรวจสอบข้อมูลผู้ใช้..."), 0.3);
 
     std::exception_ptr failure;
@@ -279,20 +279,20 @@ QCoro::Task<> LoginController::loginAsync()
             // The course list finds the session held; the record follows right after.
             m_deps.appManager.setSession(*result->session);
             m_screen.navigator->replace(m_screen.id, Screen::CourseList);
-            Log::line(QStringLiteral("[DEBUG] 🔄 Creating UserData in background..."));
+            logs::debug(QStringLiteral("🔄 Creating UserData in background..."));
             scheduleUserDataBuild(std::move(result->reply));
             co_return;
         }
 
         if (!result) {
             endWithMessage(loginMessages::kNoResult);
-            Log::line(QStringLiteral("[DEBUG] ❌ Login result is null - no response from server"));
+            logs::debug(QStringLiteral("❌ Login result is null - no response from server"));
             co_return;
         }
 
         const std::optional<QString> error = json::optText(result->reply, "error");
         endWithMessage(loginMessages::forResultError(error));
-        Log::line(QStringLiteral("[DEBUG] ❌ Login failed with error: ") + error.value_or(QStringLiteral("null")));
+        logs::debug(QStringLiteral("❌ Login failed with error: ") + error.value_or(QStringLiteral("null")));
         co_return;
     } catch (...) {
         failure = std::current_exception();
@@ -300,7 +300,7 @@ QCoro::Task<> LoginController::loginAsync()
 
     if (!self)
         co_return;
-    Log::line(QStringLiteral("[DEBUG] ❌ Login error: ") + loginMessages::failureTextOf(failure));
+    logs::debug(QStringLiteral("❌ Login error: ") + loginMessages::failureTextOf(failure));
     endWithMessage(loginMessages::forFailure(failure));
 }
 
@@ -314,18 +314,18 @@ void LoginController::scheduleUserDataBuild(Json result)
         appManager,
         [appManager, resumeCache, navigator, result = std::move(result)]() mutable {
             try {
-                Log::line(QStringLiteral("[DEBUG] 📦 Parsing API response..."));
+                logs::debug(QStringLiteral("📦 Parsing API response..."));
                 UserData record = UserData::fromApiResponse(std::move(result));
-                Log::line(QStringLiteral("[DEBUG] ✅ UserData created - ") + QString::number(record.courseCodes.size())
-                          + QStringLiteral(" courses, ") + QString::number(record.courseData->size())
-                          + QStringLiteral(" course data items"));
-                Log::line(QStringLiteral("[DEBUG] 💾 Saving to AppManager..."));
+                logs::debug(QStringLiteral("✅ UserData created - ") + QString::number(record.courseCodes.size())
+                            + QStringLiteral(" courses, ") + QString::number(record.courseData->size())
+                            + QStringLiteral(" course data items"));
+                logs::debug(QStringLiteral("💾 Saving to AppManager..."));
                 appManager->setUserData(std::move(record));
-                Log::line(QStringLiteral("[DEBUG] 🔄 Starting background sync..."));
+                logs::debug(QStringLiteral("🔄 Starting background sync..."));
                 resumeCache->restartBackgroundSync();
-                Log::line(QStringLiteral("[DEBUG] ✅ All user data loaded and initialized"));
+                logs::debug(QStringLiteral("✅ All user data loaded and initialized"));
             } catch (const std::exception &e) {
-                Log::line(QStringLiteral("[DEBUG] ❌ Error creating UserData: ") + failureText(e));
+                logs::debug(QStringLiteral("❌ Error creating UserData: ") + failureText(e));
                 // Shown over whatever replaced the login screen: the student can start again.
                 if (navigator)
                     showPartialLoadWarning(*navigator, *appManager);
@@ -341,17 +341,17 @@ QCoro::Task<> LoginController::forgotPasswordAsync()
     QPointer<LoginController> self(this);
     const QString address = m_deps.passwordRecoveryUrl;
     UrlOpener &opener = m_deps.urlOpener;
-    Log::line(QStringLiteral("[DEBUG] Opening password recovery page: ") + address);
+    logs::debug(QStringLiteral("Opening password recovery page: ") + address);
     bool opened = co_await opener.open(QUrl(address), UrlOpener::Mode::PlatformDefault);
     if (!opened) {
-        Log::line(QStringLiteral("[DEBUG] Platform default failed, trying external browser"));
+        logs::debug(QStringLiteral("Platform default failed, trying external browser"));
         opened = co_await opener.open(QUrl(address), UrlOpener::Mode::ExternalApplication);
     }
     if (opened) {
-        Log::line(QStringLiteral("[DEBUG] URL launched successfully"));
+        logs::debug(QStringLiteral("URL launched successfully"));
         co_return;
     }
-    Log::line(QStringLiteral("[DEBUG] ❌ Could not open the password recovery page"));
+    logs::debug(QStringLiteral("❌ Could not open the password recovery page"));
     if (!self || !m_screen.isShown())
         co_return;
 

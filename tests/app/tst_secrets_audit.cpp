@@ -143,8 +143,8 @@ private Q_SLOTS:
             const QString course = QStringLiteral("PHY-M4-BASIC");
             auto lesson = f.screen(course, QStringLiteral("ฟิสิกส์ ม.4 ปูพื้นฐาน"));
             lesson->start();
-            QVERIFY(client.runUntil([&] { return lesson->resumeOfferOpen(); }));
-            lesson->acceptResume();
+            QVERIFY(client.runUntil([&] { return lesson->resumeOffer()->isOpen(); }));
+            lesson->resumeOffer()->accept();
             QVERIFY(client.runUntil([&] { return !f.engine.isNull(); })); // once the heartbeat has started
             if (!addressCredential.isEmpty())
                 QVERIFY2(f.engine->openedUrl.toString().contains(addressCredential),

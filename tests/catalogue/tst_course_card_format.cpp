@@ -1,8 +1,10 @@
 #include "catalogue/CourseCardFormat.h"
+#include "catalogue/CourseCardModel.h"
 #include "catalogue/TapGuard.h"
 #include "core/Clock.h"
 #include "models/UserData.h"
 #include "support/LogCapture.h"
+#include "support/ModelRows.h"
 
 #include <QSignalSpy>
 #include <QTest>
@@ -10,6 +12,16 @@
 #include <limits>
 
 using namespace varnelo;
+
+namespace {
+// The card as the course row draws it: its roles by name.
+QVariantMap shownCard(const CourseCardInfo &info)
+{
+    CourseCardModel model;
+    model.update({CourseCard{QStringLiteral("row/") + info.id, true, info}});
+    return test::modelRow(model, 0);
+}
+} // namespace
 using namespace varnelo::test;
 
 namespace {
@@ -176,7 +188,7 @@ private Q_SLOTS:
         QVERIFY(info.hasProgress && info.showLastPlayLine);
         QCOMPARE(info.lastViewTime, QStringLiteral("ดูล่าสุด 2 ชั่วโมงที่แล้ว"));
         QCOMPARE(info.button.text, QStringLiteral("ดูต่อ"));
-        QCOMPARE(info.toVariantMap().value("buttonText").toString(), QStringLiteral("ดูต่อ"));
+        QCOMPARE(shownCard(info).value("buttonText").toString(), QStringLiteral("ดูต่อ"));
 
         // Another course's record, or none, gives no last-play line.
         const Json other = record("C2", "2026-01-15 08:00:00");
@@ -272,7 +284,7 @@ private Q_SLOTS:
         const Json entry = {{"id", "C1"}, {"name", "Physics ม.4"}, {"raw_data", raw}};
         const CourseModel model = CourseModel::fromUserData(entry);
         const CourseCardInfo info = CourseCardFormat::courseCardInfo(model, false, nullptr, kNow);
-        QCOMPARE(info.toVariantMap().value(field).toString(), text);
+        QCOMPARE(shownCard(info).value(field).toString(), text);
         QCOMPARE(info.expired, expired);
         QCOMPARE(info.button.enabled, !expired);
         QCOMPARE(log.hasPrefix(QStringLiteral("[CourseModel] ⚠️ ")), logged);

@@ -10,6 +10,7 @@
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
 #include "support/LoginFixture.h"
+#include "support/ModelRows.h"
 #include "support/ShownShell.h"
 
 #include <QAccessible>
@@ -152,12 +153,12 @@ struct Screen_
         return which == QLatin1String("expired") ? controller()->expiredSection() : controller()->activeSections();
     }
     // The recent or the expired section, empty when it is not shown.
-    QVariantMap section(const QString &which) const { return sections(which)->rows().value(0); }
+    QVariantMap section(const QString &which) const { return modelRow(*sections(which), 0); }
     // The card of a course in the "recent" or "expired" section, or in any "active" kind.
     QVariantMap card(const QString &id, const QString &section = QStringLiteral("active")) const
     {
-        for (const QVariantMap &row : sections(section)->rows())
-            for (const QVariantMap &c : row.value(QStringLiteral("cards")).value<KeyedListModel *>()->rows())
+        for (const QVariantMap &row : modelRows(*sections(section)))
+            for (const QVariantMap &c : modelRows(*row.value(QStringLiteral("cards")).value<CourseCardModel *>()))
                 if (c.value(QStringLiteral("id")) == id)
                     return c;
         return {};
@@ -214,7 +215,7 @@ struct Screen_
     QStringList kindTitles() const
     {
         QStringList out;
-        for (const QVariantMap &kind : controller()->activeSections()->rows())
+        for (const QVariantMap &kind : modelRows(*controller()->activeSections()))
             out << kind.value(QStringLiteral("title")).toString();
         return out;
     }

@@ -1,4 +1,4 @@
-// The list model the screens draw their lists from: a new list is brought in place, so rows
+// The base of the list models the course list draws from: a new list is brought in place, so rows
 // that stay keep their identity (and a view its delegates), and only changed values signal.
 
 #include "catalogue/KeyedListModel.h"
@@ -12,13 +12,38 @@ using namespace varnelo;
 
 namespace {
 
-// Rows "a:1 b:2": key a with value 1, key b with value 2.
-QList<QVariantMap> rows(const QString &text)
+struct KeyValue
 {
-    QList<QVariantMap> out;
+    QString key;
+    QString value;
+    bool operator==(const KeyValue &) const = default;
+};
+
+// The smallest model over the base: roles "key" and "value".
+class KeyValueModel : public KeyedListModel
+{
+public:
+    QVariant data(const QModelIndex &index, int role) const override
+    {
+        return checkIndex(index, CheckIndexOption::IndexIsValid) ? valueOf(m_rows.at(index.row()), role) : QVariant();
+    }
+    QHash<int, QByteArray> roleNames() const override { return {{Qt::UserRole, "key"}, {Qt::UserRole + 1, "value"}}; }
+    void update(const QList<KeyValue> &rows) { updateRows(m_rows, rows, &valueOf); }
+
+private:
+    static QVariant valueOf(const KeyValue &row, int role)
+    {
+        return role == Qt::UserRole ? row.key : role == Qt::UserRole + 1 ? row.value : QVariant();
+    }
+    QList<KeyValue> m_rows;
+};
+
+// Rows "a:1 b:2": key a with value 1, key b with value 2.
+QList<KeyValue> rows(const QString &text)
+{
+    QList<KeyValue> out;
     for (const QString &row : text.split(QLatin1Char(' '), Qt::SkipEmptyParts))
-        out.append({{QStringLiteral("key"), row.section(QLatin1Char(':'), 0, 0)},
-                    {QStringLiteral("value"), row.section(QLatin1Char(':'), 1, 1)}});
+        out.append({row.section(QLatin1Char(':'), 0, 0), row.section(QLatin1Char(':'), 1, 1)});
     return out;
 }
 
@@ -79,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QString, shown);
         QFETCH(QStringList, changed);
         QFETCH(int, notices);
-        KeyedListModel model("key", {"key", "value"});
+        KeyValueModel model;
         QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
         model.update(rows(before));
         QList<std::pair<QString, QPersistentModelIndex>> held;

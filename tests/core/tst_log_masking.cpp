@@ -3,10 +3,15 @@
 // user info, a query, a path token or a login token into the console.
 
 #include "core/Log.h"
+#include "support/LogCapture.h"
 
+#include <QLoggingCategory>
 #include <QTest>
+#include <QThread>
 
 using namespace varnelo;
+
+Q_LOGGING_CATEGORY(lcTestNetwork, "varnelo.test.network")
 
 namespace {
 const QString kPathToken = QStringLiteral("Ab3dEf6hIj9kLm2nOp5qRs8tUv1wXy4zAb3dEf6hIj9kLm2nOp5qRs8tUv1wXy4z");
@@ -96,6 +101,31 @@ private Q_SLOTS:
             ++levels;
         QCOMPARE(levels, json::kMaxDepth);
         QCOMPARE(json::text(*at), QStringLiteral("<nested too deep>"));
+    }
+
+    // Qt's own messages (a TLS warning naming an address, QML's warnings) are lines of our log:
+    // masked like ours, and in order with them, also when they come from another thread.
+    void qtMessagesJoinTheLogMasked()
+    {
+        test::LogCapture log;
+        const QtMessageHandler before = Log::captureQtMessages();
+        Log::line(QStringLiteral("first"));
+        qWarning("fetching https://student:s3cret@video.example/stream.m3u8?token=abc failed");
+        qCDebug(lcTestNetwork) << "connected";
+        QThread *worker = QThread::create([] { qWarning("from a worker"); });
+        worker->start();
+        worker->wait();
+        delete worker;
+        Log::line(QStringLiteral("before the worker's turn"));
+        QTRY_COMPARE(log.lines().size(), 5);
+        qInstallMessageHandler(before);
+        QCOMPARE(
+            log.lines(),
+            (QStringList{QStringLiteral("first"),
+                         QStringLiteral("[Qt] warning fetching https://***@video.example/stream.m3u8?<query> failed"),
+                         QStringLiteral("[Qt] varnelo.test.network: connected"),
+                         QStringLiteral("before the worker's turn"), QStringLiteral("[Qt] warning from a worker")}));
+        QVERIFY(log.lineWithSecret({QStringLiteral("s3cret"), QStringLiteral("token=abc")}).isEmpty());
     }
 };
 

@@ -6,8 +6,8 @@
 
 #include "lessons/LessonDocuments.h"
 #include "lessons/LessonListFormat.h"
-#include "lessons/LessonLoading.h"
 #include "lessons/LessonNavigation.h"
+#include "lessons/LessonRecords.h"
 #include "models/UserData.h"
 
 using namespace varnelo;
@@ -25,13 +25,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::readHandled([&] {
         const UserData user = UserData::fromApiResponse(std::move(reply));
         const std::optional<QList<LessonModel>> lessons =
-            LessonLoading::fetchFreshLessonData(user, QStringLiteral("C1"));
-        (void)LessonLoading::courseIndex(&user, QStringLiteral("C1"));
+            LessonRecords::fetchFreshLessonData(user, QStringLiteral("C1"));
+        (void)LessonRecords::courseIndex(&user, QStringLiteral("C1"));
         if (!lessons)
             return;
         const Json *record = lastPlayRecord ? &*lastPlayRecord : nullptr;
         if (record)
-            (void)json::dump(LessonLoading::enrichLastPlay(*record, *lessons));
+            (void)json::dump(LessonRecords::enrichLastPlay(*record, *lessons));
         for (int l = 0; l < lessons->size(); ++l) {
             const LessonModel &lesson = lessons->at(l);
             (void)lesson.toLogText();

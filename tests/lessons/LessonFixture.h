@@ -4,7 +4,7 @@
 
 #include "lessons/DocumentDownloader.h"
 #include "lessons/FakeConnectivity.h"
-#include "lessons/LessonLoading.h"
+#include "lessons/LessonCache.h"
 #include "lessons/LessonScreenController.h"
 #include "player/PlaybackFixture.h"
 #include "player/VideoPlayerView.h"

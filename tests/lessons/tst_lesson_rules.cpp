@@ -4,8 +4,8 @@
 
 #include "lessons/LessonListFormat.h"
 #include "lessons/LessonListModel.h"
-#include "lessons/LessonLoading.h"
 #include "lessons/LessonNavigation.h"
+#include "lessons/LessonRecords.h"
 #include "models/UserData.h"
 #include "support/JsonText.h"
 #include "support/LogCapture.h"
@@ -127,7 +127,7 @@ void TestLessonRules::lessonsOfCourse()
     if (!course.isEmpty())
         user = userWithCourse(course);
     LogCapture log;
-    const auto list = LessonLoading::fetchFreshLessonData(user, "C1");
+    const auto list = LessonRecords::fetchFreshLessonData(user, "C1");
     QCOMPARE(list ? ids(*list).join(',') : QStringLiteral("-"), lessons);
     QVERIFY2(log.has(logLine), qPrintable(log.lines().join('\n')));
 }
@@ -150,8 +150,8 @@ void TestLessonRules::courseIndex()
     QFETCH(QString, course);
     QFETCH(qint64, index);
     const UserData user = course.isEmpty() ? UserData() : userWithCourse(course);
-    QCOMPARE(LessonLoading::courseIndex(&user, "C1"), index);
-    QCOMPARE(LessonLoading::courseIndex(nullptr, "C1"), 1LL);
+    QCOMPARE(LessonRecords::courseIndex(&user, "C1"), index);
+    QCOMPARE(LessonRecords::courseIndex(nullptr, "C1"), 1LL);
 }
 
 void TestLessonRules::formattedPosition_data()
@@ -172,7 +172,7 @@ void TestLessonRules::formattedPosition()
 {
     QFETCH(double, seconds);
     QFETCH(QString, text);
-    QCOMPARE(LessonLoading::formatPosition(seconds), text);
+    QCOMPARE(LessonRecords::formatPosition(seconds), text);
 }
 
 void TestLessonRules::enrichedRecord_data()
@@ -210,7 +210,7 @@ void TestLessonRules::enrichedRecord()
     QFETCH(QString, added);
     const Json original = parsed(record);
     LogCapture log;
-    const Json enriched = LessonLoading::enrichLastPlay(original, lessonsWith({2, 1}));
+    const Json enriched = LessonRecords::enrichLastPlay(original, lessonsWith({2, 1}));
     // The record's own keys come first and unchanged.
     Json expected = original;
     const Json addedKeys = parsed(added);

@@ -41,7 +41,7 @@ std::unique_ptr<LessonScreenController> openedAfterOffer(LessonFixture &f, const
     else if (change == "none")
         f.lastPlay.reset();
     auto s = f.opened();
-    f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 10);
+    f.clock.advance(ResumeOffer::kDelayMs * 10);
     return s;
 }
 
@@ -90,7 +90,7 @@ private Q_SLOTS:
         auto s = f.opened();
 
         // Lessons in the order of their keys; a lesson that is a number is named by it.
-        QCOMPARE(s->listState(), QStringLiteral("lessons"));
+        QCOMPARE(s->listState(), LessonScreenController::ListState::Lessons);
         QCOMPARE(lessonIds(*s), (QStringList{"L0102", "L0101", "L0200", "L0050"}));
         QCOMPARE(lessonRole(*s, 1, LessonListModel::NameRole).toString(), QStringLiteral("42"));
         QCOMPARE(lessonRole(*s, 3, LessonListModel::NumberTextRole).toString(), QStringLiteral("บทที่ 4"));
@@ -109,25 +109,24 @@ private Q_SLOTS:
 
         // The offer comes 500 ms after the record.
         QVERIFY(f.log.has("[ResumeDialog] 🎬 Found significant resume data: 0:31 at ความเร่ง"));
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs - 1);
-        QVERIFY(!s->resumeOfferOpen());
+        f.clock.advance(ResumeOffer::kDelayMs - 1);
+        QVERIFY(!s->resumeOffer()->isOpen());
         f.clock.advance(1);
-        QVERIFY(s->resumeOfferOpen());
-        QCOMPARE(s->resumeOffer().value("lessonTitle").toString(), QStringLiteral("การเคลื่อนที่"));
-        QCOMPARE(s->resumeOffer().value("chapterTitle").toString(), QStringLiteral("ความเร่ง"));
-        QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:31"));
-        QCOMPARE(s->resumeOffer().value("position").toDouble(), 31.5);
+        QVERIFY(s->resumeOffer()->isOpen());
+        QCOMPARE(s->resumeOffer()->lessonTitle(), QStringLiteral("การเคลื่อนที่"));
+        QCOMPARE(s->resumeOffer()->chapterTitle(), QStringLiteral("ความเร่ง"));
+        QCOMPARE(s->resumeOffer()->formattedPosition(), QStringLiteral("0:31"));
+        QCOMPARE(s->resumeOffer()->position(), 31.5);
 
         // "เล่นต่อ" chooses the stored chapter with resume data and opens its lesson.
-        s->acceptResume();
-        QVERIFY(!s->resumeOfferOpen());
+        s->resumeOffer()->accept();
+        QVERIFY(!s->resumeOffer()->isOpen());
         QVERIFY(f.log.has("[ResumeDialog] ✅ User accepted resume - jumping to position: 31.5"));
         QVERIFY(f.log.has("[ResumeJump] 🎯 Jumping to: Course=C1, Lesson=L0102, Chapter=C0105, Position=31.5"));
         QVERIFY(f.log.has("[ResumeJump] ✅ Found target: การเคลื่อนที่ -> ความเร่ง"));
         QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0102/C0105"));
         QCOMPARE_JSON(*s->selectedResumeJson(),
                       (Json{{"vdo_current_time", 31.5}, {"should_resume", true}, {"last_view_time", "0:31"}}));
-        QCOMPARE(s->selectedResumeData().value("vdo_current_time").toDouble(), 31.5);
         QCOMPARE(s->expandedLessonIds(), QStringList{"L0102"});
         // The card of that chapter shows it as the one to resume.
         const ChapterListModel *cards = s->lessons()->chapters(0);
@@ -136,7 +135,7 @@ private Q_SLOTS:
         QCOMPARE(cards->data(cards->index(1), ChapterListModel::DurationRole).toString(), QStringLiteral("00:01:01"));
 
         // The offer is made once: answering again does nothing.
-        s->acceptResume();
+        s->resumeOffer()->accept();
         QCOMPARE(f.log.count("[ResumeDialog] ✅ User accepted resume - jumping to position: 31.5"), 1);
         QVERIFY(f.leakedToken().isEmpty());
     }
@@ -158,8 +157,8 @@ private Q_SLOTS:
         QFETCH(QString, position);
         LessonFixture f;
         auto s = openedAfterOffer(f, change);
-        QVERIFY(s->resumeOfferOpen());
-        QCOMPARE(s->resumeOffer().value("formattedPosition").toString(), position);
+        QVERIFY(s->resumeOffer()->isOpen());
+        QCOMPARE(s->resumeOffer()->formattedPosition(), position);
     }
 
     void resumeNotOffered_data()
@@ -175,7 +174,7 @@ private Q_SLOTS:
         QFETCH(QString, change);
         LessonFixture f;
         auto s = openedAfterOffer(f, change);
-        QVERIFY(!s->resumeOfferOpen());
+        QVERIFY(!s->resumeOffer()->isOpen());
         QVERIFY(f.log.hasPrefix("[ResumeDialog] ℹ️ No significant resume data found: "));
     }
 
@@ -183,7 +182,7 @@ private Q_SLOTS:
     {
         LessonFixture f;
         auto s = openedAfterOffer(f, QStringLiteral("none"));
-        QVERIFY(!s->resumeOfferOpen());
+        QVERIFY(!s->resumeOffer()->isOpen());
         QVERIFY(f.log.has("[ResumeDialog] ℹ️ No last play data available"));
     }
 
@@ -209,9 +208,9 @@ private Q_SLOTS:
         (*f.lastPlay)["lesson_id"] = *json::parse(lessonId.toUtf8());
         (*f.lastPlay)["chapter_id"] = *json::parse(chapterId.toUtf8());
         auto s = f.opened();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
-        QVERIFY(s->resumeOfferOpen());
-        s->acceptResume();
+        f.clock.advance(ResumeOffer::kDelayMs);
+        QVERIFY(s->resumeOffer()->isOpen());
+        s->resumeOffer()->accept();
         QVERIFY(!s->hasSelection());
         QVERIFY(f.log.has("[ResumeJump] ❌ Target lesson/chapter not found"));
         QCOMPARE(f.navigator.rec.snackBars.size(), size_t(1));
@@ -224,22 +223,22 @@ private Q_SLOTS:
         LessonFixture f;
         f.logInWith(Json{{"C1", lessonCourse()}});
         auto s = f.opened();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        f.clock.advance(ResumeOffer::kDelayMs);
 
         // Declining leaves what the student chose meanwhile.
         s->chooseChapter(1, 0);
-        s->declineResume();
+        s->resumeOffer()->decline();
         QVERIFY(f.log.has("[ResumeDialog] ❌ User declined resume"));
         QCOMPARE(s->selectedChapterKey(), QStringLiteral("L0101/C0301"));
         QVERIFY(!s->selectedResumeJson());
 
         // Accepting replaces it; when it already is the resume chapter, its player stays.
         auto again = f.opened();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        f.clock.advance(ResumeOffer::kDelayMs);
         again->chooseChapter(0, 1);
         QSignalSpy newChapter(again.get(), &LessonScreenController::selectedChapterKeyChanged);
         QSignalSpy selection(again.get(), &LessonScreenController::selectionChanged);
-        again->acceptResume();
+        again->resumeOffer()->accept();
         QCOMPARE(again->selectedChapterKey(), QStringLiteral("L0102/C0105"));
         QCOMPARE(newChapter.count(), 0);
         QCOMPARE(selection.count(), 1);
@@ -251,14 +250,14 @@ private Q_SLOTS:
         LessonFixture f;
         f.logInWith(Json{{"C1", lessonCourse()}});
         auto s = f.opened();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs - 1);
+        f.clock.advance(ResumeOffer::kDelayMs - 1);
         s->dispose();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
-        QVERIFY(!s->resumeOfferOpen());
+        f.clock.advance(ResumeOffer::kDelayMs);
+        QVERIFY(!s->resumeOffer()->isOpen());
         // And once the screen object itself is gone.
         auto gone = f.opened();
         gone.reset();
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        f.clock.advance(ResumeOffer::kDelayMs);
     }
 
     void lateRecordAfterLeavingChangesNothing()
@@ -267,7 +266,7 @@ private Q_SLOTS:
         f.logInWith(Json{{"C1", lessonCourse()}});
         f.holdLastPlay = true;
         auto s = f.screen();
-        QSignalSpy offers(s.get(), &LessonScreenController::resumeOfferChanged);
+        QSignalSpy offers(s->resumeOffer(), &ResumeOffer::changed);
         s->start();
         QVERIFY(waitUntil([&] { return f.server.heldCount() == 1; }));
         const int judged = f.resumeJudgements();
@@ -276,7 +275,7 @@ private Q_SLOTS:
             return TestReply::json(Json{{"AppMessage", "Done!"}, {"Data", lessonRecord()}});
         });
         QVERIFY(waitUntil([&] { return f.resumeJudgements() > judged; }));
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs * 2);
+        f.clock.advance(ResumeOffer::kDelayMs * 2);
         QVERIFY(!s->lastPlayData());
         QVERIFY(!lessonRole(*s, 0, LessonListModel::HasRecentRole).toBool());
         QCOMPARE(offers.count(), 0);
@@ -298,28 +297,21 @@ private Q_SLOTS:
     void loadingStates_data()
     {
         QTest::addColumn<QString>("setup");
-        QTest::addColumn<QString>("state");
+        QTest::addColumn<LessonScreenController::ListState>("state");
         QTest::addColumn<QString>("error");
-        QTest::newRow("no student record") << "no user"
-                                           << "error"
-                                           << "ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่";
-        QTest::newRow("course missing from the record") << "other course"
-                                                        << "error"
-                                                        << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
-        QTest::newRow("lessons not an object") << "lessons list"
-                                               << "error"
-                                               << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
-        QTest::newRow("no lessons") << "empty"
-                                    << "empty"
-                                    << "";
-        QTest::newRow("lessons") << "usual"
-                                 << "lessons"
-                                 << "";
+        QTest::newRow("no student record")
+            << "no user" << LessonScreenController::ListState::Error << "ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่";
+        QTest::newRow("course missing from the record")
+            << "other course" << LessonScreenController::ListState::Error << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
+        QTest::newRow("lessons not an object")
+            << "lessons list" << LessonScreenController::ListState::Error << "เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน";
+        QTest::newRow("no lessons") << "empty" << LessonScreenController::ListState::Empty << "";
+        QTest::newRow("lessons") << "usual" << LessonScreenController::ListState::Lessons << "";
     }
     void loadingStates()
     {
         QFETCH(QString, setup);
-        QFETCH(QString, state);
+        QFETCH(LessonScreenController::ListState, state);
         QFETCH(QString, error);
         LessonFixture f;
         if (setup == "other course")
@@ -331,7 +323,7 @@ private Q_SLOTS:
         else if (setup == "usual")
             f.logInWith(Json{{"C1", lessonCourse()}});
         auto s = f.screen();
-        QCOMPARE(s->listState(), QStringLiteral("loading"));
+        QCOMPARE(s->listState(), LessonScreenController::ListState::Loading);
         QVERIFY(s->isLoading());
         QSignalSpy loading(s.get(), &LessonScreenController::loadingChanged);
         s->start();
@@ -410,11 +402,11 @@ private Q_SLOTS:
         user.courseData = Json{{"C1", lessonCourse()}};
         f.appManager.setUserData(user);
         auto s = f.opened();
-        QCOMPARE(s->listState(), QStringLiteral("lessons"));
+        QCOMPARE(s->listState(), LessonScreenController::ListState::Lessons);
         QVERIFY(f.log.has("[DEBUG] LessonScreen: Missing credentials for LAST_PLAY"));
         QCOMPARE(f.events("LAST_PLAY").size(), 0);
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
-        QVERIFY(!s->resumeOfferOpen());
+        f.clock.advance(ResumeOffer::kDelayMs);
+        QVERIFY(!s->resumeOffer()->isOpen());
     }
 
     void previousAndNextAcrossLessons()
@@ -551,7 +543,7 @@ private Q_SLOTS:
         s->chooseChapter(0, 1);
         QVERIFY(s->videoView());
         QCOMPARE(viewChanged.count(), 1);
-        QCOMPARE(s->videoView()->state(), VideoPlayerView::kPlayer);
+        QCOMPARE(s->videoView()->state(), VideoPlayerView::State::Player);
         QCOMPARE(f.engine->openedUrl, QUrl("https://127.0.0.1/media/hls/c0105/index.m3u8"));
         f.engine->startPlaying();
         QVERIFY(f.heartbeat.isWatchingVideo());
@@ -734,7 +726,7 @@ private Q_SLOTS:
         QVERIFY(!s->isLessonsPanelExpanded());
         QVERIFY(s->isVideoPanelShown());
         QVERIFY(s->videoView());
-        QCOMPARE(s->videoView()->state(), VideoPlayerView::kPlayer);
+        QCOMPARE(s->videoView()->state(), VideoPlayerView::State::Player);
         QCOMPARE(f.engine->openedAt, std::optional<double>(42));
 
         // Without a chapter, landscape starts with the list alone.

@@ -67,8 +67,8 @@ private Q_SLOTS:
             auto screen = client.open(json::qstr(id), json::textOf(course, "course_name"));
             QVERIFY(waitUntil(
                 [&] { return log.hasPrefix("[ResumeDialog] 🎬 ") || log.hasPrefix("[ResumeDialog] ℹ️ "); }));
-            client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
-            QCOMPARE(screen->listState(), QStringLiteral("lessons"));
+            client.clock.advance(ResumeOffer::kDelayMs);
+            QCOMPARE(screen->listState(), LessonScreenController::ListState::Lessons);
             QStringList expected;
             for (const auto &[lessonId, lesson] : course["list_lesson_chapter"].items())
                 expected << json::qstr(lessonId);
@@ -76,7 +76,7 @@ private Q_SLOTS:
             for (const LessonModel &lesson : screen->lessonList())
                 shown << lesson.id;
             QCOMPARE(shown, expected);
-            if (screen->resumeOfferOpen())
+            if (screen->resumeOffer()->isOpen())
                 ++offers;
         }
         // The demo account has stopped beyond ten seconds in some courses.
@@ -90,12 +90,15 @@ private Q_SLOTS:
         LogCapture log;
         auto screen = client.open(QStringLiteral("PHY-M4-BASIC"), QStringLiteral("ฟิสิกส์ ม.4 ปูพื้นฐาน"));
         QVERIFY(waitUntil([&] { return log.hasPrefix("[ResumeDialog] 🎬 "); }));
-        client.clock.advance(LessonScreenController::kResumeOfferDelayMs);
-        QVERIFY(screen->resumeOfferOpen());
-        QCOMPARE(screen->resumeOffer().value("formattedPosition").toString(), QStringLiteral("0:12"));
-        screen->acceptResume();
+        client.clock.advance(ResumeOffer::kDelayMs);
+        QVERIFY(screen->resumeOffer()->isOpen());
+        QCOMPARE(screen->resumeOffer()->formattedPosition(), QStringLiteral("0:12"));
+        screen->resumeOffer()->accept();
         QCOMPARE(screen->selectedChapterKey(), QStringLiteral("L0102/C0105"));
-        QCOMPARE(screen->selectedResumeData().value("vdo_current_time").toDouble(), 12.5);
+        QVERIFY(screen->selectedResumeJson());
+        const Json *time = json::find(*screen->selectedResumeJson(), "vdo_current_time");
+        QVERIFY(time);
+        QCOMPARE(json::real(*time).value_or(-1), 12.5);
     }
 
 private:

@@ -66,13 +66,13 @@ private Q_SLOTS:
         QVERIFY(s.find(QStringLiteral("exitButton"))->isVisible());
         QCOMPARE(s.find(QStringLiteral("videoPanel"))->isVisible(), !landscape);
 
-        s.f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        s.f.clock.advance(ResumeOffer::kDelayMs);
         QTRY_VERIFY(s.resumeDialogOpened());
         QCOMPARE(s.focusName(), QStringLiteral("resumeAccept"));
         s.save(QStringLiteral("lessons-resume-") + QTest::currentDataTag());
         QTest::keyClick(s.window, Qt::Key_Escape);
         QTRY_VERIFY(!s.resumeDialogOpened());
-        QVERIFY(!s.controller->resumeOfferOpen());
+        QVERIFY(!s.controller->resumeOffer()->isOpen());
         QVERIFY(!s.controller->hasSelection());
 
         // From the header's name into the list: the first lesson's header opens with Space.
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void resumeAccepted()
     {
         LessonShell s(QSize(1000, 600));
-        s.f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        s.f.clock.advance(ResumeOffer::kDelayMs);
         QTRY_VERIFY(s.resumeDialogOpened());
         QCOMPARE(s.find(QStringLiteral("resumeChapterTitle"))->property("text").toString(), QStringLiteral("ความเร่ง"));
         QVERIFY(s.find(QStringLiteral("resumePosition"))
@@ -128,7 +128,9 @@ private Q_SLOTS:
         QTest::keyClick(s.window, Qt::Key_Return);
         QTRY_VERIFY(!s.resumeDialogOpened());
         QCOMPARE(s.controller->selectedChapterId(), QStringLiteral("C0105"));
-        QCOMPARE(s.controller->selectedResumeData().value(QStringLiteral("should_resume")).toBool(), true);
+        QVERIFY(s.controller->selectedResumeJson());
+        const Json *shouldResume = json::find(*s.controller->selectedResumeJson(), "should_resume");
+        QVERIFY(shouldResume && json::flag(*shouldResume));
         // Accepting in landscape shows the split arrangement, the chapter's lesson open.
         QVERIFY(!s.controller->isLessonsPanelExpanded());
         QTRY_VERIFY(s.find(QStringLiteral("chapterCard_C0105")));

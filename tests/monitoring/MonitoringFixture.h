@@ -5,8 +5,10 @@
 
 #include "core/Gate.h"
 #include "models/UserData.h"
+#include "monitoring/ApiHelper.h"
 #include "monitoring/EnhancedApiClient.h"
 #include "monitoring/ForceLogoutService.h"
+#include "monitoring/GlobalNavigationLock.h"
 #include "monitoring/HeartbeatResponseHandler.h"
 #include "monitoring/HeartbeatService.h"
 #include "monitoring/NavigationService.h"

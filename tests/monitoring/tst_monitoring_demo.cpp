@@ -66,7 +66,7 @@ struct PlayerClient : PlaybackFixture
         auto view = std::make_unique<VideoPlayerView>(inputs, playback());
         if (!waitUntil([&] {
                 clock.advance(VideoPlayerView::kHeartbeatRetryMs);
-                return view->state() == VideoPlayerView::kPlayer;
+                return view->state() == VideoPlayerView::State::Player;
             }))
             qFatal("the video view did not show its player");
         return view;

@@ -6,6 +6,7 @@
 #include "monitoring/AppLifecycleService.h"
 #include "monitoring/MonitoringFixture.h"
 #include "monitoring/VideoLifecycle.h"
+#include "monitoring/VideoNavigationService.h"
 #include "monitoring/VideoTrackingService.h"
 #include "platform/Lifecycle.h"
 #include "player/PlaybackDependencies.h"

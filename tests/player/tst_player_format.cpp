@@ -1,5 +1,6 @@
 // The texts and arithmetic of the player's controls.
 
+#include "player/PlayerControls.h"
 #include "player/PlayerFormat.h"
 
 #include <QTest>
@@ -57,14 +58,14 @@ private Q_SLOTS:
         QCOMPARE(PlayerFormat::seekTarget(fraction, duration), target);
     }
 
-    void speedsAndVolumeSymbols()
+    void speedsAndVolumeLevels()
     {
         QCOMPARE(PlayerFormat::speedTexts(), (QStringList{"0.75x", "1.0x", "1.25x", "1.5x"}));
-        QCOMPARE(PlayerFormat::volumeSymbol(0), QStringLiteral("muted"));
-        QCOMPARE(PlayerFormat::volumeSymbol(0.01), QStringLiteral("low"));
-        QCOMPARE(PlayerFormat::volumeSymbol(0.49), QStringLiteral("low"));
-        QCOMPARE(PlayerFormat::volumeSymbol(0.5), QStringLiteral("high"));
-        QCOMPARE(PlayerFormat::volumeSymbol(1), QStringLiteral("high"));
+        QCOMPARE(PlayerControls::volumeLevelOf(0), PlayerControls::VolumeLevel::Muted);
+        QCOMPARE(PlayerControls::volumeLevelOf(0.01), PlayerControls::VolumeLevel::Low);
+        QCOMPARE(PlayerControls::volumeLevelOf(0.49), PlayerControls::VolumeLevel::Low);
+        QCOMPARE(PlayerControls::volumeLevelOf(0.5), PlayerControls::VolumeLevel::High);
+        QCOMPARE(PlayerControls::volumeLevelOf(1), PlayerControls::VolumeLevel::High);
     }
 };
 

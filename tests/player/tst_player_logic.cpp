@@ -21,7 +21,7 @@ namespace {
 PlayerInputs inputs(std::optional<double> start = std::nullopt,
                     const QString &url = QStringLiteral("https://127.0.0.1/media/hls/c1/index.m3u8"))
 {
-    return PlayerInputs{url,
+    return PlayerInputs{QUrl(url),
                         kStudent,
                         QStringLiteral("C1"),
                         QStringLiteral("CH-1"),
@@ -333,12 +333,12 @@ private Q_SLOTS:
 
         player.setVolume(0.3);
         QCOMPARE(f.engine->calls.last(), QStringLiteral("volume 30"));
-        QCOMPARE(player.volumeSymbol(), QStringLiteral("low"));
+        QCOMPARE(player.volumeLevel(), PlayerControls::VolumeLevel::Low);
         player.changeVolumeBy(0.9);
         QCOMPARE(player.volume(), 1.0);
         player.toggleMute();
         QCOMPARE(f.engine->calls.last(), QStringLiteral("volume 0"));
-        QCOMPARE(player.volumeSymbol(), QStringLiteral("muted"));
+        QCOMPARE(player.volumeLevel(), PlayerControls::VolumeLevel::Muted);
         player.toggleMute();
         QCOMPARE(f.engine->calls.last(), QStringLiteral("volume 100"));
         // The engine's own volume reports are followed on its 0-100 scale.

@@ -69,7 +69,7 @@ private Q_SLOTS:
             o.networkTimeoutSeconds = 3;
             return new MpvEngine(o, parent);
         };
-        PlayerInputs inputs{m_server.apiOrigin() + QStringLiteral("/media/hls/chapter-c/index.m3u8"),
+        PlayerInputs inputs{QUrl(m_server.apiOrigin() + QStringLiteral("/media/hls/chapter-c/index.m3u8")),
                             kStudent,
                             QStringLiteral("C1"),
                             QStringLiteral("CH-1"),

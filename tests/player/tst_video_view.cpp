@@ -61,7 +61,7 @@ private Q_SLOTS:
     {
         PlaybackFixture f;
         VideoPlayerView view(viewInputs(chapter("A")), f.playback());
-        QCOMPARE(view.state(), VideoPlayerView::kPreparing);
+        QCOMPARE(view.state(), VideoPlayerView::State::Preparing);
         QCOMPARE(view.statusTitle(), QStringLiteral("🔄 กำลังเตรียมระบบ..."));
         QCOMPARE(view.statusMessage(), QStringLiteral("กรุณารอสักครู่"));
         // Without a session the start fails, and the log says so.
@@ -89,7 +89,7 @@ private Q_SLOTS:
         f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
         QVERIFY(waitUntil([&] { return f.heartbeat.isActive(); }));
         f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
-        QCOMPARE(view.state(), VideoPlayerView::kPlayer);
+        QCOMPARE(view.state(), VideoPlayerView::State::Player);
         QVERIFY(view.player());
         QCOMPARE(f.enginesMade, 1);
         QVERIFY(f.log.has(QStringLiteral("[SimpleHeartbeat] 📚 Course info updated: course C1, index 1")));
@@ -131,13 +131,13 @@ private Q_SLOTS:
         QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] 🔍 DEBUG Chapter data:")));
         QVERIFY2(f.log.lineWithSecret(secrets).isEmpty(), qPrintable(f.log.lineWithSecret(secrets)));
         if (plays) {
-            QCOMPARE(view.state(), VideoPlayerView::kPlayer);
+            QCOMPARE(view.state(), VideoPlayerView::State::Player);
             QCOMPARE(f.engine->openedUrl, QUrl(videoPath));
             QVERIFY(f.log.has(QStringLiteral("[VideoPlayer] ✅ Using chapter_video_path from server: ")
                               + Log::maskUrl(videoPath)));
             return;
         }
-        QCOMPARE(view.state(), VideoPlayerView::kError);
+        QCOMPARE(view.state(), VideoPlayerView::State::Error);
         QCOMPARE(view.statusTitle(), QStringLiteral("ไม่สามารถเล่นวีดีโอได้"));
         QCOMPARE(view.statusMessage(), QStringLiteral("ไม่พบ URL วีดีโอสำหรับตอนนี้"));
         QVERIFY(!view.player());
@@ -147,7 +147,7 @@ private Q_SLOTS:
             QVERIFY2(!line.contains(QStringLiteral("Using chapter_video_path")) || !line.contains("vid-a-001"),
                      qPrintable(line));
         view.retry();
-        QCOMPARE(view.state(), VideoPlayerView::kError);
+        QCOMPARE(view.state(), VideoPlayerView::State::Error);
         QCOMPARE(f.enginesMade, 0);
     }
 

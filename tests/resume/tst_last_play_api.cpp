@@ -150,9 +150,10 @@ private Q_SLOTS:
         QTest::newRow("not a number")
             << QByteArray("{\"device_info\":\"{\\\"vdo_current_time\\\":\\\"abc\\\"}\"}")
             << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from string: not a number: abc"};
-        QTest::newRow("undecodable text") << QByteArray("{\"device_info\":\"{oops\"}")
-                                          << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from "
-                                                         "string: device_info is not a JSON object"};
+        QTest::newRow("undecodable text")
+            << QByteArray("{\"device_info\":\"{oops\"}")
+            << QStringList{"[DeviceInfoParser] ⚠️ Error parsing vdo_current_time from "
+                           "string: device_info is not a JSON object"};
         QTest::newRow("Data text") << QByteArray("{\"Data\":\"x\",\"device_info\":\"{\\\"vdo_current_time\\\":1}\"}")
                                    << QStringList();
         QTest::newRow("none") << QByteArray("{\"course_id\":\"C1\"}")
@@ -163,8 +164,9 @@ private Q_SLOTS:
             << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 1e+300 out of range (0 to 86400 s) - ignored"};
         QTest::newRow("INT64 max as text")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":\"9223372036854775807\"}}")
-            << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - "
-                           "ignored"};
+            << QStringList{
+                   "[DeviceInfoParser] ⚠️ vdo_current_time 9223372036854776000 out of range (0 to 86400 s) - "
+                   "ignored"};
         QTest::newRow("negative")
             << QByteArray("{\"device_info\":{\"vdo_current_time\":-1}}")
             << QStringList{"[DeviceInfoParser] ⚠️ vdo_current_time -1 out of range (0 to 86400 s) - ignored"};

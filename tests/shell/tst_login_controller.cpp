@@ -383,8 +383,9 @@ private Q_SLOTS:
         QVERIFY(!f.appManager.userData());
         QCOMPARE(f.navigator.snackBars.size(), size_t(1));
         const SnackBar &bar = f.navigator.snackBars.front();
-        QCOMPARE(bar.text, QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ "
-                                          "กรุณาลองรีเฟรชหน้าจอ"));
+        QCOMPARE(bar.text,
+                 QStringLiteral("⚠️ โหลดข้อมูลบางส่วนไม่สำเร็จ "
+                                "กรุณาลองรีเฟรชหน้าจอ"));
         QCOMPARE(bar.actionLabel, QStringLiteral("รีเฟรช"));
         QCOMPARE(bar.durationMs, 5000);
         QCOMPARE(bar.background, QColor(0xFFFF9800));

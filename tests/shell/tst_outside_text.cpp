@@ -212,7 +212,7 @@ struct ResumeOffered : LessonShell
                       QString::fromStdString(text(QStringLiteral("CourseName"))))
     {
         controller->toggleLesson(0); // its chapter cards shown
-        f.clock.advance(LessonScreenController::kResumeOfferDelayMs);
+        f.clock.advance(ResumeOffer::kDelayMs);
         if (!waitUntil([this] { return resumeDialogOpened(); }))
             qFatal("no offer to resume");
     }

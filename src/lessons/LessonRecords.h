@@ -1,12 +1,12 @@
 #pragma once
-// A course's lessons out of the student's record, the process-wide cache of them, and the
-// last-play record as the lesson screen reads it: with the position in minutes and seconds
-// and the names of the lesson and chapter it points at.
+// A course's lessons as the student's record holds them, and the last-play record as the lesson
+// screen reads it: with the position in minutes and seconds and the names of the lesson and
+// chapter it points at. Pure readings of records; the lesson screen's loader (LessonLoader)
+// runs them.
 
 #include "core/Json.h"
 #include "models/LessonModel.h"
 
-#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -15,22 +15,7 @@ namespace varnelo {
 
 struct UserData;
 
-// The lessons of every course the logged-in student has opened. The first list built for a
-// course stays while the student is logged in; the cache belongs to that student and is emptied
-// at logout, so the next student never sees these lists.
-class LessonCache
-{
-public:
-    const QList<LessonModel> *find(const QString &courseId) const;
-    // Keeps an entry that is already there.
-    void insert(const QString &courseId, QList<LessonModel> lessons);
-    void clear() { m_lessons.clear(); }
-
-private:
-    QHash<QString, QList<LessonModel>> m_lessons;
-};
-
-namespace LessonLoading {
+namespace LessonRecords {
 
 inline const QString kNoUserMessage = QStringLiteral("ไม่พบข้อมูลผู้ใช้ - กรุณาเข้าสู่ระบบใหม่");
 inline const QString kLoadFailedMessage = QStringLiteral("เกิดข้อผิดพลาด: ไม่สามารถโหลดข้อมูลบทเรียน");
@@ -56,6 +41,6 @@ bool isId(const Json *value, const QString &id);
 // "lesson_title" and "chapter_title" (names from the first lesson with the record's id).
 Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons);
 
-} // namespace LessonLoading
+} // namespace LessonRecords
 
 } // namespace varnelo

@@ -1,7 +1,7 @@
-#include "lessons/LessonLoading.h"
+#include "lessons/LessonRecords.h"
 
 #include "core/ClientError.h"
-#include "core/Log.h"
+#include "core/LogChannels.h"
 #include "core/ServerNumber.h"
 #include "models/UserData.h"
 #include "resume/LastPlayAPI.h"
@@ -12,25 +12,11 @@
 
 namespace varnelo {
 
-const QList<LessonModel> *LessonCache::find(const QString &courseId) const
-{
-    const auto it = m_lessons.constFind(courseId);
-    return it == m_lessons.constEnd() ? nullptr : &*it;
-}
-
-void LessonCache::insert(const QString &courseId, QList<LessonModel> lessons)
-{
-    if (!m_lessons.contains(courseId))
-        m_lessons.insert(courseId, std::move(lessons));
-}
-
-namespace LessonLoading {
+namespace LessonRecords {
 
 namespace {
 // 2^53: up to here a double holds every whole number of seconds exactly.
 constexpr double kLargestExactSeconds = 9007199254740992.0;
-
-void debug(const QString &text) { Log::line(QStringLiteral("[DEBUG] LessonScreenNoCache: ") + text); }
 
 Json valueOrNull(const Json &object, const char *key)
 {
@@ -45,14 +31,14 @@ std::optional<QList<LessonModel>> fetchFreshLessonData(const UserData &user, con
     try {
         const Json *course = json::present(user.courseData, courseId.toStdString().c_str());
         if (!course) {
-            debug(QStringLiteral("No course data found for ") + courseId);
+            logs::lessonScreenNoCacheDebug(QStringLiteral("No course data found for ") + courseId);
             return std::nullopt;
         }
         if (!course->is_object())
             throw std::invalid_argument("the course record is not an object");
         const Json *lessons = json::present(*course, "list_lesson_chapter");
         if (!lessons || (lessons->is_object() && lessons->empty())) {
-            debug(QStringLiteral("No lessons found in course data"));
+            logs::lessonScreenNoCacheDebug(QStringLiteral("No lessons found in course data"));
             return QList<LessonModel>();
         }
         if (!lessons->is_object())
@@ -65,13 +51,15 @@ std::optional<QList<LessonModel>> fetchFreshLessonData(const UserData &user, con
             try {
                 list.append(LessonModel::fromJson(id, lesson));
             } catch (const std::exception &e) {
-                debug(QStringLiteral("Error creating lesson ") + id + QStringLiteral(": ") + failureText(e));
+                logs::lessonScreenNoCacheDebug(QStringLiteral("Error creating lesson ") + id + QStringLiteral(": ")
+                                               + failureText(e));
             }
         }
-        debug(QStringLiteral("Successfully loaded %1 real lessons from server data").arg(list.size()));
+        logs::lessonScreenNoCacheDebug(
+            QStringLiteral("Successfully loaded %1 real lessons from server data").arg(list.size()));
         return list;
     } catch (const std::exception &e) {
-        debug(QStringLiteral("Error loading real lesson data: ") + failureText(e));
+        logs::lessonScreenNoCacheDebug(QStringLiteral("Error loading real lesson data: ") + failureText(e));
         return std::nullopt;
     }
 }
@@ -87,7 +75,7 @@ qint64 courseIndex(const UserData *user, const QString &courseId)
     if (!text)
         return 1;
     const std::optional<qint64> index = json::parseInteger(*text);
-    return index ? ServerNumber::courseIndex(*index, "LessonScreen").value_or(1) : 1;
+    return index ? ServerNumber::courseIndex(*index, logs::lessonScreen).value_or(1) : 1;
 }
 
 QString formatPosition(double seconds)
@@ -113,7 +101,7 @@ Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons)
         enriched["vdo_current_time"] = *position;
         enriched["formatted_position"] = json::str(formatPosition(*position));
     } else {
-        Log::line(QStringLiteral("[DEBUG] LessonScreen: ℹ️ No vdo_current_time found in device_info"));
+        logs::lessonScreenDebug(QStringLiteral("ℹ️ No vdo_current_time found in device_info"));
     }
     enriched["last_course_id"] = valueOrNull(record, "course_id");
     enriched["last_lesson_id"] = valueOrNull(record, "lesson_id");
@@ -139,6 +127,6 @@ Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons)
     return enriched;
 }
 
-} // namespace LessonLoading
+} // namespace LessonRecords
 
 } // namespace varnelo

@@ -1,0 +1,43 @@
+#include "player/PlayerControls.h"
+
+#include "player/PlayerFormat.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace varnelo {
+
+PlayerControls::VolumeLevel PlayerControls::volumeLevelOf(double volume)
+{
+    if (volume == 0)
+        return VolumeLevel::Muted;
+    return volume < 0.5 ? VolumeLevel::Low : VolumeLevel::High;
+}
+
+QString PlayerControls::timeText() const { return PlayerFormat::timeText(position(), duration()); }
+
+double PlayerControls::progress() const { return PlayerFormat::progress(position(), duration()); }
+
+int PlayerControls::speedIndex() const { return int(PlayerFormat::speeds().indexOf(speed())); }
+
+QStringList PlayerControls::speedOptions() const { return PlayerFormat::speedTexts(); }
+
+void PlayerControls::setSpeedIndex(int index)
+{
+    if (index >= 0 && index < PlayerFormat::speeds().size())
+        setSpeed(PlayerFormat::speeds().at(index));
+}
+
+void PlayerControls::seekToFraction(double fraction) { seekTo(PlayerFormat::seekTarget(fraction, duration())); }
+
+void PlayerControls::seekBy(double seconds)
+{
+    if (!std::isfinite(seconds))
+        return;
+    double target = std::max(0.0, position() + seconds);
+    if (duration() > 0)
+        target = std::min(target, duration());
+    seekTo(target);
+}
+
+} // namespace varnelo

@@ -36,11 +36,13 @@ FocusScope {
         if (!hasUser)
             return
         userMenu.active = true
-        (userMenu.item as UserMenu).open()
+        const menu = userMenu.item as UserMenu
+        menu.open()
     }
     function confirmLogout() {
         confirm.active = true
-        (confirm.item as LogoutDialog).open()
+        const dialog = confirm.item as LogoutDialog
+        dialog.open()
     }
 
     Rectangle { anchors.fill: parent; color: Style.listBackground }

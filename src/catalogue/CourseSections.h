@@ -20,6 +20,8 @@ class CourseListState;
 namespace CourseListViews {
 Q_NAMESPACE
 QML_ELEMENT
+// Values by their enum's name only: both enums have a Loading, an Empty and an Error.
+Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
 
 // What fills the main area.
 enum class MainView { Loading, Error, Sections, Empty };

@@ -1,6 +1,7 @@
 // The player's keys, the same inline and in full screen: Space or K play and pause, Left and
-// Right seek 10 s, Up and Down change the volume, M mutes, F asks for full screen (or leaves
-// it) and, in full screen, Escape leaves. Other keys and chords pass on.
+// Right seek 10 s, Up and Down change the volume, M mutes (and unmutes to the level it had),
+// F asks for full screen (or leaves it) and, in full screen, Escape leaves. Other keys and
+// chords pass on.
 import QtQuick
 import Varnelo
 
@@ -36,7 +37,7 @@ QtObject {
             keys.controls.changeVolumeBy(-keys.volumeStep)
             break
         case Qt.Key_M:
-            keys.controls.toggleMute()
+            keys.controls.muteOrRestore()
             break
         case Qt.Key_F:
             if (keys.inFullscreen)

@@ -89,7 +89,8 @@ PlaybackDependencies AppContext::playbackDependencies(ScreenContext context)
             videoTracking.sendPlayingEvent(chapterId, courseId, position, lessonId, studentId, player);
         },
         [this](QObject *parent) -> PlayerEngine * { return createPlayerEngine ? createPlayerEngine(parent) : nullptr; },
-        [this, context] { navigationContext.setCurrentScreen(context); }};
+        [this, context] { navigationContext.setCurrentScreen(context); },
+        &playerPreferences};
 }
 
 QCoro::Task<> AppContext::showLessonScreen(QString courseId, QString courseName)

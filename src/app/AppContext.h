@@ -29,6 +29,7 @@
 #include "platform/UrlOpener.h"
 #include "player/MpvEngine.h"
 #include "player/PlaybackDependencies.h"
+#include "player/PlayerPreferences.h"
 #include "protocol/ApiConfig.h"
 #include "protocol/DeviceInfoProvider.h"
 #include "resume/LastPlayAPI.h"
@@ -71,6 +72,7 @@ struct AppContext
                                      QString::fromLatin1(SecureStorageService::kLoginToken),
                                      QString::fromLatin1(SecureStorageService::kLastLoginTime)}};
     SettingsPreferences preferences;
+    PlayerPreferences playerPreferences{preferences};
     AppLifecycle lifecycle;
     SystemKeepAwake keepAwake;
     DesktopUrlOpener urlOpener;

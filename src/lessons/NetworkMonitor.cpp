@@ -10,8 +10,6 @@
 
 namespace varnelo {
 
-namespace { } // namespace
-
 NetworkMonitor::NetworkMonitor(Connectivity &connectivity, Clock &clock, QString probeHost, HostLookup lookup,
                                QObject *parent)
     : QObject(parent)

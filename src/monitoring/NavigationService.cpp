@@ -8,8 +8,6 @@
 
 namespace varnelo {
 
-namespace { } // namespace
-
 NavigationService::NavigationService(NavigationContextHolder &context)
     : m_context(context)
 { }

@@ -15,13 +15,12 @@
 
 namespace varnelo {
 
-namespace { } // namespace
-
 DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies deps, QObject *parent)
     : PlayerControls(parent)
     , m_inputs(std::move(inputs))
     , m_deps(std::move(deps))
 {
+    setPreferences(m_deps.preferences);
     if (m_deps.createEngine)
         m_engine = m_deps.createEngine(this);
     // A player made in place of another takes over its rate and volume.
@@ -330,6 +329,7 @@ void DesktopVideoPlayer::setSpeed(double speed)
     } catch (...) {
         // A rate the engine refuses leaves the choice shown.
     }
+    rememberSpeed(m_speed);
     Q_EMIT speedChanged();
 }
 
@@ -340,6 +340,7 @@ void DesktopVideoPlayer::setVolume(double volume)
     m_volume = std::clamp(volume, 0.0, 1.0);
     if (m_engine)
         m_engine->setVolume(m_volume * 100);
+    rememberVolume(m_volume);
     Q_EMIT volumeChanged();
 }
 
@@ -355,6 +356,7 @@ void DesktopVideoPlayer::enterFullscreen()
                 self->onFullscreenExit(position, speed, volume);
         },
         this);
+    page->setPreferences(preferences());
     connect(page, &FullscreenPlayer::closed, this, [this, page] {
         if (m_fullscreen == page) {
             m_fullscreen.clear();

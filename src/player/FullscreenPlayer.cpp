@@ -102,6 +102,7 @@ void FullscreenPlayer::setSpeed(double speed)
         return;
     m_speed = speed;
     m_engine->setSpeed(speed);
+    rememberSpeed(m_speed);
     Q_EMIT speedChanged();
 }
 
@@ -111,6 +112,7 @@ void FullscreenPlayer::setVolume(double volume)
         return;
     m_volume = std::clamp(volume, 0.0, 1.0);
     m_engine->setVolume(m_volume * 100);
+    rememberVolume(m_volume);
     Q_EMIT volumeChanged();
 }
 

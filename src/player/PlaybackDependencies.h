@@ -17,6 +17,7 @@ class AppManager;
 class Clock;
 class HeartbeatService;
 class PlayerEngine;
+class PlayerPreferences;
 class VideoLifecycleHandler;
 class VideoNavigationService;
 
@@ -39,6 +40,9 @@ struct PlaybackDependencies
     PlayerEngineFactory createEngine;
     // Makes the screen that shows the player the forced logout's fallback.
     std::function<void()> registerScreen = {};
+    // The speed and volume the student keeps; without it every player starts at 1.0x and full
+    // volume and nothing is kept.
+    PlayerPreferences *preferences = nullptr;
 };
 
 // How a player is set, handed to the one made in its place for the same chapter (another

@@ -1,6 +1,7 @@
 #include "player/PlayerControls.h"
 
 #include "player/PlayerFormat.h"
+#include "player/PlayerPreferences.h"
 
 #include <algorithm>
 #include <cmath>
@@ -38,6 +39,31 @@ void PlayerControls::seekBy(double seconds)
     if (duration() > 0)
         target = std::min(target, duration());
     seekTo(target);
+}
+
+void PlayerControls::muteOrRestore()
+{
+    const double level = volume();
+    if (level > 0) {
+        m_levelBeforeMute = level;
+        if (m_preferences)
+            m_preferences->setLevelBeforeMute(level);
+        setVolume(0);
+        return;
+    }
+    setVolume(m_preferences ? m_preferences->levelBeforeMute() : m_levelBeforeMute);
+}
+
+void PlayerControls::rememberSpeed(double speed)
+{
+    if (m_preferences)
+        m_preferences->setSpeed(speed);
+}
+
+void PlayerControls::rememberVolume(double volume)
+{
+    if (m_preferences)
+        m_preferences->setVolume(volume);
 }
 
 } // namespace varnelo

@@ -14,6 +14,8 @@
 
 namespace varnelo {
 
+class PlayerPreferences;
+
 class PlayerControls : public QObject
 {
     Q_OBJECT
@@ -82,8 +84,20 @@ public:
     // 0 to 1.
     Q_INVOKABLE virtual void setVolume(double volume) = 0;
     Q_INVOKABLE void changeVolumeBy(double step) { setVolume(volume() + step); }
-    // Silent when there is sound, full volume when silent.
+    // Silent when there is sound, full volume when silent (the full-screen mute button).
     Q_INVOKABLE void toggleMute() { setVolume(volume() == 0 ? 1.0 : 0.0); }
+    // Silent when there is sound; when silent, back to the level it had before it was muted
+    // (the M key), kept across players.
+    Q_INVOKABLE void muteOrRestore();
+
+    // Where the student's speed and volume are kept; none: nothing is kept.
+    void setPreferences(PlayerPreferences *preferences) { m_preferences = preferences; }
+    PlayerPreferences *preferences() const { return m_preferences; }
+
+protected:
+    // The student chose these: they are kept for the next player.
+    void rememberSpeed(double speed);
+    void rememberVolume(double volume);
 
 Q_SIGNALS:
     void engineChanged();
@@ -93,6 +107,11 @@ Q_SIGNALS:
     void timeChanged();
     void speedChanged();
     void volumeChanged();
+
+private:
+    PlayerPreferences *m_preferences = nullptr;
+    // Without a preferences store: the level muteOrRestore goes back to.
+    double m_levelBeforeMute = 1.0;
 };
 
 } // namespace varnelo

@@ -1,7 +1,7 @@
 #pragma once
 // The arithmetic and texts the player's controls show, the same inline and in full screen:
 // the time texts, the length shown before the stream's length is known, the progress
-// fraction, the slider's seek target, the speed list and the volume symbol. Positions and
+// fraction, the slider's seek target and the speed list. Positions and
 // lengths are seconds, as the engine reports them.
 
 #include <QList>

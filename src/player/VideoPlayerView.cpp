@@ -7,6 +7,7 @@
 #include "monitoring/HeartbeatService.h"
 #include "player/HlsPlayerScreen.h"
 #include "player/PlayerEngine.h"
+#include "player/PlayerPreferences.h"
 #include "session/AppManager.h"
 
 #include <QPointer>
@@ -150,9 +151,16 @@ void VideoPlayerView::showPlayer(const QUrl &url)
                         m_inputs.lesson.id,
                         QString(),
                         m_inputs.handOver ? m_inputs.handOver->position : resumePosition(m_inputs.resumeData),
-                        m_inputs.handOver ? m_inputs.handOver->settings : PlayerSettings{}};
+                        m_inputs.handOver ? m_inputs.handOver->settings : keptSettings()};
     m_player = new HlsPlayerScreen(std::move(inputs), m_deps, this);
     Q_EMIT playerChanged();
+}
+
+PlayerSettings VideoPlayerView::keptSettings() const
+{
+    if (!m_deps.preferences)
+        return {};
+    return PlayerSettings{false, m_deps.preferences->speed(), m_deps.preferences->volume()};
 }
 
 void VideoPlayerView::dropPlayer()

@@ -107,6 +107,9 @@ private:
     void tellHeartbeatWhatPlays();
     void setState(State state);
     void showPlayer(const QUrl &url);
+    // How a new player starts when no player of this chapter hands over: at the speed and volume
+    // the student keeps.
+    PlayerSettings keptSettings() const;
     void dropPlayer();
 
     VideoViewInputs m_inputs;

@@ -10,6 +10,7 @@
 #include "monitoring/VideoTrackingService.h"
 #include "platform/Lifecycle.h"
 #include "player/PlaybackDependencies.h"
+#include "player/PlayerPreferences.h"
 #include "support/FakePlayerEngine.h"
 
 #include <QPointer>
@@ -48,9 +49,16 @@ struct PlaybackFixture : MonitoringFixture
             ++enginesMade;
             return engine.data();
         };
-        return PlaybackDependencies{clock,      heartbeat,      lifecycle,
-                                    appManager, videoLifecycle, videoNavigation,
-                                    report,     createEngine,   [this] { ++playerRegistrations; }};
+        return PlaybackDependencies{clock,
+                                    heartbeat,
+                                    lifecycle,
+                                    appManager,
+                                    videoLifecycle,
+                                    videoNavigation,
+                                    report,
+                                    createEngine,
+                                    [this] { ++playerRegistrations; },
+                                    &playerPreferences};
     }
 
     // The heartbeat's forced and timed beats, counted as they start.
@@ -64,6 +72,7 @@ struct PlaybackFixture : MonitoringFixture
     VideoLifecycleHandler videoLifecycle{lifecycleService};
     VideoNavigationService videoNavigation;
     VideoTrackingService tracking{appManager, storage, deviceInfo, apiClient, handler};
+    PlayerPreferences playerPreferences{preferencesInUse};
 
     QList<PlayingReport> reports;
     bool sendReports = false;

@@ -3,8 +3,10 @@
 // chapter and lesson, and the video lifecycle registration.
 
 #include "player/DesktopVideoPlayer.h"
+#include "player/FullscreenPlayer.h"
 #include "player/HlsPlayerScreen.h"
 #include "player/PlaybackFixture.h"
+#include "player/PlayerPreferences.h"
 #include "player/VideoPlayerView.h"
 #include "support/JsonText.h"
 
@@ -263,6 +265,100 @@ private Q_SLOTS:
         QCOMPARE(f.enginesMade, 4);
         QCOMPARE(FakePlayerEngine::alive(), before + 1);
         QCOMPARE(f.log.count(QStringLiteral("[VideoNavigationService] 🧹 Callback cleared")), 3);
+    }
+
+    // The speed and volume a student chooses are kept: the next chapter's player (and one after
+    // a restart, which reads the same store) starts with them. M mutes and unmutes to the level
+    // it had, also in a player made after muting; the full-screen mute button keeps 0 and 100.
+    void chosenSpeedAndVolumeCarryToTheNextPlayer()
+    {
+        PlaybackFixture f;
+        running(f);
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        DesktopVideoPlayer *first = view.player()->player();
+        QCOMPARE(first->speed(), 1.0);
+        QCOMPARE(first->volume(), 1.0);
+        first->setSpeedIndex(2);
+        first->setVolume(0.4);
+        QCOMPARE(f.preferences.value(PlayerPreferences::kSpeedKey), QStringLiteral("1.25"));
+
+        view.setInputs(viewInputs(chapter("B")));
+        DesktopVideoPlayer *second = view.player()->player();
+        QCOMPARE(second->speed(), 1.25);
+        QCOMPARE(second->volume(), 0.4);
+        QVERIFY(f.engine->calls.contains(QStringLiteral("speed 1.25")));
+        QVERIFY(f.engine->calls.contains(QStringLiteral("volume 40")));
+
+        second->muteOrRestore();
+        QCOMPARE(second->volume(), 0.0);
+        view.setInputs(viewInputs(chapter("C")));
+        DesktopVideoPlayer *third = view.player()->player();
+        QCOMPARE(third->volume(), 0.0);
+        third->muteOrRestore();
+        QCOMPARE(third->volume(), 0.4);
+
+        third->enterFullscreen();
+        FullscreenPlayer *page = third->fullscreen();
+        QVERIFY(page);
+        page->toggleMute();
+        QCOMPARE(page->volume(), 0.0);
+        page->toggleMute();
+        QCOMPARE(page->volume(), 1.0);
+        page->setSpeedIndex(0);
+        page->close();
+        view.setInputs(viewInputs(chapter("D")));
+        QCOMPARE(view.player()->player()->speed(), 0.75);
+        QCOMPARE(view.player()->player()->volume(), 1.0);
+    }
+
+    // What the store holds is read as outside data: only a speed of the list and a volume from
+    // 0 to 1 are taken; anything else starts the player at 1.0x and full volume.
+    void keptValuesAreReadWithCare_data()
+    {
+        QTest::addColumn<QString>("speed");
+        QTest::addColumn<QString>("volume");
+        QTest::addColumn<double>("startSpeed");
+        QTest::addColumn<double>("startVolume");
+        QTest::newRow("kept") << "1.5"
+                              << "0.25" << 1.5 << 0.25;
+        QTest::newRow("muted") << "0.75"
+                               << "0" << 0.75 << 0.0;
+        QTest::newRow("speed not in the list") << "3"
+                                               << "1" << 1.0 << 1.0;
+        QTest::newRow("negative and too loud") << "-1"
+                                               << "7" << 1.0 << 1.0;
+        QTest::newRow("text") << "fast"
+                              << "loud" << 1.0 << 1.0;
+        QTest::newRow("not a number") << "nan"
+                                      << "inf" << 1.0 << 1.0;
+    }
+    void keptValuesAreReadWithCare()
+    {
+        QFETCH(QString, speed);
+        QFETCH(QString, volume);
+        QFETCH(double, startSpeed);
+        QFETCH(double, startVolume);
+        PlaybackFixture f;
+        running(f);
+        f.preferences.setValue(PlayerPreferences::kSpeedKey, speed);
+        f.preferences.setValue(PlayerPreferences::kVolumeKey, volume);
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        QCOMPARE(view.player()->player()->speed(), startSpeed);
+        QCOMPARE(view.player()->player()->volume(), startVolume);
+    }
+
+    // A store that refuses the write costs the choice its future, not the present player.
+    void aRefusedWriteKeepsThePlayerAsChosen()
+    {
+        PlaybackFixture f;
+        running(f);
+        f.preferences.setFailWrites(true);
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        view.player()->player()->setVolume(0.3);
+        QCOMPARE(view.player()->player()->volume(), 0.3);
+        QVERIFY(f.engine->calls.contains(QStringLiteral("volume 30")));
+        QVERIFY(f.log.has(QStringLiteral(
+            "[DesktopVideoPlayer] ⚠️ Could not keep player_volume: preferences store refused the write")));
     }
 
     void viewHoldsOneLifecycleRegistrationWhileItExists()

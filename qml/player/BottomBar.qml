@@ -44,7 +44,10 @@ Item {
             Layout.fillWidth: true
             fillColor: Style.alert
             value: bar.controls.progress
-            onMoved: bar.controls.seekToFraction(value)
+            // One seek for a click or a drag, where the pointer lets go; the keyboard and the
+            // accessibility actions move it unpressed, and seek at once.
+            onMoved: if (!pressed) bar.controls.seekToFraction(value)
+            onPressedChanged: if (!pressed) bar.controls.seekToFraction(position)
             Keys.onPressed: (event) => {
                 if (bar.keys)
                     bar.keys.handle(event)

@@ -203,6 +203,33 @@ private Q_SLOTS:
         QCOMPARE(s.f.playerRegistrations, 1);
     }
 
+    // A click on the progress slider seeks once, to where it was clicked; a drag seeks where it
+    // is let go.
+    void sliderSeeksOncePerClick()
+    {
+        PlayerShell s;
+        s.playing();
+        QQuickItem *slider = s.find("progressSlider");
+        QVERIFY(slider);
+        s.f.engine->calls.clear();
+        const QPoint middle = slider->mapToScene(QPointF(slider->width() / 2, slider->height() / 2)).toPoint();
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, middle);
+        QStringList seeks = s.f.engine->calls.filter(QStringLiteral("seek "));
+        QCOMPARE(seeks.size(), 1);
+        QVERIFY2(qAbs(seeks.first().mid(5).toDouble() - 300) < 10, qPrintable(seeks.first()));
+
+        s.f.engine->calls.clear();
+        const QPoint quarter = slider->mapToScene(QPointF(slider->width() / 4, slider->height() / 2)).toPoint();
+        QTest::mousePress(s.window, Qt::LeftButton, {}, middle);
+        for (int x = middle.x(); x >= quarter.x(); x -= 20)
+            QTest::mouseMove(s.window, QPoint(x, middle.y()));
+        QTest::mouseMove(s.window, quarter);
+        QTest::mouseRelease(s.window, Qt::LeftButton, {}, quarter);
+        seeks = s.f.engine->calls.filter(QStringLiteral("seek "));
+        QCOMPARE(seeks.size(), 1);
+        QVERIFY2(qAbs(seeks.first().mid(5).toDouble() - 150) < 10, qPrintable(seeks.first()));
+    }
+
     void keyboard_data()
     {
         QTest::addColumn<QString>("focusOn");

@@ -43,6 +43,17 @@ Item {
         id: videoSlot
         objectName: "fullscreenVideoSlot"
         anchors.fill: parent
+        // The picture as a control, as inline: a click plays or pauses, a double click leaves.
+        TapHandler {
+            onSingleTapped: pictureTaps.tapped()
+            onDoubleTapped: pictureTaps.doubleTapped()
+        }
+        PictureTaps {
+            id: pictureTaps
+            clock: page.fullscreen.clock
+            onClicked: page.fullscreen.togglePlayPause()
+            onDoubleClicked: page.close()
+        }
     }
 
     MouseArea {

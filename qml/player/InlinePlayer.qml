@@ -1,8 +1,9 @@
 // One chapter's player inside the lesson screen, from the bottom up: the picture, the watermark's
 // place, the speed choice at the top right, the waiting and finished covers, the opening and
 // error covers, and the bottom bar.
-// A click on the picture gives it the keyboard. The full-screen page borrows the picture item
-// itself (a second item would leave the video off) and gives it back when it closes.
+// A click on the picture gives it the keyboard and plays or pauses; a double click opens the
+// full screen. The full-screen page borrows the picture item itself (a second item would leave
+// the video off) and gives it back when it closes.
 import QtQuick
 import QtQuick.Controls
 import Varnelo
@@ -40,6 +41,17 @@ Item {
             objectName: "videoItem"
             anchors.fill: parent
             engine: root.player.engine
+        }
+        // The picture as a control: a click plays or pauses, a double click opens the full screen.
+        TapHandler {
+            onSingleTapped: pictureTaps.tapped()
+            onDoubleTapped: pictureTaps.doubleTapped()
+        }
+        PictureTaps {
+            id: pictureTaps
+            clock: root.player.clock
+            onClicked: root.player.togglePlayPause()
+            onDoubleClicked: root.player.enterFullscreen()
         }
     }
 

@@ -14,11 +14,13 @@
 
 #include <QAccessible>
 #include <QAccessibleActionInterface>
+#include <QGuiApplication>
 #include <QPointer>
 #include <QQuickItem>
 #include <QQuickStyle>
 #include <QQuickWindow>
 #include <QSignalSpy>
+#include <QStyleHints>
 #include <QTest>
 
 using namespace varnelo;
@@ -89,7 +91,8 @@ struct PlayerShell : LessonShell
             qFatal("the heartbeat never started");
         f.clock.advance(VideoPlayerView::kHeartbeatRetryMs);
     }
-    // The first chapter plays from 100 s of 600 s; the picture has the keyboard.
+    // The first chapter plays from 100 s of 600 s; the picture has the keyboard (by Tab: a
+    // click on the picture would also pause it).
     void playing()
     {
         choose(0);
@@ -98,11 +101,15 @@ struct PlayerShell : LessonShell
             qFatal("the player never appeared");
         f.engine->startPlaying(600);
         f.engine->reportPosition(100);
-        QQuickItem *box = find("inlinePlayer");
-        QTest::mouseClick(window, Qt::LeftButton, {},
-                          box->mapToScene(QPointF(box->width() / 2, box->height() / 3)).toPoint());
-        if (!waitUntil([this] { return focusName() == QLatin1String("inlinePlayer"); }))
-            qFatal("a click on the picture did not give the player the keyboard");
+        find(QStringLiteral("exitButton"))->forceActiveFocus();
+        if (tabTo(QStringLiteral("inlinePlayer")).value(0) != QLatin1String("inlinePlayer"))
+            qFatal("the picture is not the first Tab stop after the exit button");
+    }
+    // A point on the picture clear of the watermark's usual places and the controls.
+    QPoint onPicture(const char *box = "inlinePlayer") const
+    {
+        QQuickItem *item = find(QString::fromLatin1(box));
+        return item->mapToScene(QPointF(item->width() / 2, item->height() / 3)).toPoint();
     }
 
     DesktopVideoPlayer *player() const
@@ -228,6 +235,43 @@ private Q_SLOTS:
         seeks = s.f.engine->calls.filter(QStringLiteral("seek "));
         QCOMPARE(seeks.size(), 1);
         QVERIFY2(qAbs(seeks.first().mid(5).toDouble() - 150) < 10, qPrintable(seeks.first()));
+    }
+
+    // The picture is a control: a click gives it the keyboard and plays or pauses, a double
+    // click opens the full screen without pausing, and in full screen a double click leaves it.
+    void pictureIsAControl()
+    {
+        PlayerShell s;
+        s.playing();
+        s.find("exitButton")->forceActiveFocus();
+        s.f.engine->calls.clear();
+        const int doubleClickMs = QGuiApplication::styleHints()->mouseDoubleClickInterval();
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, s.onPicture());
+        QTRY_COMPARE(s.focusName(), QStringLiteral("inlinePlayer"));
+        // A click is a click once no second one can follow.
+        s.f.clock.advance(doubleClickMs - 1);
+        QVERIFY(s.f.engine->calls.isEmpty());
+        s.f.clock.advance(1);
+        QCOMPARE(s.f.engine->calls, QStringList{QStringLiteral("pause")});
+        s.f.engine->reportPlaying(false); // as the engine reports a pause
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, s.onPicture());
+        s.f.clock.advance(doubleClickMs);
+        QCOMPARE(s.f.engine->calls, (QStringList{QStringLiteral("pause"), QStringLiteral("play")}));
+        s.f.engine->reportPlaying(true);
+
+        s.f.engine->calls.clear();
+        QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.onPicture());
+        QTRY_VERIFY(s.shown("fullscreenPage"));
+        QVERIFY(s.player()->fullscreen());
+        s.f.clock.advance(doubleClickMs);
+        QVERIFY2(!s.f.engine->calls.contains(QStringLiteral("pause")), qPrintable(s.f.engine->calls.join(",")));
+
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, s.onPicture("fullscreenPage"));
+        s.f.clock.advance(doubleClickMs);
+        QVERIFY(s.f.engine->calls.contains(QStringLiteral("pause")));
+        QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.onPicture("fullscreenPage"));
+        QTRY_VERIFY(!s.find("fullscreenPage"));
+        QVERIFY(!s.player()->fullscreen());
     }
 
     void keyboard_data()

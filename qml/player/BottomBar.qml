@@ -18,6 +18,7 @@ Item {
     property PlayerKeys keys: null
 
     signal fullscreenClicked()
+    signal keysClicked()
 
     implicitHeight: rows.implicitHeight + 20
 
@@ -94,6 +95,15 @@ Item {
             }
 
             Item { Layout.fillWidth: true; implicitHeight: 1 }
+
+            PlayerButton {
+                objectName: "keysButton"
+                iconName: "keyboard"
+                iconSize: bar.fullscreenVariant ? 24 : 20
+                text: "แป้นพิมพ์ลัด"
+                hint: text
+                onClicked: bar.keysClicked()
+            }
 
             PlayerButton {
                 objectName: "fullscreenButton"

@@ -33,6 +33,12 @@ Item {
         controls: page.fullscreen
         inFullscreen: true
         onLeaveKey: page.close()
+        onHelpKey: keysHelp.open()
+    }
+
+    KeysHelp {
+        id: keysHelp
+        returnFocus: page
     }
 
     NumberAnimation on opacity { from: 0; to: 1; duration: 250 }
@@ -116,6 +122,7 @@ Item {
             controls: page.fullscreen
             fullscreenVariant: true
             keys: playerKeys
+            onKeysClicked: keysHelp.open()
         }
         // qmllint enable unqualified
     }

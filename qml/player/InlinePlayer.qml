@@ -26,6 +26,12 @@ Item {
         id: playerKeys
         controls: root.player
         onFullscreenKey: root.player.enterFullscreen()
+        onHelpKey: keysHelp.open()
+    }
+
+    KeysHelp {
+        id: keysHelp
+        returnFocus: root
     }
 
     Rectangle { anchors.fill: parent; color: Style.playerBackground }
@@ -127,6 +133,7 @@ Item {
         controls: root.player
         keys: playerKeys
         onFullscreenClicked: root.player.enterFullscreen()
+        onKeysClicked: keysHelp.open()
     }
 
     Rectangle {

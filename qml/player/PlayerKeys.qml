@@ -1,7 +1,7 @@
 // The player's keys, the same inline and in full screen: Space or K play and pause, Left and
 // Right seek 10 s, Up and Down change the volume, M mutes (and unmutes to the level it had),
-// F asks for full screen (or leaves it) and, in full screen, Escape leaves. Other keys and
-// chords pass on.
+// F asks for full screen (or leaves it), in full screen Escape leaves, and "?" or F1 lists the
+// keys. Other keys and chords pass on.
 import QtQuick
 import Varnelo
 
@@ -15,6 +15,8 @@ QtObject {
 
     signal fullscreenKey()
     signal leaveKey()
+    // "?" or F1: the list of keys.
+    signal helpKey()
 
     function handle(event) {
         if (event.modifiers & (Qt.ControlModifier | Qt.AltModifier | Qt.MetaModifier))
@@ -44,6 +46,10 @@ QtObject {
                 keys.leaveKey()
             else
                 keys.fullscreenKey()
+            break
+        case Qt.Key_Question:
+        case Qt.Key_F1:
+            keys.helpKey()
             break
         case Qt.Key_Escape:
             if (!keys.inFullscreen)

@@ -66,6 +66,20 @@ bool inside(QQuickItem *item, const QString &ancestor)
     return false;
 }
 
+// The accessible names of the static texts under item: what a screen reader reads there.
+QStringList staticTexts(QQuickItem *item)
+{
+    QStringList names;
+    if (!item)
+        return names;
+    if (QAccessibleInterface *a = QAccessible::queryAccessibleInterface(item))
+        if (a->role() == QAccessible::StaticText && !a->text(QAccessible::Name).isEmpty())
+            names << a->text(QAccessible::Name);
+    for (QQuickItem *child : item->childItems())
+        names << staticTexts(child);
+    return names;
+}
+
 struct PlayerShell : LessonShell
 {
     explicit PlayerShell(QSize size = QSize(1280, 800))
@@ -199,7 +213,7 @@ private Q_SLOTS:
         s.find("exitButton")->forceActiveFocus();
         QCOMPARE(s.tabTo(QStringLiteral("fullscreenButton")),
                  (QStringList{"inlinePlayer", "speedMenu", "progressSlider", "playPauseButton", "volumeSlider",
-                              "fullscreenButton"}));
+                              "keysButton", "fullscreenButton"}));
         QTRY_COMPARE(s.find("videoPlayerBox")->opacity(), 1.0); // the entrance is over
         QCOMPARE(PlayerShell::findIn(s.find("playPauseButton"), "buttonIcon")->property("name").toString(), "pause");
         s.save(QStringLiteral("player-inline-") + QTest::currentDataTag());
@@ -272,6 +286,57 @@ private Q_SLOTS:
         QTest::mouseDClick(s.window, Qt::LeftButton, {}, s.onPicture("fullscreenPage"));
         QTRY_VERIFY(!s.find("fullscreenPage"));
         QVERIFY(!s.player()->fullscreen());
+    }
+
+    // "?", F1 and the keyboard button list the keys, inline and in full screen; Esc closes the list
+    // and the keyboard goes back to the player, whose keys work again.
+    void keysAreListedOnScreen_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<bool>("inFullscreen");
+        QTest::newRow("? inline") << "?" << false;
+        QTest::newRow("F1 inline") << "F1" << false;
+        QTest::newRow("button inline") << "button" << false;
+        QTest::newRow("? in full screen") << "?" << true;
+        QTest::newRow("button in full screen") << "button" << true;
+    }
+    void keysAreListedOnScreen()
+    {
+        QFETCH(QString, how);
+        QFETCH(bool, inFullscreen);
+        PlayerShell s;
+        s.playing();
+        QString playerName = QStringLiteral("inlinePlayer");
+        if (inFullscreen) {
+            QTest::keyClick(s.window, Qt::Key_F);
+            QTRY_VERIFY(s.shown("fullscreenPage"));
+            QTRY_COMPARE(s.focusName(), QStringLiteral("fullscreenPage"));
+            playerName = QStringLiteral("fullscreenPage");
+        }
+        QVERIFY(!s.shown("keysHelp"));
+        if (how == QLatin1String("?"))
+            QTest::keyClick(s.window, Qt::Key_Question, Qt::ShiftModifier);
+        else if (how == QLatin1String("F1"))
+            QTest::keyClick(s.window, Qt::Key_F1);
+        else
+            accessiblePress(inFullscreen ? s.inPage("keysButton") : s.find("keysButton"));
+        QTRY_VERIFY(s.shown("keysHelp"));
+        QTRY_COMPARE(s.focusName(), QStringLiteral("keysHelpClose"));
+        const QStringList rows = staticTexts(s.find("keysHelp"));
+        for (const QString &row :
+             {QStringLiteral("Space หรือ K: เล่น / หยุดชั่วคราว"), QStringLiteral("M: ปิดเสียง / เปิดเสียงที่ระดับเดิม"),
+              QStringLiteral("? หรือ F1: แสดงแป้นพิมพ์ลัดนี้"), QStringLiteral("Tab / Shift+Tab: ไปยังปุ่มถัดไป / ก่อนหน้า")})
+            QVERIFY2(rows.contains(row), qPrintable(rows.join(QLatin1Char('\n'))));
+        s.save(QStringLiteral("player-keys-") + QTest::currentDataTag());
+
+        s.f.engine->calls.clear();
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.shown("keysHelp"));
+        QTRY_COMPARE(s.focusName(), playerName);
+        QVERIFY(s.f.engine->calls.isEmpty()); // Esc closed the list only
+        QCOMPARE(bool(s.player()->fullscreen()), inFullscreen);
+        QTest::keyClick(s.window, Qt::Key_K);
+        QCOMPARE(s.f.engine->calls, QStringList{QStringLiteral("pause")});
     }
 
     void keyboard_data()
@@ -350,7 +415,7 @@ private Q_SLOTS:
         // The page's controls in visual order, and only its own.
         QTRY_COMPARE(s.focusName(), QStringLiteral("fullscreenPage"));
         const QStringList order = s.tabTo(QStringLiteral("fullscreenVolumeSlider"));
-        QCOMPARE(order, (QStringList{"closeFullscreenButton", "progressSlider", "playPauseButton",
+        QCOMPARE(order, (QStringList{"closeFullscreenButton", "progressSlider", "playPauseButton", "keysButton",
                                      "fullscreenSpeedMenu", "muteButton", "fullscreenVolumeSlider"}));
         QTest::keyClick(s.window, Qt::Key_Tab);
         QCOMPARE(s.focusName(), QStringLiteral("closeFullscreenButton"));

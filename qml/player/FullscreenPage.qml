@@ -26,7 +26,31 @@ Item {
     anchors.fill: parent
     Accessible.role: Accessible.Pane
     Accessible.name: "วีดีโอเต็มจอ"
-    Keys.onPressed: (event) => playerKeys.handle(event)
+    Keys.onPressed: (event) => {
+        controlsShown.activity()
+        playerKeys.handle(event)
+    }
+
+    // As inline: the bar fades while the video plays untouched, and stays while one of its
+    // controls has the keyboard or the speed list is open.
+    ControlsVisibility {
+        id: controlsShown
+        objectName: "controlsVisibility"
+        clock: page.fullscreen ? page.fullscreen.clock : null
+        playing: !!page.fullscreen && page.fullscreen.isPlaying
+        keyboardInside: page.holdsFocus(page.Window.activeFocusItem)
+    }
+    HoverHandler {
+        onPointChanged: controlsShown.pointerAt(point.scenePosition)
+        cursorShape: controlsShown.shown ? Qt.ArrowCursor : Qt.BlankCursor
+    }
+    // Whether item is one of the page's controls, or in a list one of them opened.
+    function holdsFocus(item) {
+        for (let up = item ? item.parent : null; up; up = up.parent)
+            if (up === page || up === Overlay.overlay)
+                return true
+        return false
+    }
 
     PlayerKeys {
         id: playerKeys
@@ -112,9 +136,12 @@ Item {
     }
 
     Loader {
+        objectName: "fullscreenBar"
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom
+        opacity: controlsShown.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
         active: !!page.fullscreen
         // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
         // qmllint disable unqualified

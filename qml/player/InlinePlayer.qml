@@ -20,7 +20,31 @@ Item {
     activeFocusOnTab: true
     Accessible.role: Accessible.Pane
     Accessible.name: "วีดีโอ"
-    Keys.onPressed: (event) => playerKeys.handle(event)
+    Keys.onPressed: (event) => {
+        controlsShown.activity()
+        playerKeys.handle(event)
+    }
+
+    // The bar and the speed choice fade while the video plays untouched; a control of theirs with
+    // the keyboard, or the speed list open, keeps them.
+    ControlsVisibility {
+        id: controlsShown
+        objectName: "controlsVisibility"
+        clock: root.player.clock
+        playing: root.player.isPlaying
+        keyboardInside: speedMenu.popup.visible || root.holdsFocus(root.Window.activeFocusItem)
+    }
+    HoverHandler {
+        onPointChanged: controlsShown.pointerAt(point.scenePosition)
+        cursorShape: controlsShown.shown ? Qt.ArrowCursor : Qt.BlankCursor
+    }
+    // Whether item is one of the player's controls (the player itself is not).
+    function holdsFocus(item) {
+        for (let up = item ? item.parent : null; up; up = up.parent)
+            if (up === root)
+                return true
+        return false
+    }
 
     PlayerKeys {
         id: playerKeys
@@ -84,7 +108,10 @@ Item {
     }
 
     SpeedMenu {
+        id: speedMenu
         objectName: "speedMenu"
+        opacity: controlsShown.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
@@ -127,6 +154,8 @@ Item {
     }
 
     BottomBar {
+        opacity: controlsShown.shown ? 1 : 0
+        Behavior on opacity { NumberAnimation { duration: 200 } }
         anchors.left: parent.left
         anchors.right: parent.right
         anchors.bottom: parent.bottom

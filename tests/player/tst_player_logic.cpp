@@ -2,6 +2,7 @@
 // virtual time: the PLAYING reports and the heartbeat's pace, opening and its failures, the
 // controls, the full-screen hand-back, the background pause and disposal.
 
+#include "player/ControlsVisibility.h"
 #include "player/DesktopVideoPlayer.h"
 #include "player/FullscreenPlayer.h"
 #include "player/HlsPlayerScreen.h"
@@ -300,6 +301,38 @@ private Q_SLOTS:
         f.clock.advance(60000);
         QVERIFY(f.reports.isEmpty());
         QVERIFY(!f.heartbeat.isWatchingVideo());
+    }
+
+    // The controls hide 3 s after the last pointer movement or key while the video plays, and
+    // never while paused, nor while one of them has the keyboard.
+    void controlsCountDownOnTheClock()
+    {
+        VirtualClock clock;
+        ControlsVisibility visibility;
+        visibility.setClock(&clock);
+        QVERIFY(visibility.shown());
+        clock.advance(60000);
+        QVERIFY(visibility.shown()); // not playing
+        visibility.setPlaying(true);
+        clock.advance(ControlsVisibility::kHideAfterMs - 1);
+        QVERIFY(visibility.shown());
+        visibility.activity();
+        clock.advance(ControlsVisibility::kHideAfterMs - 1);
+        QVERIFY(visibility.shown());
+        clock.advance(1);
+        QVERIFY(!visibility.shown());
+        visibility.activity();
+        QVERIFY(visibility.shown());
+        visibility.setKeyboardInside(true);
+        clock.advance(60000);
+        QVERIFY(visibility.shown());
+        visibility.setKeyboardInside(false);
+        clock.advance(ControlsVisibility::kHideAfterMs);
+        QVERIFY(!visibility.shown());
+        visibility.setPlaying(false);
+        QVERIFY(visibility.shown());
+        clock.advance(60000);
+        QVERIFY(visibility.shown());
     }
 
     void controls()

@@ -4,6 +4,7 @@
 // VARNELO_SCREENSHOT_DIR to keep pictures.
 
 #include "lessons/LessonShell.h"
+#include "player/ControlsVisibility.h"
 #include "player/DesktopVideoPlayer.h"
 #include "player/FullscreenPlayer.h"
 #include "player/MpvVideoItem.h"
@@ -337,6 +338,67 @@ private Q_SLOTS:
         QCOMPARE(bool(s.player()->fullscreen()), inFullscreen);
         QTest::keyClick(s.window, Qt::Key_K);
         QCOMPARE(s.f.engine->calls, QStringList{QStringLiteral("pause")});
+    }
+
+    // The bar and the speed choice fade while the video plays untouched; the pointer or a key
+    // brings them back; a control of theirs with the keyboard, or a pause, keeps them. (The
+    // countdown is shortened here: the welcome screen under the lesson leaves after 3.5 s of the
+    // shell's clock. Its own 3 s is tested in tst_player_logic.)
+    void controlsHideWhileWatching()
+    {
+        PlayerShell s;
+        s.playing();
+        auto *visibility = s.find("inlinePlayer")->findChild<ControlsVisibility *>("controlsVisibility");
+        QVERIFY(visibility);
+        constexpr int kHide = 300;
+        visibility->setHideAfterMs(kHide);
+        const auto opacities = [&] {
+            return std::pair{s.find("bottomBar")->opacity(), s.find("speedMenu")->opacity()};
+        };
+        const auto shown = [&] { return opacities() == std::pair{1.0, 1.0}; };
+        const auto hidden = [&] { return opacities() == std::pair{0.0, 0.0}; };
+        s.f.clock.advance(kHide - 1);
+        QVERIFY(shown());
+        s.f.clock.advance(1);
+        QTRY_VERIFY(hidden());
+
+        QTest::mouseMove(s.window, s.onPicture() + QPoint(-40, 0));
+        QTest::mouseMove(s.window, s.onPicture());
+        QTRY_VERIFY(shown());
+        s.f.clock.advance(kHide);
+        QTRY_VERIFY2(hidden(), qPrintable(QStringLiteral("playing %1 inside %2 shown %3 focus %4")
+                                              .arg(visibility->playing())
+                                              .arg(visibility->keyboardInside())
+                                              .arg(visibility->shown())
+                                              .arg(s.focusName())));
+        QTest::keyClick(s.window, Qt::Key_Up); // the picture has the keyboard
+        QTRY_VERIFY(shown());
+
+        // A control with the keyboard keeps them past the countdown.
+        QCOMPARE(s.tabTo(QStringLiteral("playPauseButton")).last(), QStringLiteral("playPauseButton"));
+        s.f.clock.advance(2 * kHide);
+        QVERIFY(shown());
+
+        // Paused: nothing hides.
+        s.find("inlinePlayer")->forceActiveFocus();
+        s.f.engine->reportPlaying(false);
+        s.f.clock.advance(2 * kHide);
+        QVERIFY(shown());
+        s.f.engine->reportPlaying(true);
+        s.f.clock.advance(kHide);
+        QTRY_VERIFY(hidden());
+
+        // In full screen the bar does the same.
+        QTest::keyClick(s.window, Qt::Key_F);
+        QTRY_VERIFY(s.shown("fullscreenPage"));
+        auto *pageVisibility = s.find("fullscreenPage")->findChild<ControlsVisibility *>("controlsVisibility");
+        QVERIFY(pageVisibility);
+        pageVisibility->setHideAfterMs(kHide);
+        QTRY_COMPARE(s.inPage("fullscreenBar")->opacity(), 1.0);
+        s.f.clock.advance(kHide);
+        QTRY_COMPARE(s.inPage("fullscreenBar")->opacity(), 0.0);
+        QTest::mouseMove(s.window, s.onPicture("fullscreenPage") + QPoint(30, 0));
+        QTRY_COMPARE(s.inPage("fullscreenBar")->opacity(), 1.0);
     }
 
     void keyboard_data()

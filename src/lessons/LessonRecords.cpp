@@ -127,6 +127,8 @@ Json enrichLastPlay(const Json &record, const QList<LessonModel> &lessons)
     return enriched;
 }
 
+QString logValue(const Json *value) { return json::present(value) ? json::text(*value) : QStringLiteral("null"); }
+
 } // namespace LessonRecords
 
 } // namespace varnelo

@@ -36,6 +36,9 @@ QString formatPosition(double seconds);
 // Whether a record's id value is this id. Ids are texts: the number 5 is not the id "5".
 bool isId(const Json *value, const QString &id);
 
+// A record value as the lesson screen's log lines write it: "null" for none, else its text.
+QString logValue(const Json *value);
+
 // A copy of the record with "vdo_current_time" and "formatted_position" (when the device
 // information holds a position), "last_course_id", "last_lesson_id", "last_chapter_id",
 // "lesson_title" and "chapter_title" (names from the first lesson with the record's id).

@@ -20,9 +20,6 @@ namespace {
 const QColor kErrorRed(0xFFF44336);
 constexpr int kErrorNoticeMs = 4000;
 
-// A record value as log lines write it: null as "null", text as it is.
-QString logValue(const Json *value) { return json::present(value) ? json::text(*value) : QStringLiteral("null"); }
-
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 } // namespace
@@ -231,11 +228,12 @@ void LessonScreenController::onChapterSelected(ChapterRef ref, std::optional<Jso
                             + QLatin1Char(')'));
     logs::lessonScreenDebug(QStringLiteral("📱 Chapter selected - VideoPlayer will handle HeartbeatService"));
     if (resumeData)
-        logs::lessonScreenDebug(
-            QStringLiteral("⏯️ Resume data - last_view_time: ")
-            + logValue(json::find(*resumeData, "last_view_time")) + QStringLiteral(", vdo_current_time: ")
-            + logValue(json::find(*resumeData, "vdo_current_time")) + QStringLiteral(", should_resume: ")
-            + logValue(json::find(*resumeData, "should_resume")));
+        logs::lessonScreenDebug(QStringLiteral("⏯️ Resume data - last_view_time: ")
+                                + LessonRecords::logValue(json::find(*resumeData, "last_view_time"))
+                                + QStringLiteral(", vdo_current_time: ")
+                                + LessonRecords::logValue(json::find(*resumeData, "vdo_current_time"))
+                                + QStringLiteral(", should_resume: ")
+                                + LessonRecords::logValue(json::find(*resumeData, "should_resume")));
 
     const QString keyBefore = selectedChapterKey();
     const bool wasSelected = hasSelection();

@@ -13,9 +13,6 @@ namespace varnelo {
 
 namespace {
 
-// A record value as log lines write it: null as "null", text as it is.
-QString logValue(const Json *value) { return json::present(value) ? json::text(*value) : QStringLiteral("null"); }
-
 QString flagText(bool value) { return value ? QStringLiteral("true") : QStringLiteral("false"); }
 
 QString secondsText(double seconds) { return json::text(Json(seconds)); }
@@ -53,11 +50,11 @@ QCoro::Task<> ResumeOffer::load()
         const bool hasFinish = json::has(data, "finish_datetime");
 
         if (!position || *position <= kSignificantPositionSeconds || !hasStart || !hasFinish) {
-            logs::resumeDialog(QStringLiteral("ℹ️ No significant resume data found: position=")
-                               + (position ? secondsText(*position) : QStringLiteral("null"))
-                               + QStringLiteral(", formatted=") + logValue(json::find(data, "formatted_position"))
-                               + QStringLiteral(", start_datetime=") + flagText(hasStart)
-                               + QStringLiteral(", finish_datetime=") + flagText(hasFinish));
+            logs::resumeDialog(
+                QStringLiteral("ℹ️ No significant resume data found: position=")
+                + (position ? secondsText(*position) : QStringLiteral("null")) + QStringLiteral(", formatted=")
+                + LessonRecords::logValue(json::find(data, "formatted_position")) + QStringLiteral(", start_datetime=")
+                + flagText(hasStart) + QStringLiteral(", finish_datetime=") + flagText(hasFinish));
             co_return;
         }
         logs::resumeDialog(QStringLiteral("🎬 Found significant resume data: ") + formatted + QStringLiteral(" at ")
@@ -121,9 +118,10 @@ void ResumeOffer::jumpToResumePosition(double position)
         const Json &data = *m_loader.lastPlayData();
         const Json *lessonId = json::find(data, "last_lesson_id");
         const Json *chapterId = json::find(data, "last_chapter_id");
-        logs::resumeJump(QStringLiteral("🎯 Jumping to: Course=") + logValue(json::find(data, "last_course_id"))
-                         + QStringLiteral(", Lesson=") + logValue(lessonId) + QStringLiteral(", Chapter=")
-                         + logValue(chapterId) + QStringLiteral(", Position=") + secondsText(position));
+        logs::resumeJump(QStringLiteral("🎯 Jumping to: Course=")
+                         + LessonRecords::logValue(json::find(data, "last_course_id")) + QStringLiteral(", Lesson=")
+                         + LessonRecords::logValue(lessonId) + QStringLiteral(", Chapter=")
+                         + LessonRecords::logValue(chapterId) + QStringLiteral(", Position=") + secondsText(position));
 
         std::optional<ChapterRef> target;
         const QList<LessonModel> &lessons = m_loader.lessons();

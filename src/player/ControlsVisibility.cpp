@@ -7,6 +7,13 @@ void ControlsVisibility::setClock(Clock *clock)
     if (m_clock == clock)
         return;
     m_clock = clock;
+    delete m_countdown;
+    m_countdown = nullptr;
+    if (clock) {
+        m_countdown = clock->createTimer(this);
+        m_countdown->setSingleShot(true);
+        connect(m_countdown, &ClockTimer::timeout, this, [this] { setShown(false); });
+    }
     Q_EMIT clockChanged();
     restart();
 }
@@ -50,18 +57,13 @@ void ControlsVisibility::pointerAt(QPointF position)
 
 void ControlsVisibility::restart()
 {
-    if (ClockTimer *countdown = m_countdown.data()) {
-        countdown->stop();
-        countdown->deleteLater();
-    }
-    m_countdown.clear();
     setShown(true);
-    if (!m_playing || m_keyboardInside || !m_clock)
+    if (!m_countdown)
         return;
-    m_countdown = m_clock->after(m_hideAfterMs, this, [this] {
-        m_countdown.clear();
-        setShown(false);
-    });
+    if (!m_playing || m_keyboardInside)
+        m_countdown->stop();
+    else
+        m_countdown->start(m_hideAfterMs);
 }
 
 void ControlsVisibility::setShown(bool shown)

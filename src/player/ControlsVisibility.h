@@ -60,7 +60,8 @@ private:
     void restart();
 
     QPointer<Clock> m_clock;
-    QPointer<ClockTimer> m_countdown;
+    // Made with the clock and started again at each movement: the pointer moves many times a second.
+    ClockTimer *m_countdown = nullptr;
     bool m_playing = false;
     bool m_keyboardInside = false;
     bool m_shown = true;

@@ -89,11 +89,15 @@ FocusScope {
                 // The controller makes a new view when the arrangement changes: a new area with it.
                 Repeater {
                     model: screen.controller.videoView ? [screen.controller.videoView] : []
+                    // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                    // qmllint disable unqualified
                     delegate: VideoArea {
                         required property VideoPlayerView modelData
                         anchors.fill: parent
                         view: modelData
+                        nextChapterOffer: screen.controller.nextChapterOffer
                     }
+                    // qmllint enable unqualified
                 }
             }
             SelectionPanel {

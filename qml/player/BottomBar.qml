@@ -96,6 +96,29 @@ Item {
 
             Item { Layout.fillWidth: true; implicitHeight: 1 }
 
+            // The viewing time the course has left, as the server last said.
+            Row {
+                objectName: "timeLeft"
+                visible: bar.controls.timeLeftText !== ""
+                spacing: 4
+                Accessible.role: Accessible.StaticText
+                Accessible.name: timeLeftLabel.text
+                Icon {
+                    name: "clock"
+                    size: bar.fullscreenVariant ? 18 : 16
+                    color: Style.onColor
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+                PlainLabel {
+                    id: timeLeftLabel
+                    objectName: "timeLeftText"
+                    text: bar.controls.timeLeftText
+                    color: Style.onColor
+                    font.pixelSize: bar.fullscreenVariant ? 15 : 13
+                    anchors.verticalCenter: parent.verticalCenter
+                }
+            }
+
             PlayerButton {
                 objectName: "keysButton"
                 iconName: "keyboard"

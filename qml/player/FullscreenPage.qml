@@ -17,6 +17,7 @@ Item {
     property Item returnFocus: null
     // The inline player the page was opened from, for the waiting and finished covers.
     property var player: null
+    property NextChapterOffer offer: null
 
     property bool finished: false
     property bool destroying: false
@@ -115,6 +116,7 @@ Item {
     StreamStateCover {
         anchors.fill: parent
         player: page.player
+        offer: page.offer
     }
 
     PlayerButton {

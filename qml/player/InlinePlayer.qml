@@ -15,6 +15,8 @@ Item {
     required property DesktopVideoPlayer player
     // The full-screen page while it is shown.
     property FullscreenPage page: null
+    // What follows the finished chapter, from the lesson screen.
+    property NextChapterOffer offer: null
 
     // A stop of its own in the Tab order, where the player's keys work.
     activeFocusOnTab: true
@@ -123,6 +125,7 @@ Item {
     StreamStateCover {
         anchors.fill: parent
         player: root.player
+        offer: root.offer
     }
 
     Rectangle {
@@ -201,7 +204,8 @@ Item {
             videoItem: video,
             homeSlot: videoSlot,
             returnFocus: root,
-            player: root.player
+            player: root.player,
+            offer: root.offer
         })
     }
 

@@ -1,6 +1,7 @@
 // Over the picture, under the controls: while the network keeps the stream from going on, a
 // dimmed cover with a spinner and the waiting text; once the chapter has played to its end,
-// the finished text over the last frame. Both are read out by a screen reader.
+// the finished text over the last frame with a way to watch it again, and the card that leads to
+// the next chapter. All are read out by a screen reader.
 import QtQuick
 import QtQuick.Controls
 import Varnelo
@@ -10,6 +11,8 @@ Item {
     id: cover
     // The inline player: DesktopVideoPlayer.
     required property var player
+    // What follows the finished chapter; none outside a lesson screen.
+    property NextChapterOffer offer: null
 
     readonly property bool waiting: !!cover.player && cover.player.isWaiting
     readonly property bool finished: !!cover.player && cover.player.isFinished && !cover.waiting
@@ -43,19 +46,47 @@ Item {
         objectName: "finishedCover"
         anchors.centerIn: parent
         visible: cover.finished
-        width: finishedText.implicitWidth + 32
-        height: finishedText.implicitHeight + 16
-        radius: height / 2
+        width: finishedColumn.implicitWidth + 40
+        height: finishedColumn.implicitHeight + 28
+        radius: 16
         color: Style.scrim
         Accessible.role: Accessible.StaticText
         Accessible.name: finishedText.text
-        PlainLabel {
-            id: finishedText
-            objectName: "finishedText"
+        Column {
+            id: finishedColumn
             anchors.centerIn: parent
-            text: cover.player ? cover.player.finishedText : ""
-            color: Style.onColor
-            font.pixelSize: 16
+            spacing: 10
+            PlainLabel {
+                id: finishedText
+                objectName: "finishedText"
+                anchors.horizontalCenter: parent.horizontalCenter
+                text: cover.player ? cover.player.finishedText : ""
+                color: Style.onColor
+                font.pixelSize: 16
+                font.bold: true
+            }
+            CoverButton {
+                objectName: "playAgainButton"
+                anchors.horizontalCenter: parent.horizontalCenter
+                iconName: "replay"
+                text: "ดูอีกครั้ง"
+                onClicked: cover.player.playAgain()
+            }
         }
+    }
+
+    Loader {
+        anchors.right: parent.right
+        anchors.bottom: parent.bottom
+        anchors.margins: 12
+        // Above the bottom bar, which comes back when the pointer moves.
+        anchors.bottomMargin: 64
+        active: !!cover.offer && cover.finished
+        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+        // qmllint disable unqualified
+        sourceComponent: NextChapterCard {
+            offer: cover.offer
+        }
+        // qmllint enable unqualified
     }
 }

@@ -14,6 +14,8 @@ Rectangle {
     required property VideoPlayerView view
     // The colour around the box: the player's square corners are painted over with it.
     property color surroundColor: Style.background
+    // What follows a finished chapter; none: the finished chapter just stays.
+    property NextChapterOffer nextChapterOffer: null
 
     color: Style.videoBackground
     radius: 8
@@ -138,6 +140,8 @@ Rectangle {
                     width: Math.min(parent.width, parent.height * 16 / 9)
                     height: width * 9 / 16
                     player: holder.modelData.player
+                    // An id of this file inside a delegate, which the 6.4 lint cannot see (qml/.qmllint.ini).
+                    offer: area.nextChapterOffer // qmllint disable
                 }
 
                 // The first frame that shows this player.

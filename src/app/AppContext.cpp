@@ -8,6 +8,7 @@
 #include "shell/LoginController.h"
 #include "shell/WelcomeController.h"
 
+#include <QCoreApplication>
 #include <QCoro/QCoroSignal>
 
 namespace varnelo {
@@ -16,6 +17,8 @@ AppContext::AppContext()
 {
     connectSession(appManager, {&apiHelper, &heartbeat, &resumeCache, &lastPlayCache, &lessonCache, &http});
     connectLogoutNotice(forceLogout, logoutNotice);
+    if (QCoreApplication *app = QCoreApplication::instance())
+        app->installEventFilter(&presence);
     navigator.setControllerFactory([this](Screen screen, const QVariantMap &arguments, ScreenContext context) {
         return createController(screen, arguments, context);
     });
@@ -52,6 +55,7 @@ QObject *AppContext::createController(Screen screen, const QVariantMap &argument
                                       lessonCache, connectivity, settings.reachabilityProbeHost};
         deps.registerScreen = [this, context] { navigationContext.setCurrentScreen(context); };
         deps.documents = &documents;
+        deps.presence = &presence;
         deps.createVideoView = [this, context](VideoViewInputs inputs, QObject *parent) {
             return new VideoPlayerView(std::move(inputs), playbackDependencies(context), parent);
         };
@@ -90,7 +94,8 @@ PlaybackDependencies AppContext::playbackDependencies(ScreenContext context)
         },
         [this](QObject *parent) -> PlayerEngine * { return createPlayerEngine ? createPlayerEngine(parent) : nullptr; },
         [this, context] { navigationContext.setCurrentScreen(context); },
-        &playerPreferences};
+        &playerPreferences,
+        &courseTimeLeft};
 }
 
 QCoro::Task<> AppContext::showLessonScreen(QString courseId, QString courseName)

@@ -27,6 +27,7 @@
 #include "platform/Preferences.h"
 #include "platform/SecureStore.h"
 #include "platform/UrlOpener.h"
+#include "player/CourseTimeLeft.h"
 #include "player/MpvEngine.h"
 #include "player/PlaybackDependencies.h"
 #include "player/PlayerPreferences.h"
@@ -43,6 +44,7 @@
 #include "shell/KeepAwakeController.h"
 #include "shell/LogoutNotice.h"
 #include "shell/QmlNavigator.h"
+#include "shell/StudentPresence.h"
 #include "shell/ToastService.h"
 
 namespace varnelo {
@@ -122,6 +124,10 @@ struct AppContext
     // service does; its window hold follows once the window is shown.
     KeepAwakeController keepAwakeController{keepAwake, lifecycle};
     ToastService toasts;
+    // The viewing time the playing course has left, in the player's bar and its warnings.
+    CourseTimeLeft courseTimeLeft{appManager, toasts};
+    // Keys, clicks and pointer movement in any window: whether someone still watches.
+    StudentPresence presence;
     QmlNavigator navigator{clock};
     AppShell shell{navigationContext, toasts};
 };

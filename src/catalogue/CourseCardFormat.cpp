@@ -103,6 +103,11 @@ CardButton cardButton(bool expired, bool hasProgress, bool isTapped)
     return {QStringLiteral("เข้าสู่บทเรียน"), forward, QColor::fromRgba(0xFF424242), !isTapped};
 }
 
+bool hasUnlimitedTime(const CourseModel &course)
+{
+    return CourseFilterLogic::cardCategory(course.name, false).badge == kBuffetBadge;
+}
+
 bool isCardExpired(const CourseModel &course, bool sectionExpired) { return sectionExpired || course.playLeft < 1; }
 
 CourseCardInfo courseCardInfo(const CourseModel &course, bool sectionExpired, const Json *lastPlay,
@@ -113,7 +118,7 @@ CourseCardInfo courseCardInfo(const CourseModel &course, bool sectionExpired, co
     info.name = course.name;
     info.expired = isCardExpired(course, sectionExpired);
     info.category = CourseFilterLogic::cardCategory(course.name, info.expired);
-    info.unlimitedTime = info.category.badge == kBuffetBadge;
+    info.unlimitedTime = !info.expired && hasUnlimitedTime(course);
 
     if (lastPlay) {
         try {

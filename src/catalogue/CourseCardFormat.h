@@ -61,6 +61,8 @@ QString formatDateString(const QString &text);
 CardButton cardButton(bool expired, bool hasProgress, bool isTapped);
 
 // A card is expired when its section says so or no viewing time is left.
+// A course of the buffet kind: its viewing time has no limit.
+bool hasUnlimitedTime(const CourseModel &course);
 bool isCardExpired(const CourseModel &course, bool sectionExpired);
 
 // lastPlay is the course's cached record or nullptr; now is the clock's, for the time text.

@@ -86,6 +86,8 @@ inline constexpr LogChannel pdf{"PDF"};
 inline constexpr LogChannel videoPlayer{"VideoPlayer"};
 inline constexpr LogChannel desktopVideoPlayer{"DesktopVideoPlayer"};
 inline constexpr LogChannel fullscreen{"Fullscreen"};
+inline constexpr LogChannel nextChapter{"NextChapter"};
+inline constexpr LogChannel courseTimeLeft{"TimeLeft"};
 inline constexpr LogChannel watermark{"Watermark"};
 // The video engine and the libraries under it.
 inline constexpr LogChannel mpv{"mpv"};

@@ -7,6 +7,7 @@
 #include "lessons/LessonLoader.h"
 #include "lessons/LessonRecords.h"
 #include "monitoring/HeartbeatService.h"
+#include "shell/StudentPresence.h"
 #include "shell/ToastService.h"
 
 #include <QColor>
@@ -45,6 +46,10 @@ LessonScreenController::LessonScreenController(QString courseId, QString courseN
         m_deps.clock, *m_loader,
         [this](ChapterRef target, Json resume) { onChapterSelected(target, std::move(resume)); },
         [this](const QString &message) { showErrorMessage(message); }, this);
+    m_nextChapterOffer = new NextChapterOffer(
+        m_deps.clock, [this] { goToNextChapter(); }, this);
+    if (m_deps.presence)
+        connect(m_deps.presence, &StudentPresence::activity, m_nextChapterOffer, &NextChapterOffer::noteActivity);
 
     connect(m_loader, &LessonLoader::lessonsChanged, this, &LessonScreenController::onLessonsChanged);
     connect(m_loader, &LessonLoader::lastPlayDataChanged, this,
@@ -93,6 +98,7 @@ void LessonScreenController::dispose()
     logs::lessonScreenNoCacheDebug(QStringLiteral("Disposing - HeartbeatService.isActive before: ")
                                    + flagText(m_deps.heartbeat.isActive()));
     m_disposed = true;
+    m_nextChapterOffer->withdraw();
     destroyVideoView();
     m_loader->dispose();
     m_network->dispose();
@@ -346,7 +352,21 @@ void LessonScreenController::updateVideoView(bool rebuild)
         inputs.handOver = m_handOver;
     m_handOver.reset();
     m_videoView = m_deps.createVideoView(std::move(inputs), this);
+    connect(m_videoView, &VideoPlayerView::finishedChanged, this, &LessonScreenController::onVideoFinishedChanged);
     Q_EMIT videoViewChanged();
+}
+
+void LessonScreenController::onVideoFinishedChanged()
+{
+    const std::optional<LessonNavigation::Step> step =
+        !m_disposed && m_selected && m_videoView && m_videoView->isFinished()
+            ? LessonNavigation::nextChapter(lessonList(), *m_selected)
+            : std::nullopt;
+    if (!step) {
+        m_nextChapterOffer->withdraw();
+        return;
+    }
+    m_nextChapterOffer->offer(lessonList()[step->target.lesson].chapters[step->target.chapter].name);
 }
 
 void LessonScreenController::destroyVideoView()
@@ -354,6 +374,8 @@ void LessonScreenController::destroyVideoView()
     VideoPlayerView *view = std::exchange(m_videoView, nullptr);
     if (!view)
         return;
+    view->disconnect(this);
+    m_nextChapterOffer->withdraw();
     keepPlaceOf(*view);
     // Reports and the engine stop now; the object goes once the items showing it have let go.
     view->dispose();

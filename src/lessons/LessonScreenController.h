@@ -10,6 +10,7 @@
 #include "lessons/LessonNavigation.h"
 #include "lessons/NetworkMonitor.h"
 #include "lessons/ResumeOffer.h"
+#include "player/NextChapterOffer.h"
 #include "player/VideoPlayerView.h"
 
 #include <QCoro/QCoroTask>
@@ -34,6 +35,7 @@ class LessonDocuments;
 class LessonCache;
 class LessonLoader;
 class SecureStorageService;
+class StudentPresence;
 class ToastService;
 
 struct LessonScreenDependencies
@@ -56,6 +58,9 @@ struct LessonScreenDependencies
     std::function<VideoPlayerView *(VideoViewInputs inputs, QObject *parent)> createVideoView = {};
     // Opens the lessons' documents; without it the document buttons do nothing.
     DocumentDownloader *documents = nullptr;
+    // Signs that the student is there, for the countdown to the next chapter; without it only
+    // the card's own buttons count.
+    StudentPresence *presence = nullptr;
 };
 
 class LessonScreenController : public QObject
@@ -95,6 +100,8 @@ class LessonScreenController : public QObject
     Q_PROPERTY(varnelo::VideoPlayerView *videoView READ videoView NOTIFY videoViewChanged)
 
     Q_PROPERTY(varnelo::ResumeOffer *resumeOffer READ resumeOffer CONSTANT)
+    // The card over a finished chapter that leads to the next one.
+    Q_PROPERTY(varnelo::NextChapterOffer *nextChapterOffer READ nextChapterOffer CONSTANT)
 
 public:
     // What the lesson list shows.
@@ -149,6 +156,7 @@ public:
     NetworkMonitor &network() const { return *m_network; }
 
     ResumeOffer *resumeOffer() const { return m_resumeOffer; }
+    NextChapterOffer *nextChapterOffer() const { return m_nextChapterOffer; }
 
     // A chapter card was pressed: chooses it with the card's resume data, when it has some.
     Q_INVOKABLE void chooseChapter(int lessonRow, int chapterRow);
@@ -192,6 +200,8 @@ private:
     // rebuild: a new view even when one is shown.
     void updateVideoView(bool rebuild = false);
     void destroyVideoView();
+    // The video view's player reached the end of its chapter, or left it.
+    void onVideoFinishedChanged();
     void keepPlaceOf(const VideoPlayerView &view);
     // The place a chapter's player reached in this sitting, kept when the player goes.
     void rememberPlaceOf(const VideoPlayerView &view);
@@ -206,6 +216,7 @@ private:
     LessonListModel *m_lessonList = nullptr;
     LessonDocuments *m_documents = nullptr;
     ResumeOffer *m_resumeOffer = nullptr;
+    NextChapterOffer *m_nextChapterOffer = nullptr;
 
     std::optional<ChapterRef> m_selected;
     std::optional<Json> m_selectedResumeData;

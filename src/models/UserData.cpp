@@ -167,29 +167,41 @@ std::vector<CourseEntry> UserData::courses() const
 {
     std::vector<CourseEntry> list;
     list.reserve(size_t(courseCodes.size()));
-    for (const QString &id : courseCodes) {
-        const std::string key = id.toStdString();
-        const Json *course = json::present(*courseData, key.c_str());
-        CourseEntry &entry = list.emplace_back();
-        entry.id = id;
-        if (!course) {
-            logs::debug(QStringLiteral("UserData.courses - No data found for course: ") + id);
-            entry.name = key;
-            entry.color = CourseModel::kDefaultColor;
-            continue;
-        }
-        if (!course->is_object())
-            throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
-        const Json *name = json::present(*course, "course_name");
-        if (!name)
-            name = json::present(*course, "course_id");
-        entry.name = name ? *name : Json(key);
-        entry.color = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
-        if (const Json *lessons = json::present(*course, "list_lesson_chapter"))
-            entry.lessons = courseData.part(*lessons);
-        entry.rawData = courseData.part(*course);
-    }
+    for (const QString &id : courseCodes)
+        list.push_back(courseEntry(id));
     return list;
+}
+
+std::optional<CourseEntry> UserData::course(const QString &id) const
+{
+    if (!courseCodes.contains(id))
+        return std::nullopt;
+    return courseEntry(id);
+}
+
+CourseEntry UserData::courseEntry(const QString &id) const
+{
+    const std::string key = id.toStdString();
+    const Json *course = json::present(*courseData, key.c_str());
+    CourseEntry entry;
+    entry.id = id;
+    if (!course) {
+        logs::debug(QStringLiteral("UserData.courses - No data found for course: ") + id);
+        entry.name = key;
+        entry.color = CourseModel::kDefaultColor;
+        return entry;
+    }
+    if (!course->is_object())
+        throw std::invalid_argument("UserData.courses: the data of course \"" + key + "\" is not an object");
+    const Json *name = json::present(*course, "course_name");
+    if (!name)
+        name = json::present(*course, "course_id");
+    entry.name = name ? *name : Json(key);
+    entry.color = valueOr(*course, "course_color_code", CourseModel::kDefaultColor);
+    if (const Json *lessons = json::present(*course, "list_lesson_chapter"))
+        entry.lessons = courseData.part(*lessons);
+    entry.rawData = courseData.part(*course);
+    return entry;
 }
 
 Json CourseEntry::toMap() const

@@ -61,7 +61,12 @@ struct UserData
     // One entry per course id, in order, built anew on every call. Throws
     // std::invalid_argument when a course's entry is present but no object.
     std::vector<CourseEntry> courses() const;
+    // The entry of one listed course, as courses() builds it; none for a course not listed.
+    std::optional<CourseEntry> course(const QString &id) const;
     Json toMap() const;
+
+private:
+    CourseEntry courseEntry(const QString &id) const;
 };
 
 } // namespace varnelo

@@ -217,6 +217,8 @@ QCoro::Task<> HeartbeatResponseHandler::handleServerResponse(Json reply, QString
         if (!self)
             co_return;
         logs::responseHandler(QStringLiteral("✅ Normal response - session valid"));
+        // The time each course has left, for the player's bar and the cards.
+        takeCourseStatus(reply);
         handleNormalResponse(reply);
     } catch (const std::exception &e) {
         logs::responseHandler(QStringLiteral("❌ Error handling server response: ") + failureText(e));
@@ -237,7 +239,8 @@ bool HeartbeatResponseHandler::stillPlays(const QString &courseId, const QString
 
 void HeartbeatResponseHandler::takeCourseStatus(const Json &reply)
 {
-    // The course list must show the spent or expired course as such when the student is back.
+    // The course list must show the spent or expired course as such when the student is back,
+    // and every course the time it has left.
     if (const Json *data = json::find(reply, "Data"))
         m_appManager.applyCourseStatus(*data);
 }

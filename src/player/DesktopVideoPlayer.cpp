@@ -5,6 +5,7 @@
 #include "core/Json.h"
 #include "core/LogChannels.h"
 #include "monitoring/HeartbeatService.h"
+#include "player/CourseTimeLeft.h"
 #include "player/FullscreenPlayer.h"
 #include "player/PlayerEngine.h"
 
@@ -29,8 +30,20 @@ DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies
     m_speed = std::isfinite(settings.speed) && settings.speed > 0 ? settings.speed : 1.0;
     logs::desktopVideoPlayer(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
     setupListeners();
+    if (m_deps.timeLeft) {
+        connect(m_deps.timeLeft, &CourseTimeLeft::changed, this, &DesktopVideoPlayer::showTimeLeft);
+        showTimeLeft();
+    }
     open();
     m_deps.lifecycle.addObserver(this);
+}
+
+void DesktopVideoPlayer::showTimeLeft()
+{
+    const QString text = m_deps.timeLeft ? m_deps.timeLeft->text(m_inputs.courseId) : QString();
+    setTimeLeftText(text);
+    if (m_fullscreen)
+        m_fullscreen->setTimeLeftText(text);
 }
 
 DesktopVideoPlayer::~DesktopVideoPlayer() { dispose(); }
@@ -238,6 +251,8 @@ void DesktopVideoPlayer::startTracking()
         return;
     m_isTracking = true;
     m_deps.heartbeat.setWatchingVideo(true);
+    if (m_deps.timeLeft)
+        m_deps.timeLeft->setPlayingCourse(m_inputs.courseId);
     m_trackingTimer = m_deps.clock.every(kReportIntervalMs, this, [this] { sendPosition(); });
 }
 
@@ -247,6 +262,8 @@ void DesktopVideoPlayer::stopTracking()
         return;
     m_isTracking = false;
     m_deps.heartbeat.setWatchingVideo(false);
+    if (m_deps.timeLeft)
+        m_deps.timeLeft->setPlayingCourse({});
     if (m_trackingTimer) {
         m_trackingTimer->stop();
         m_trackingTimer->deleteLater();
@@ -310,6 +327,15 @@ void DesktopVideoPlayer::togglePlayPause()
         m_engine->play();
 }
 
+void DesktopVideoPlayer::playAgain()
+{
+    if (m_disposed || !m_engine || !m_isFinished)
+        return;
+    logs::desktopVideoPlayer(QStringLiteral("🔁 Playing the chapter again from the start"));
+    seekTo(0);
+    m_engine->play();
+}
+
 void DesktopVideoPlayer::seekTo(double seconds)
 {
     if (m_disposed || !m_engine)
@@ -357,6 +383,7 @@ void DesktopVideoPlayer::enterFullscreen()
         },
         this);
     page->setPreferences(preferences());
+    page->setTimeLeftText(timeLeftText());
     connect(page, &FullscreenPlayer::closed, this, [this, page] {
         if (m_fullscreen == page) {
             m_fullscreen.clear();

@@ -95,6 +95,8 @@ public:
     Q_INVOKABLE void retryNow();
 
     void togglePlayPause() override;
+    // "ดูอีกครั้ง" over a finished chapter: from the beginning, playing.
+    Q_INVOKABLE void playAgain();
     void seekTo(double seconds) override;
     void setSpeed(double speed) override;
     void setVolume(double volume) override;
@@ -112,6 +114,7 @@ Q_SIGNALS:
 
 private:
     void setupListeners();
+    void showTimeLeft();
     void open();
     void finishOpening(const QString &error = {});
     void startTracking();

@@ -15,6 +15,7 @@ namespace varnelo {
 class AppLifecycle;
 class AppManager;
 class Clock;
+class CourseTimeLeft;
 class HeartbeatService;
 class PlayerEngine;
 class PlayerPreferences;
@@ -43,6 +44,9 @@ struct PlaybackDependencies
     // The speed and volume the student keeps; without it every player starts at 1.0x and full
     // volume and nothing is kept.
     PlayerPreferences *preferences = nullptr;
+    // The course's viewing time left, for the bar and the warnings; without it the bar shows
+    // none.
+    CourseTimeLeft *timeLeft = nullptr;
 };
 
 // How a player is set, handed to the one made in its place for the same chapter (another

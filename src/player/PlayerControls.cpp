@@ -15,6 +15,14 @@ PlayerControls::VolumeLevel PlayerControls::volumeLevelOf(double volume)
     return volume < 0.5 ? VolumeLevel::Low : VolumeLevel::High;
 }
 
+void PlayerControls::setTimeLeftText(const QString &text)
+{
+    if (m_timeLeftText == text)
+        return;
+    m_timeLeftText = text;
+    Q_EMIT timeLeftChanged();
+}
+
 QString PlayerControls::timeText() const { return PlayerFormat::timeText(position(), duration()); }
 
 double PlayerControls::progress() const { return PlayerFormat::progress(position(), duration()); }

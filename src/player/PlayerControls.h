@@ -45,6 +45,9 @@ class PlayerControls : public QObject
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     // The volume button's symbol.
     Q_PROPERTY(VolumeLevel volumeLevel READ volumeLevel NOTIFY volumeChanged)
+    // The viewing time the course has left, "เหลือ 4:59:12"; empty when it has no limit or
+    // no figure.
+    Q_PROPERTY(QString timeLeftText READ timeLeftText NOTIFY timeLeftChanged)
 
 public:
     enum class VolumeLevel { Muted, Low, High };
@@ -67,6 +70,8 @@ public:
     virtual VolumeLevel volumeLevel() const { return volumeLevelOf(volume()); }
 
     QString timeText() const;
+    QString timeLeftText() const { return m_timeLeftText; }
+    void setTimeLeftText(const QString &text);
     double progress() const;
     int speedIndex() const;
     QStringList speedOptions() const;
@@ -107,9 +112,11 @@ Q_SIGNALS:
     void timeChanged();
     void speedChanged();
     void volumeChanged();
+    void timeLeftChanged();
 
 private:
     PlayerPreferences *m_preferences = nullptr;
+    QString m_timeLeftText;
     // Without a preferences store: the level muteOrRestore goes back to.
     double m_levelBeforeMute = 1.0;
 };

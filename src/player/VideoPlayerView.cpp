@@ -153,6 +153,7 @@ void VideoPlayerView::showPlayer(const QUrl &url)
                         m_inputs.handOver ? m_inputs.handOver->position : resumePosition(m_inputs.resumeData),
                         m_inputs.handOver ? m_inputs.handOver->settings : keptSettings()};
     m_player = new HlsPlayerScreen(std::move(inputs), m_deps, this);
+    connect(m_player->player(), &DesktopVideoPlayer::finishedChanged, this, &VideoPlayerView::finishedChanged);
     Q_EMIT playerChanged();
 }
 
@@ -169,10 +170,17 @@ void VideoPlayerView::dropPlayer()
     if (!player)
         return;
     // The engine goes now; the object once the items that show it have let go.
+    const bool wasFinished = player->player()->isFinished();
+    player->disconnect(this);
+    player->player()->disconnect(this);
     player->dispose();
     Q_EMIT playerChanged();
+    if (wasFinished)
+        Q_EMIT finishedChanged();
     player->deleteLater();
 }
+
+bool VideoPlayerView::isFinished() const { return m_player && m_player->player()->isFinished(); }
 
 std::optional<double> VideoPlayerView::placeReached() const
 {

@@ -80,6 +80,8 @@ public:
     QString currentChapterId() const { return m_currentChapterId; }
     QString watermarkText() const { return m_watermarkText; }
     HlsPlayerScreen *player() const { return m_player; }
+    // The current player played its chapter to the end.
+    bool isFinished() const;
     // The place the current player has reached in its chapter, if any (see DesktopVideoPlayer).
     std::optional<double> placeReached() const;
     // What the current player hands to one made in its place, if there is a player.
@@ -99,6 +101,7 @@ Q_SIGNALS:
     // Another chapter: the entrance slide starts again.
     void chapterChanged();
     void playerChanged();
+    void finishedChanged();
 
 private:
     void startHeartbeatServiceIfNeeded();

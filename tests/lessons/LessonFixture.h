@@ -53,7 +53,6 @@ struct LessonFixture : PlaybackFixture
     explicit LessonFixture(ProtocolSetup setup = {})
         : PlaybackFixture(std::move(setup))
     {
-        toasts.init(navigator);
         connectSession(appManager, {.lessonCache = &lessonCache});
         syncReply = [this](const QString &event, const TestRequest &) {
             if (event == QLatin1String("LAST_PLAY")) {
@@ -120,7 +119,6 @@ struct LessonFixture : PlaybackFixture
         return count;
     }
 
-    ToastService toasts;
     LessonCache lessonCache;
     FakeConnectivity connectivity;
     FakeUrlOpener opener;

@@ -59,6 +59,23 @@ std::unique_ptr<LessonScreenController> openedWithVideos(LessonFixture &f)
     return f.opened();
 }
 
+// A course of one lesson with four chapters, each with a stream, logged in with a running
+// heartbeat and opened without an offer to resume.
+std::unique_ptr<LessonScreenController> openedWithFourChapters(LessonFixture &f)
+{
+    Json chapters = Json::object();
+    for (const char *id : {"K1", "K2", "K3", "K4"})
+        chapters[id] = Json{{"chapter_name", std::string("ตอน ") + id},
+                            {"chapter_video_path", std::string("https://127.0.0.1/media/hls/") + id + "/index.m3u8"}};
+    Json course{{"course_id", "C1"},
+                {"course_name", "ฟิสิกส์ ม.4"},
+                {"list_lesson_chapter", Json{{"L1", Json{{"lesson_name", "บทที่ 1"}, {"list_chapter", chapters}}}}}};
+    f.lastPlay.reset();
+    f.logInWith(Json{{"C1", course}});
+    await(f.heartbeat.startHeartbeat());
+    return f.opened();
+}
+
 } // namespace
 
 class TestLessonScreen : public QObject
@@ -791,6 +808,98 @@ private Q_SLOTS:
         f.connectivity.report({ConnectionKind::Wifi});
         QVERIFY(s->isNetworkConnected());
         QCOMPARE(f.engine->reopenedAt, QList<double>{70.5});
+    }
+
+    // A chapter played to its end offers the next one: five seconds counted on the clock, then
+    // it opens as if chosen; the card's buttons, playing the chapter again and the end of the
+    // course each have their say.
+    void finishedChapterLeadsToTheNext_data()
+    {
+        QTest::addColumn<int>("chapter");
+        QTest::addColumn<QString>("then"); // what happens while the card counts down
+        QTest::addColumn<int>("chapterAfter");
+        QTest::newRow("the count runs out") << 0 << "" << 1;
+        QTest::newRow("เล่นเลย") << 0 << "play now" << 1;
+        QTest::newRow("ยกเลิก") << 0 << "cancel" << 0;
+        QTest::newRow("ดูอีกครั้ง") << 0 << "play again" << 0;
+        QTest::newRow("another chapter chosen") << 0 << "choose 3" << 3;
+        QTest::newRow("the last chapter") << 3 << "" << 3;
+    }
+    void finishedChapterLeadsToTheNext()
+    {
+        QFETCH(int, chapter);
+        QFETCH(QString, then);
+        QFETCH(int, chapterAfter);
+        LessonFixture f;
+        auto s = openedWithFourChapters(f);
+        NextChapterOffer &offer = *s->nextChapterOffer();
+        s->chooseChapter(0, chapter);
+        f.engine->startPlaying();
+        f.engine->reportPosition(59);
+        f.engine->reportEnded(true);
+        const bool last = chapter == 3;
+        QCOMPARE(offer.stage(), last ? NextChapterOffer::Stage::Hidden : NextChapterOffer::Stage::CountingDown);
+        if (!last) {
+            QCOMPARE(offer.countdownText(), QStringLiteral("ตอนถัดไปใน 5 วินาที"));
+            QCOMPARE(offer.nextChapterName(), QStringLiteral("ตอน K2"));
+            f.clock.advance(4000);
+            QCOMPARE(offer.countdownText(), QStringLiteral("ตอนถัดไปใน 1 วินาที"));
+            QCOMPARE(s->selected()->chapter, chapter);
+        }
+        if (then == "play now")
+            offer.playNow();
+        else if (then == "cancel")
+            offer.cancel();
+        else if (then == "play again")
+            s->videoView()->player()->player()->playAgain(), f.engine->reportEnded(false);
+        else if (then.startsWith("choose "))
+            s->chooseChapter(0, then.mid(7).toInt());
+        f.clock.advance(30000);
+        QCOMPARE(s->selected()->chapter, chapterAfter);
+        QCOMPARE(offer.stage(), NextChapterOffer::Stage::Hidden);
+        QCOMPARE(f.enginesMade, chapterAfter == chapter ? 1 : 2);
+        if (then == "play again")
+            QCOMPARE(f.engine->calls.mid(f.engine->calls.indexOf("seek 0")), (QStringList{"seek 0", "play"}));
+    }
+
+    // Two chapters that followed one another with nobody at the computer: the third waits for
+    // the student's answer instead of playing to an empty room. A sign of them in between
+    // lets the count go on.
+    void nobodyWatchingIsAskedBeforeTheThird_data()
+    {
+        QTest::addColumn<bool>("studentSeen");
+        QTest::newRow("nobody") << false;
+        QTest::newRow("the student moved the pointer") << true;
+    }
+    void nobodyWatchingIsAskedBeforeTheThird()
+    {
+        QFETCH(bool, studentSeen);
+        LessonFixture f;
+        auto s = openedWithFourChapters(f);
+        NextChapterOffer &offer = *s->nextChapterOffer();
+        s->chooseChapter(0, 0);
+        for (int chapter = 0; chapter < 2; ++chapter) {
+            f.engine->startPlaying();
+            f.engine->reportEnded(true);
+            f.clock.advance(NextChapterOffer::kCountdownSeconds * 1000);
+            QCOMPARE(s->selected()->chapter, chapter + 1);
+        }
+        if (studentSeen)
+            offer.noteActivity();
+        f.engine->startPlaying();
+        f.engine->reportEnded(true);
+        f.clock.advance(60000);
+        if (studentSeen) {
+            QCOMPARE(s->selected()->chapter, 3);
+            return;
+        }
+        QCOMPARE(offer.stage(), NextChapterOffer::Stage::Asking);
+        QCOMPARE(offer.questionText(), QStringLiteral("ยังดูอยู่หรือไม่?"));
+        QCOMPARE(s->selected()->chapter, 2);
+        QCOMPARE(f.enginesMade, 3);
+        offer.playNow();
+        QCOMPARE(s->selected()->chapter, 3);
+        QCOMPARE(offer.unattendedAdvances(), 0);
     }
 
     void shownScreenBecomesTheForcedLogoutFallback()

@@ -9,8 +9,10 @@
 #include "monitoring/VideoNavigationService.h"
 #include "monitoring/VideoTrackingService.h"
 #include "platform/Lifecycle.h"
+#include "player/CourseTimeLeft.h"
 #include "player/PlaybackDependencies.h"
 #include "player/PlayerPreferences.h"
+#include "shell/ToastService.h"
 #include "support/FakePlayerEngine.h"
 
 #include <QPointer>
@@ -32,6 +34,7 @@ struct PlaybackFixture : MonitoringFixture
         : MonitoringFixture(std::move(setup))
     {
         lifecycleService.initialize(); // start-up's registration
+        toasts.init(navigator);
     }
 
     PlaybackDependencies playback()
@@ -58,7 +61,8 @@ struct PlaybackFixture : MonitoringFixture
                                     report,
                                     createEngine,
                                     [this] { ++playerRegistrations; },
-                                    &playerPreferences};
+                                    &playerPreferences,
+                                    &timeLeft};
     }
 
     // The heartbeat's forced and timed beats, counted as they start.
@@ -73,6 +77,8 @@ struct PlaybackFixture : MonitoringFixture
     VideoNavigationService videoNavigation;
     VideoTrackingService tracking{appManager, storage, deviceInfo, apiClient, handler};
     PlayerPreferences playerPreferences{preferencesInUse};
+    ToastService toasts;
+    CourseTimeLeft timeLeft{appManager, toasts};
 
     QList<PlayingReport> reports;
     bool sendReports = false;

@@ -510,6 +510,72 @@ private Q_SLOTS:
         QTest::newRow("an empty address stays empty") << ""
                                                       << "";
     }
+    // The course's viewing time in the bar: the record's figure, then each reply's course
+    // status record; at 5 and at 1 minute left a snack bar says so once, only while it plays.
+    void timeLeftInSight_data()
+    {
+        QTest::addColumn<QString>("courseName");
+        QTest::addColumn<QList<int>>("replies"); // "course_play_left" of each PLAYING reply
+        QTest::addColumn<QStringList>("texts");  // the bar after the record and each reply
+        QTest::addColumn<QStringList>("warnings");
+        QTest::newRow("plenty") << "ฟิสิกส์ ม.4" << QList<int>{17950} << QStringList{"เหลือ 5:00:00", "เหลือ 4:59:10"}
+                                << QStringList{};
+        QTest::newRow("5 then 1 minute") << "ฟิสิกส์ ม.4" << QList<int>{301, 300, 290, 60, 45}
+                                         << QStringList{"เหลือ 5:00:00", "เหลือ 0:05:01", "เหลือ 0:05:00",
+                                                        "เหลือ 0:04:50", "เหลือ 0:01:00", "เหลือ 0:00:45"}
+                                         << QStringList{"เหลือเวลาดูคอร์สนี้อีก 5 นาที", "เหลือเวลาดูคอร์สนี้อีก 1 นาที"};
+        QTest::newRow("straight past both")
+            << "ฟิสิกส์ ม.4" << QList<int>{40} << QStringList{"เหลือ 5:00:00", "เหลือ 0:00:40"}
+            << QStringList{"เหลือเวลาดูคอร์สนี้อีก 1 นาที"};
+        QTest::newRow("a hostile figure")
+            << "ฟิสิกส์ ม.4" << QList<int>{-5} << QStringList{"เหลือ 5:00:00", "เหลือ 0:00:00"} << QStringList{};
+        QTest::newRow("buffet: no limit") << "บุฟเฟ่ต์ ฟิสิกส์" << QList<int>{100} << QStringList{"", ""} << QStringList{};
+    }
+    void timeLeftInSight()
+    {
+        QFETCH(QString, courseName);
+        QFETCH(QList<int>, replies);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, warnings);
+        PlaybackFixture f;
+        f.logIn();
+        UserData user = *f.appManager.userData();
+        user.courseCodes = QStringList{QStringLiteral("C1")};
+        user.courseData = SharedJson(Json{{"C1", Json{{"course_name", courseName.toStdString()},
+                                                      {"course_play_length", 36000},
+                                                      {"course_play_left", 18000}}}});
+        f.appManager.setUserData(user);
+        f.sendReports = true;
+        int left = 0;
+        f.syncReply = [&left](const QString &, const TestRequest &) {
+            return TestReply::json(
+                Json{{"AppMessage", "Done!"},
+                     {"Data", Json::array({Json{{"course_id", "C1"}, {"course_play_left", left}}})}});
+        };
+        DesktopVideoPlayer player(inputs(), f.playback());
+        QCOMPARE(player.timeLeftText(), texts.at(0));
+        // Paused, a figure is shown but not warned about.
+        left = replies.first();
+        f.appManager.applyCourseStatus(Json::array({Json{{"course_id", "C1"}, {"course_play_left", left}}}));
+        QCOMPARE(player.timeLeftText(), texts.at(1));
+        QVERIFY(f.navigator.rec.snackBars.empty());
+        f.engine->startPlaying();
+        const auto answered = [&f] { return f.log.count(QStringLiteral("[ResponseHandler] ✅ === END RESPONSE ===")); };
+        QVERIFY(waitUntil([&] { return answered() == 1; }));
+        for (int i = 1; i < replies.size(); ++i) {
+            left = replies.at(i);
+            f.clock.advance(DesktopVideoPlayer::kReportIntervalMs);
+            QVERIFY(waitUntil([&] { return answered() == i + 1; }));
+            QVERIFY2(waitUntil([&] { return player.timeLeftText() == texts.at(i + 1); }),
+                     qPrintable(player.timeLeftText()));
+        }
+        QVERIFY(waitUntil([&] { return f.navigator.rec.snackBars.size() >= size_t(warnings.size()); }));
+        QStringList shown;
+        for (const SnackBar &bar : f.navigator.rec.snackBars)
+            shown << bar.text;
+        QCOMPARE(shown, warnings);
+    }
+
     void playerScreen()
     {
         QFETCH(QString, record);

@@ -10,6 +10,7 @@
 #include "player/MpvVideoItem.h"
 #include "player/VideoWatermarkController.h"
 #include "shell/QmlNavigator.h"
+#include "shell/StudentPresence.h"
 #include "shell/WelcomeController.h"
 #include "support/Async.h"
 
@@ -702,7 +703,56 @@ private Q_SLOTS:
         QTRY_VERIFY(s.shown("finishedCover"));
         QCOMPARE(s.text("finishedText"), QStringLiteral("ดูจบแล้ว"));
         QCOMPARE(accessibleName(s.find("finishedCover")), QStringLiteral("ดูจบแล้ว"));
+        // The next chapter's card, heard as an alert; the chapter has no stream, but the
+        // error view is the student's to see.
+        QTRY_VERIFY(s.shown("nextChapterCard"));
+        QCOMPARE(s.text("nextChapterHeadline"), QStringLiteral("ตอนถัดไปใน 5 วินาที"));
+        QCOMPARE(s.text("nextChapterName"), QStringLiteral("ความเร่ง"));
+        QAccessibleInterface *card = QAccessible::queryAccessibleInterface(s.find("nextChapterCard"));
+        QCOMPARE(card->role(), QAccessible::AlertMessage);
+        QCOMPARE(card->text(QAccessible::Name), QStringLiteral("ตอนถัดไปใน 5 วินาที ความเร่ง"));
         s.save(QStringLiteral("player-finished"));
+
+        // "ดูอีกครั้ง" by the keyboard: from the start, and the card goes with the finish.
+        s.find("playAgainButton")->forceActiveFocus(Qt::TabFocusReason);
+        QTest::keyClick(s.window, Qt::Key_Space);
+        QCOMPARE(s.f.engine->calls.mid(s.f.engine->calls.lastIndexOf("seek 0")), (QStringList{"seek 0", "play"}));
+        s.f.engine->reportEnded(false);
+        QTRY_VERIFY(!s.shown("finishedCover"));
+        QVERIFY(!s.shown("nextChapterCard"));
+
+        // "ยกเลิก": the card goes, the finished chapter stays.
+        s.f.engine->reportEnded(true);
+        QTRY_VERIFY(s.shown("nextChapterCard"));
+        s.f.clock.advance(1000);
+        QTRY_COMPARE(s.text("nextChapterHeadline"), QStringLiteral("ตอนถัดไปใน 4 วินาที"));
+        accessiblePress(s.find("nextChapterCancelButton"));
+        QTRY_VERIFY(!s.shown("nextChapterCard"));
+        QVERIFY(s.shown("finishedCover"));
+        QCOMPARE(s.controller->selected()->chapter, 0);
+    }
+
+    // Whether someone is at the computer: a key, a click or a pointer that moved in the window;
+    // the window reporting the pointer again where it was is no sign.
+    void studentPresence()
+    {
+        PlayerShell s;
+        StudentPresence presence;
+        qApp->installEventFilter(&presence);
+        QSignalSpy seen(&presence, &StudentPresence::activity);
+        QTest::mouseMove(s.window, QPoint(200, 200));
+        seen.clear();
+        QTest::mouseMove(s.window, QPoint(200, 200));
+        QCOMPARE(seen.count(), 0);
+        QTest::mouseMove(s.window, QPoint(203, 200));
+        QVERIFY(seen.count() > 0);
+        seen.clear();
+        QTest::keyClick(s.window, Qt::Key_Shift);
+        QVERIFY(seen.count() > 0);
+        seen.clear();
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, QPoint(203, 200));
+        QVERIFY(seen.count() > 0);
+        qApp->removeEventFilter(&presence);
     }
 
     // A chapter without a video address: the error view; "ลองใหม่" looks again and shows it again.

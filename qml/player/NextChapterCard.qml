@@ -16,8 +16,8 @@ Rectangle {
     readonly property string headline: card.asking ? card.offer.questionText : card.offer.countdownText
 
     visible: card.offer.stage !== NextChapterOffer.Stage.Hidden
-    width: Math.min(320, parent ? parent.width - 24 : 320)
-    height: content.implicitHeight + 24
+    implicitWidth: 320
+    implicitHeight: content.implicitHeight + 24
     radius: 12
     color: Style.playerShade
     border.color: Style.glassBorder

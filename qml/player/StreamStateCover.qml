@@ -42,51 +42,60 @@ Item {
         }
     }
 
-    Rectangle {
-        objectName: "finishedCover"
-        anchors.centerIn: parent
+    // The finished chapter and, under it, the way to the next one, together in the middle of the
+    // picture above the bar's strip.
+    Column {
+        objectName: "finishedStack"
         visible: cover.finished
-        width: finishedColumn.implicitWidth + 40
-        height: finishedColumn.implicitHeight + 28
-        radius: 16
-        color: Style.scrim
-        Accessible.role: Accessible.StaticText
-        Accessible.name: finishedText.text
-        Column {
-            id: finishedColumn
-            anchors.centerIn: parent
-            spacing: 10
-            PlainLabel {
-                id: finishedText
-                objectName: "finishedText"
-                anchors.horizontalCenter: parent.horizontalCenter
-                text: cover.player ? cover.player.finishedText : ""
-                color: Style.onColor
-                font.pixelSize: 16
-                font.bold: true
-            }
-            CoverButton {
-                objectName: "playAgainButton"
-                anchors.horizontalCenter: parent.horizontalCenter
-                iconName: "replay"
-                text: "ดูอีกครั้ง"
-                onClicked: cover.player.playAgain()
-            }
-        }
-    }
+        anchors.horizontalCenter: parent.horizontalCenter
+        y: Math.max(8, (cover.height - 56 - height) / 2)
+        spacing: 12
 
-    Loader {
-        anchors.right: parent.right
-        anchors.bottom: parent.bottom
-        anchors.margins: 12
-        // Above the bottom bar, which comes back when the pointer moves.
-        anchors.bottomMargin: 64
-        active: !!cover.offer && cover.finished
-        // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
-        // qmllint disable unqualified
-        sourceComponent: NextChapterCard {
-            offer: cover.offer
+        Rectangle {
+            objectName: "finishedCover"
+            anchors.horizontalCenter: parent.horizontalCenter
+            width: finishedColumn.implicitWidth + 40
+            height: finishedColumn.implicitHeight + 28
+            radius: 16
+            color: Style.scrim
+            Accessible.role: Accessible.StaticText
+            Accessible.name: finishedText.text
+            Column {
+                id: finishedColumn
+                anchors.centerIn: parent
+                spacing: 10
+                PlainLabel {
+                    id: finishedText
+                    objectName: "finishedText"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    text: cover.player ? cover.player.finishedText : ""
+                    color: Style.onColor
+                    font.pixelSize: 16
+                    font.bold: true
+                }
+                CoverButton {
+                    objectName: "playAgainButton"
+                    anchors.horizontalCenter: parent.horizontalCenter
+                    iconName: "replay"
+                    text: "ดูอีกครั้ง"
+                    onClicked: cover.player.playAgain()
+                }
+            }
         }
-        // qmllint enable unqualified
+
+        Loader {
+            id: nextCard
+            anchors.horizontalCenter: parent.horizontalCenter
+            // Sized here: the card follows the loader, not the other way round.
+            width: Math.min(320, cover.width - 24)
+            visible: !!cover.offer && cover.offer.stage !== NextChapterOffer.Stage.Hidden
+            active: !!cover.offer && cover.finished
+            // Ids of this file inside a component, which the 6.4 lint cannot see (qml/.qmllint.ini).
+            // qmllint disable unqualified
+            sourceComponent: NextChapterCard {
+                offer: cover.offer
+            }
+            // qmllint enable unqualified
+        }
     }
 }

@@ -706,6 +706,12 @@ private Q_SLOTS:
         // The next chapter's card, heard as an alert; the chapter has no stream, but the
         // error view is the student's to see.
         QTRY_VERIFY(s.shown("nextChapterCard"));
+        // On the picture, clear of the bar, and wide enough to read.
+        QQuickItem *cardItem = s.find("nextChapterCard");
+        const QRectF cardRect = cardItem->mapRectToScene(QRectF(0, 0, cardItem->width(), cardItem->height()));
+        QQuickItem *picture = s.find("inlinePlayer");
+        QVERIFY(picture->mapRectToScene(QRectF(0, 0, picture->width(), picture->height())).contains(cardRect));
+        QVERIFY(cardRect.width() >= 200 && cardRect.height() >= 80);
         QCOMPARE(s.text("nextChapterHeadline"), QStringLiteral("ตอนถัดไปใน 5 วินาที"));
         QCOMPARE(s.text("nextChapterName"), QStringLiteral("ความเร่ง"));
         QAccessibleInterface *card = QAccessible::queryAccessibleInterface(s.find("nextChapterCard"));

@@ -137,7 +137,14 @@ Item {
                 onClicked: bar.fullscreenClicked()
             }
 
-            // Full screen: the speed choice, then the mute button and the slider, 130 wide together.
+            // Full screen: the quality and the speed choices, then the mute button and the slider,
+            // 130 wide together.
+            QualityMenu {
+                objectName: "fullscreenQualityMenu"
+                visible: bar.fullscreenVariant && bar.controls.qualityOptions.length > 1
+                controls: bar.controls
+                boxColor: Style.glass
+            }
             SpeedMenu {
                 objectName: "fullscreenSpeedMenu"
                 visible: bar.fullscreenVariant

@@ -34,7 +34,8 @@ Item {
         objectName: "controlsVisibility"
         clock: root.player.clock
         playing: root.player.isPlaying
-        keyboardInside: speedMenu.popup.visible || root.holdsFocus(root.Window.activeFocusItem)
+        keyboardInside: speedMenu.popup.visible || qualityMenu.popup.visible
+                        || root.holdsFocus(root.Window.activeFocusItem)
     }
     HoverHandler {
         onPointChanged: controlsShown.pointerAt(point.scenePosition)
@@ -109,17 +110,28 @@ Item {
         }
     }
 
-    SpeedMenu {
-        id: speedMenu
-        objectName: "speedMenu"
+    // The quality (for a stream of several pictures) and the speed, at the top right.
+    Row {
+        objectName: "pictureMenus"
         opacity: controlsShown.shown ? 1 : 0
         Behavior on opacity { NumberAnimation { duration: 200 } }
         anchors.top: parent.top
         anchors.right: parent.right
         anchors.margins: 8
-        controls: root.player
-        boxColor: Style.scrim
-        boxBorderColor: Style.glassBorder
+        spacing: 8
+        QualityMenu {
+            id: qualityMenu
+            controls: root.player
+            boxColor: Style.scrim
+            boxBorderColor: Style.glassBorder
+        }
+        SpeedMenu {
+            id: speedMenu
+            objectName: "speedMenu"
+            controls: root.player
+            boxColor: Style.scrim
+            boxBorderColor: Style.glassBorder
+        }
     }
 
     StreamStateCover {

@@ -8,6 +8,7 @@
 #include "player/CourseTimeLeft.h"
 #include "player/FullscreenPlayer.h"
 #include "player/PlayerEngine.h"
+#include "player/PlayerPreferences.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -30,6 +31,10 @@ DesktopVideoPlayer::DesktopVideoPlayer(PlayerInputs inputs, PlaybackDependencies
     m_speed = std::isfinite(settings.speed) && settings.speed > 0 ? settings.speed : 1.0;
     logs::desktopVideoPlayer(QStringLiteral("🔊 Initial volume: ") + json::text(Json(m_volume)));
     setupListeners();
+    followQuality(m_engine);
+    // The quality the student keeps applies from the stream's first segment.
+    if (m_engine && m_deps.preferences && m_deps.preferences->quality() != 0)
+        m_engine->chooseVariant(m_deps.preferences->quality());
     if (m_deps.timeLeft) {
         connect(m_deps.timeLeft, &CourseTimeLeft::changed, this, &DesktopVideoPlayer::showTimeLeft);
         showTimeLeft();

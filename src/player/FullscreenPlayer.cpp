@@ -26,6 +26,7 @@ FullscreenPlayer::FullscreenPlayer(PlayerEngine *engine, double position, double
     applyInitial();
     if (!m_engine)
         return;
+    followQuality(m_engine);
     m_subscriptions << connect(m_engine, &PlayerEngine::positionChanged, this, [this](double seconds) {
         m_position = seconds;
         Q_EMIT positionChanged();

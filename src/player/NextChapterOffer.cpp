@@ -8,13 +8,9 @@ NextChapterOffer::NextChapterOffer(Clock &clock, std::function<void()> openNext,
     : QObject(parent)
     , m_clock(clock)
     , m_openNext(std::move(openNext))
-{
-}
+{ }
 
-QString NextChapterOffer::countdownText() const
-{
-    return QStringLiteral("ตอนถัดไปใน %1 วินาที").arg(m_secondsLeft);
-}
+QString NextChapterOffer::countdownText() const { return QStringLiteral("ตอนถัดไปใน %1 วินาที").arg(m_secondsLeft); }
 
 void NextChapterOffer::offer(const QString &nextChapterName)
 {
@@ -25,7 +21,8 @@ void NextChapterOffer::offer(const QString &nextChapterName)
         setStage(Stage::Asking);
         return;
     }
-    logs::nextChapter(QStringLiteral("⏭️ Next chapter in ") + QString::number(kCountdownSeconds) + QStringLiteral(" s"));
+    logs::nextChapter(QStringLiteral("⏭️ Next chapter in ") + QString::number(kCountdownSeconds)
+                      + QStringLiteral(" s"));
     setSecondsLeft(kCountdownSeconds);
     if (!m_ticker) {
         m_ticker = m_clock.createTimer(this);
@@ -61,10 +58,7 @@ void NextChapterOffer::cancel()
     withdraw();
 }
 
-void NextChapterOffer::noteActivity()
-{
-    m_unattended = 0;
-}
+void NextChapterOffer::noteActivity() { m_unattended = 0; }
 
 void NextChapterOffer::tick()
 {

@@ -31,6 +31,51 @@ int PlayerControls::speedIndex() const { return int(PlayerFormat::speeds().index
 
 QStringList PlayerControls::speedOptions() const { return PlayerFormat::speedTexts(); }
 
+QStringList PlayerControls::qualityOptions() const
+{
+    const PlayerEngine *video = engine();
+    const QString automatic = QStringLiteral("อัตโนมัติ");
+    if (!video)
+        return {automatic};
+    const bool showPlaying = video->chosenVariant() == 0 && video->playingHeight() > 0;
+    QStringList options{showPlaying ? automatic + QStringLiteral(" (%1p)").arg(video->playingHeight()) : automatic};
+    for (const int height : video->variantHeights())
+        options << QStringLiteral("%1p").arg(height);
+    return options;
+}
+
+int PlayerControls::qualityIndex() const
+{
+    const PlayerEngine *video = engine();
+    if (!video || video->chosenVariant() == 0)
+        return 0;
+    const qsizetype at = video->variantHeights().indexOf(video->chosenVariant());
+    return at < 0 ? 0 : int(at) + 1;
+}
+
+void PlayerControls::setQualityIndex(int index)
+{
+    PlayerEngine *video = engine();
+    if (!video)
+        return;
+    const QList<int> heights = video->variantHeights();
+    if (index < 0 || index > heights.size())
+        return;
+    const int height = index == 0 ? 0 : heights.at(index - 1);
+    video->chooseVariant(height);
+    if (m_preferences)
+        m_preferences->setQuality(height);
+}
+
+void PlayerControls::followQuality(PlayerEngine *engine)
+{
+    if (!engine)
+        return;
+    connect(engine, &PlayerEngine::variantsChanged, this, &PlayerControls::qualityChanged);
+    connect(engine, &PlayerEngine::chosenVariantChanged, this, &PlayerControls::qualityChanged);
+    connect(engine, &PlayerEngine::playingHeightChanged, this, &PlayerControls::qualityChanged);
+}
+
 void PlayerControls::setSpeedIndex(int index)
 {
     if (index >= 0 && index < PlayerFormat::speeds().size())

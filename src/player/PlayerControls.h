@@ -45,6 +45,11 @@ class PlayerControls : public QObject
     Q_PROPERTY(double volume READ volume NOTIFY volumeChanged)
     // The volume button's symbol.
     Q_PROPERTY(VolumeLevel volumeLevel READ volumeLevel NOTIFY volumeChanged)
+    // "อัตโนมัติ" (with the height it plays, once known) and the stream's variants, "1080p" and
+    // down; only "อัตโนมัติ" for a stream of one picture.
+    Q_PROPERTY(QStringList qualityOptions READ qualityOptions NOTIFY qualityChanged)
+    // The index of the choice in qualityOptions.
+    Q_PROPERTY(int qualityIndex READ qualityIndex NOTIFY qualityChanged)
     // The viewing time the course has left, "เหลือ 4:59:12"; empty when it has no limit or
     // no figure.
     Q_PROPERTY(QString timeLeftText READ timeLeftText NOTIFY timeLeftChanged)
@@ -75,6 +80,8 @@ public:
     double progress() const;
     int speedIndex() const;
     QStringList speedOptions() const;
+    QStringList qualityOptions() const;
+    int qualityIndex() const;
 
     Q_INVOKABLE virtual void togglePlayPause() = 0;
     // The progress slider moved to fraction (0 to 1) of the shown length.
@@ -86,6 +93,9 @@ public:
     Q_INVOKABLE virtual void setSpeed(double speed) = 0;
     // One of speedOptions; any other index is ignored.
     Q_INVOKABLE void setSpeedIndex(int index);
+    // One of qualityOptions: the engine plays that variant from the place reached, and the
+    // choice is kept for the next player. Any other index is ignored.
+    Q_INVOKABLE void setQualityIndex(int index);
     // 0 to 1.
     Q_INVOKABLE virtual void setVolume(double volume) = 0;
     Q_INVOKABLE void changeVolumeBy(double step) { setVolume(volume() + step); }
@@ -103,6 +113,8 @@ protected:
     // The student chose these: they are kept for the next player.
     void rememberSpeed(double speed);
     void rememberVolume(double volume);
+    // Follows the engine's variants for the quality choice; call once the engine is known.
+    void followQuality(PlayerEngine *engine);
 
 Q_SIGNALS:
     void engineChanged();
@@ -113,6 +125,7 @@ Q_SIGNALS:
     void speedChanged();
     void volumeChanged();
     void timeLeftChanged();
+    void qualityChanged();
 
 private:
     PlayerPreferences *m_preferences = nullptr;

@@ -3,7 +3,13 @@
 // volume, and reports of what the engine does. The controls, the reports to the server and the
 // full-screen hand-back talk only to this, so they are tested against a fake engine in virtual
 // time; MpvEngine is the real one.
+//
+// Quality variants: a stream whose master playlist offers several pictures (1080p, 720p, ...)
+// can be played at a chosen one, named by its height, or chosen automatically from the line's
+// rate (0, the default). An engine that knows nothing of variants keeps the defaults below: no
+// variants, automatic, height unknown.
 
+#include <QList>
 #include <QObject>
 #include <QString>
 #include <QUrl>
@@ -28,6 +34,9 @@ class PlayerEngine : public QObject
     Q_PROPERTY(bool paused READ isPaused NOTIFY pausedChanged)
     Q_PROPERTY(bool interrupted READ isInterrupted NOTIFY interruptedChanged)
     Q_PROPERTY(bool buffering READ isBuffering NOTIFY bufferingChanged)
+    Q_PROPERTY(QList<int> variantHeights READ variantHeights NOTIFY variantsChanged)
+    Q_PROPERTY(int chosenVariant READ chosenVariant NOTIFY chosenVariantChanged)
+    Q_PROPERTY(int playingHeight READ playingHeight NOTIFY playingHeightChanged)
 
 public:
     using QObject::QObject;
@@ -71,6 +80,37 @@ public:
     // Waiting for data that is on its way; the engine goes on by itself.
     virtual bool isBuffering() const = 0;
 
+    // The heights of the variants the open stream's master playlist offers, highest first;
+    // empty when it offers one or none (or is not known yet).
+    virtual QList<int> variantHeights() const { return {}; }
+    // The variant chosen: 0 for automatic, else a height; once the stream's variants are known,
+    // one of variantHeights().
+    virtual int chosenVariant() const { return 0; }
+    // Plays the variant of that height from now on (0: automatic), at the same place, keeping
+    // the pause, the rate and the volume; nothing of the stream is opened anew for the player
+    // logic (no loaded or position reports of a new stream). The choice holds for later
+    // addresses too: a stream that lacks the height plays the highest variant below it (the
+    // lowest when none is). Called before open(), it applies from the stream's first segment,
+    // so a player made in place of another (the full-screen hand-back, the next chapter) asks
+    // for the same variant without fetching another first.
+    virtual void chooseVariant(int height) { Q_UNUSED(height); }
+    // The height of the picture being played; 0 while unknown.
+    virtual int playingHeight() const { return 0; }
+
+    // The variant of heights (highest first) that a choice of height stands for: that height,
+    // else the highest below it, else the lowest; 0 (automatic) stays 0, as does any choice
+    // while heights is empty.
+    static int variantFor(const QList<int> &heights, int height)
+    {
+        if (height <= 0 || heights.isEmpty())
+            return 0;
+        for (int h : heights) {
+            if (h <= height)
+                return h;
+        }
+        return heights.last();
+    }
+
     // The one rule for what a video is opened from: https with a host. Plain http would let
     // anyone on the way swap the stream or read its address. What the stream opens in turn is
     // held to https by the engine itself.
@@ -94,6 +134,9 @@ Q_SIGNALS:
     void interruptedChanged(bool interrupted);
     void bufferingChanged(bool buffering);
     void reopenFailed();
+    void variantsChanged();
+    void chosenVariantChanged();
+    void playingHeightChanged();
 };
 
 } // namespace varnelo

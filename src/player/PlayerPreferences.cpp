@@ -50,6 +50,18 @@ double PlayerPreferences::levelBeforeMute() const
     return value && *value > 0 && *value <= 1 ? *value : 1.0;
 }
 
+int PlayerPreferences::quality() const
+{
+    const std::optional<double> value = stored(m_store, kQualityKey);
+    return value && *value >= 1 && *value <= kHighestQuality && *value == std::floor(*value) ? int(*value) : 0;
+}
+
+void PlayerPreferences::setQuality(int height)
+{
+    if (height >= 0 && height <= kHighestQuality)
+        write(kQualityKey, height);
+}
+
 void PlayerPreferences::setSpeed(double speed)
 {
     if (PlayerFormat::speeds().contains(speed))

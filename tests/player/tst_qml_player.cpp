@@ -354,7 +354,7 @@ private Q_SLOTS:
         constexpr int kHide = 300;
         visibility->setHideAfterMs(kHide);
         const auto opacities = [&] {
-            return std::pair{s.find("bottomBar")->opacity(), s.find("speedMenu")->opacity()};
+            return std::pair{s.find("bottomBar")->opacity(), s.find("pictureMenus")->opacity()};
         };
         const auto shown = [&] { return opacities() == std::pair{1.0, 1.0}; };
         const auto hidden = [&] { return opacities() == std::pair{0.0, 0.0}; };

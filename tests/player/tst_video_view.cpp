@@ -311,6 +311,50 @@ private Q_SLOTS:
         QCOMPARE(view.player()->player()->volume(), 1.0);
     }
 
+    // The quality: the stream's variants by height after "อัตโนมัติ"; a choice goes to the engine
+    // and is kept, so the next chapter's player asks for it before it opens anything. Read back
+    // from the store with care, like the speed.
+    void chosenQualityCarriesToTheNextPlayer()
+    {
+        PlaybackFixture f;
+        running(f);
+        VideoPlayerView view(viewInputs(chapter("A")), f.playback());
+        DesktopVideoPlayer *first = view.player()->player();
+        QSignalSpy changed(first, &PlayerControls::qualityChanged);
+        QCOMPARE(first->qualityOptions(), QStringList{"อัตโนมัติ"});
+        f.engine->reportVariants({1080, 720, 480});
+        f.engine->reportPlayingHeight(480);
+        QVERIFY(changed.count() >= 2);
+        QCOMPARE(first->qualityOptions(), (QStringList{"อัตโนมัติ (480p)", "1080p", "720p", "480p"}));
+        QCOMPARE(first->qualityIndex(), 0);
+        first->setQualityIndex(2);
+        QCOMPARE(f.engine->chosenVariants, QList<int>{720});
+        QCOMPARE(first->qualityIndex(), 2);
+        QCOMPARE(first->qualityOptions().first(), QStringLiteral("อัตโนมัติ"));
+        QCOMPARE(f.preferences.value(PlayerPreferences::kQualityKey), QStringLiteral("720"));
+        first->setQualityIndex(9); // not one of the list
+        QCOMPARE(f.engine->chosenVariants, QList<int>{720});
+
+        view.setInputs(viewInputs(chapter("B")));
+        const QStringList calls = f.engine->calls;
+        QVERIFY(calls.indexOf(QStringLiteral("variant 720")) >= 0);
+        QVERIFY(calls.indexOf(QStringLiteral("variant 720")) < calls.indexOf(QStringLiteral("open")));
+        // The full-screen page offers and sets the same.
+        f.engine->reportVariants({1080, 720, 480});
+        DesktopVideoPlayer *second = view.player()->player();
+        second->enterFullscreen();
+        second->fullscreen()->setQualityIndex(0);
+        QCOMPARE(second->qualityIndex(), 0);
+        QCOMPARE(f.preferences.value(PlayerPreferences::kQualityKey), QStringLiteral("0"));
+        second->fullscreen()->close();
+
+        for (const char *stored : {"-720", "99999", "7.5", "high"}) {
+            f.preferences.setValue(PlayerPreferences::kQualityKey, QString::fromLatin1(stored));
+            view.setInputs(viewInputs(chapter(stored)));
+            QVERIFY2(f.engine->chosenVariants.isEmpty(), stored);
+        }
+    }
+
     // What the store holds is read as outside data: only a speed of the list and a volume from
     // 0 to 1 are taken; anything else starts the player at 1.0x and full volume.
     void keptValuesAreReadWithCare_data()

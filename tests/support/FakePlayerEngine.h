@@ -6,6 +6,7 @@
 #include "player/PlayerEngine.h"
 
 #include <QStringList>
+#include <algorithm>
 
 namespace varnelo::test {
 
@@ -78,6 +79,18 @@ public:
     bool isPaused() const override { return m_paused; }
     bool isInterrupted() const override { return m_interrupted; }
     bool isBuffering() const override { return m_buffering; }
+    QList<int> variantHeights() const override { return m_variantHeights; }
+    int chosenVariant() const override { return m_chosenVariant; }
+    // Recorded, and taken as a real engine takes it: once heights are known, the variant it
+    // stands for.
+    void chooseVariant(int height) override
+    {
+        calls << QStringLiteral("variant %1").arg(height);
+        chosenVariants << height;
+        m_wantedVariant = std::max(0, height);
+        setChosenVariant(m_variantHeights.isEmpty() ? m_wantedVariant : variantFor(m_variantHeights, m_wantedVariant));
+    }
+    int playingHeight() const override { return m_playingHeight; }
 
     // What a real engine reports.
     void reportLoaded()
@@ -135,6 +148,19 @@ public:
         m_ended = ended;
         Q_EMIT endedChanged(ended);
     }
+    // The stream's master playlist was read: heights highest first (empty: one variant or
+    // none). The choice made so far is mapped onto them.
+    void reportVariants(const QList<int> &heights)
+    {
+        m_variantHeights = heights;
+        Q_EMIT variantsChanged();
+        setChosenVariant(heights.isEmpty() ? m_wantedVariant : variantFor(heights, m_wantedVariant));
+    }
+    void reportPlayingHeight(int height)
+    {
+        m_playingHeight = height;
+        Q_EMIT playingHeightChanged();
+    }
     // Opened and playing from the start position, as a real engine does by itself.
     void startPlaying(double duration = 600)
     {
@@ -149,6 +175,8 @@ public:
     QUrl openedUrl;
     std::optional<double> openedAt;
     QList<double> reopenedAt;
+    // Every chooseVariant() height, in order.
+    QList<int> chosenVariants;
 
 private:
     double m_position = 0;
@@ -162,6 +190,18 @@ private:
     bool m_buffering = false;
     bool m_ended = false;
     QString m_error;
+    QList<int> m_variantHeights;
+    int m_wantedVariant = 0;
+    int m_chosenVariant = 0;
+    int m_playingHeight = 0;
+
+    void setChosenVariant(int height)
+    {
+        if (m_chosenVariant == height)
+            return;
+        m_chosenVariant = height;
+        Q_EMIT chosenVariantChanged();
+    }
 
     void setPaused(bool paused)
     {

@@ -43,12 +43,12 @@ Item {
     }
 
     // The finished chapter and, under it, the way to the next one, together in the middle of the
-    // picture above the bar's strip.
+    // picture between the menus at the top and the bar's strip.
     Column {
         objectName: "finishedStack"
         visible: cover.finished
         anchors.horizontalCenter: parent.horizontalCenter
-        y: Math.max(8, (cover.height - 56 - height) / 2)
+        y: Math.max(48, (cover.height - 56 - height) / 2)
         spacing: 12
 
         Rectangle {

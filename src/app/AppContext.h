@@ -117,7 +117,7 @@ struct AppContext
     // Player. The video engine of each player: one mpv core per chosen chapter. Tests that draw
     // the screens without video put their own engine here.
     PlayerEngineFactory createPlayerEngine = [this](QObject *parent) -> PlayerEngine * {
-        return makeMpvEngine(settings, parent).release();
+        return makeMpvEngine(settings, clock, parent).release();
     };
 
     // Shell. The keep-awake controller's session hold follows the lifecycle before the lifecycle

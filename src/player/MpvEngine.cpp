@@ -1,12 +1,17 @@
 #include "player/MpvEngine.h"
 
 #include "core/BuildSettings.h"
+#include "core/Clock.h"
+#include "core/HttpClient.h"
+#include "core/Json.h"
+#include "core/Log.h"
 #include "core/LogChannels.h"
 #include "player/MpvLibrary.h"
 #include "player/MpvLog.h"
 
 #include <QMetaObject>
 #include <QPointer>
+#include <QSslCertificate>
 #include <algorithm>
 #include <clocale>
 #include <cmath>
@@ -33,7 +38,18 @@ enum Observed : uint64_t {
     Speed,
     EofReached,
     PausedForCache,
+    Height,
 };
+
+// How often the read rate is looked at while the automatic choice measures: mpv's figure is
+// the bytes of the last second.
+constexpr qint64 kRateSampleMs = 1000;
+
+QString heightText(int height) { return QString::number(height) + QStringLiteral("p"); }
+QString rateText(double bitsPerSecond)
+{
+    return QString::number(bitsPerSecond / 1e6, 'f', 1) + QStringLiteral(" Mbit/s");
+}
 
 bool readFlag(const mpv_event_property &p, bool fallback)
 {
@@ -49,6 +65,13 @@ std::optional<double> readDouble(const mpv_event_property &p)
 
 // A number in the C locale, as mpv reads it.
 QByteArray number(double value) { return QByteArray::number(value, 'f', 3); }
+
+std::optional<qint64> readInt(const mpv_event_property &p)
+{
+    if (p.format != MPV_FORMAT_INT64)
+        return std::nullopt;
+    return *static_cast<int64_t *>(p.data);
+}
 
 } // namespace
 
@@ -85,6 +108,11 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     , m_core(std::make_shared<MpvCore>())
     , m_mpv(m_core->library())
     , m_picture(options.picture)
+    , m_ownClock(options.clock ? nullptr : std::make_unique<SystemClock>())
+    , m_clock(options.clock ? options.clock : m_ownClock.get())
+    , m_caCertificateFile(options.caCertificateFile)
+    , m_networkTimeoutMs(qint64(std::max(1, options.networkTimeoutSeconds)) * 1000)
+    , m_auto(*m_clock)
 {
     {
         std::lock_guard lock(m_core->m_mutex);
@@ -124,6 +152,9 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
         {"keep-open", "yes", true},
         {"idle", "yes", true},
         {"audio-pitch-correction", "yes", false},
+        // A master playlist reaches mpv only when the engine could not read it first: knowing
+        // nothing of the line, the lowest variant is the one that plays on any.
+        {"hls-bitrate", "min", false},
         {"vo", options.picture ? "libmpv" : "null", true},
     };
     if (!options.caCertificateFile.isEmpty())
@@ -157,6 +188,7 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
     m_mpv->observeProperty(h, Speed, "speed", MPV_FORMAT_DOUBLE);
     m_mpv->observeProperty(h, EofReached, "eof-reached", MPV_FORMAT_FLAG);
     m_mpv->observeProperty(h, PausedForCache, "paused-for-cache", MPV_FORMAT_FLAG);
+    m_mpv->observeProperty(h, Height, "height", MPV_FORMAT_INT64);
     connect(&MpvSegmentFailures::instance(), &MpvSegmentFailures::segmentFailed, this, &MpvEngine::segmentFailed);
 
     // Called on mpv's threads, under a lock that mpv_set_wakeup_callback also takes: after the
@@ -174,6 +206,13 @@ MpvEngine::MpvEngine(const Options &options, QObject *parent)
 
 MpvEngine::~MpvEngine()
 {
+    // A playlist read still under way ends now, and finds itself stale.
+    ++m_opens;
+    if (m_http) {
+        m_http->cancelAll();
+        m_http->setParent(nullptr);
+        m_http->deleteLater();
+    }
     {
         std::lock_guard lock(m_core->m_mutex);
         m_core->m_engine = nullptr;
@@ -228,6 +267,10 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds, bool p
         m_interrupted = false;
         Q_EMIT interruptedChanged(false);
     }
+    // A playlist read of the last address is stale from now on.
+    ++m_opens;
+    if (alive)
+        clearVariants();
     if (!alive)
         return;
     updatePlaying();
@@ -247,12 +290,310 @@ void MpvEngine::open(const QUrl &url, std::optional<double> startSeconds, bool p
         return;
     setPause(paused);
     m_url = url;
-    const double start = startSeconds && std::isfinite(*startSeconds) ? std::max(0.0, *startSeconds) : 0.0;
-    if (m_picture && !m_core->hasSurface()) {
-        m_pendingStart = start;
+    m_playUrl = url;
+    // Loaded once its playlist is read, and the picture can be drawn.
+    m_pendingStart = startSeconds && std::isfinite(*startSeconds) ? std::max(0.0, *startSeconds) : 0.0;
+    m_readingVariants = true;
+    readVariants(m_opens, url);
+}
+
+HttpClient &MpvEngine::http()
+{
+    if (!m_http) {
+        // Read when the first playlist is: the same extra CA that mpv trusts.
+        HttpClient::CaSource cas = [caFile = m_caCertificateFile] {
+            return caFile.isEmpty() ? QList<QSslCertificate>() : QSslCertificate::fromPath(caFile, QSsl::Pem);
+        };
+        m_http = new HttpClient(*m_clock, std::move(cas), this);
+    }
+    return *m_http;
+}
+
+QCoro::Task<> MpvEngine::readVariants(quint64 generation, QUrl url)
+{
+    // Started without being awaited: nothing may escape.
+    QPointer<MpvEngine> self(this);
+    HlsVariants::Master master;
+    QString unreadWhy;
+    try {
+        const HttpResponse reply = co_await http().get(url, {}, m_networkTimeoutMs);
+        if (!self || generation != m_opens)
+            co_return;
+        if (reply.failure)
+            unreadWhy = reply.failure->text;
+        else if (reply.status != 200)
+            unreadWhy = QStringLiteral("HTTP ") + QString::number(reply.status);
+        else
+            master = HlsVariants::read(reply.body, url);
+    } catch (...) {
+        if (!self || generation != m_opens)
+            co_return;
+        unreadWhy = QStringLiteral("the read failed");
+    }
+    m_readingVariants = false;
+    takeVariants(master, unreadWhy);
+    if (!self || generation != m_opens || !m_pendingStart)
+        co_return;
+    if (!m_picture || m_core->hasSurface())
+        load(*m_pendingStart);
+}
+
+void MpvEngine::takeVariants(const HlsVariants::Master &master, const QString &unreadWhy)
+{
+    if (!unreadWhy.isEmpty()) {
+        // mpv then reads it for itself, and tells what fails.
+        logs::mpv(QStringLiteral("⚠️ The stream's playlist could not be read first (")
+                  + Log::maskAddresses(unreadWhy) + QStringLiteral("): opening it as it is"));
         return;
     }
-    load(start);
+    if (!master.isMaster)
+        return;
+    if (master.separateRenditions) {
+        logs::mpv(QStringLiteral("📶 The stream's sound comes apart from its pictures: its variants are left to "
+                                 "the video engine"));
+        return;
+    }
+    if (master.variants.isEmpty()) {
+        logs::mpv(QStringLiteral("⚠️ The stream names no variant that can be played: opening it as it is"));
+        return;
+    }
+    if (master.variants.size() == 1) {
+        // One picture to choose from: its own playlist, without the master's detour.
+        m_playUrl = master.variants.first().url;
+        return;
+    }
+    QPointer<MpvEngine> alive(this);
+    m_variants = master.variants;
+    QStringList offered;
+    for (const HlsVariant &v : m_variants)
+        offered << heightText(v.height) + QStringLiteral(" (") + rateText(double(v.bandwidth)) + QLatin1Char(')');
+    Q_EMIT variantsChanged();
+    if (!alive)
+        return;
+    setChosenVariant(variantFor(variantHeights(), m_wantedVariant));
+    if (!alive)
+        return;
+    if (m_wantedVariant > 0) {
+        m_variant = variantIndex(m_chosenVariant);
+        logs::mpv(QStringLiteral("📶 The stream offers ") + offered.join(QStringLiteral(", ")) + QStringLiteral(": ")
+                  + heightText(m_chosenVariant) + QStringLiteral(" as chosen"));
+    } else {
+        m_variant = m_auto.start(bandwidths());
+        logs::mpv(QStringLiteral("📶 The stream offers ") + offered.join(QStringLiteral(", "))
+                  + QStringLiteral(": automatic, starting at ") + heightText(m_variants[m_variant].height)
+                  + QStringLiteral(" while the line is measured"));
+        startMeasuring();
+    }
+    m_playUrl = m_variants[m_variant].url;
+}
+
+void MpvEngine::clearVariants()
+{
+    QPointer<MpvEngine> alive(this);
+    stopMeasuring();
+    m_readingVariants = false;
+    m_switching = false;
+    m_switchedFrom = -1;
+    m_seekAfterSwitch.reset();
+    m_switchAtPlay = false;
+    m_seeking = false;
+    m_variant = -1;
+    if (!m_variants.isEmpty()) {
+        m_variants.clear();
+        Q_EMIT variantsChanged();
+    }
+    if (alive)
+        setChosenVariant(m_wantedVariant);
+    if (alive)
+        setPlayingHeight(0);
+}
+
+QList<int> MpvEngine::variantHeights() const
+{
+    QList<int> heights;
+    heights.reserve(m_variants.size());
+    for (const HlsVariant &v : m_variants)
+        heights << v.height;
+    return heights;
+}
+
+QList<qint64> MpvEngine::bandwidths() const
+{
+    QList<qint64> rates;
+    rates.reserve(m_variants.size());
+    for (const HlsVariant &v : m_variants)
+        rates << v.bandwidth;
+    return rates;
+}
+
+int MpvEngine::variantIndex(int height) const
+{
+    for (int i = 0; i < m_variants.size(); ++i) {
+        if (m_variants[i].height == height)
+            return i;
+    }
+    return -1;
+}
+
+void MpvEngine::setChosenVariant(int height)
+{
+    if (m_chosenVariant == height)
+        return;
+    m_chosenVariant = height;
+    Q_EMIT chosenVariantChanged();
+}
+
+void MpvEngine::setPlayingHeight(int height)
+{
+    if (m_playingHeight == height)
+        return;
+    m_playingHeight = height;
+    Q_EMIT playingHeightChanged();
+}
+
+void MpvEngine::chooseVariant(int height)
+{
+    QPointer<MpvEngine> alive(this);
+    m_wantedVariant = std::max(0, height);
+    if (m_variants.isEmpty()) {
+        // Applied once a stream's variants are known.
+        setChosenVariant(m_wantedVariant);
+        return;
+    }
+    setChosenVariant(variantFor(variantHeights(), m_wantedVariant));
+    if (!alive)
+        return;
+    if (m_wantedVariant == 0) {
+        m_variant = m_auto.start(bandwidths(), m_variant);
+        logs::mpv(QStringLiteral("📶 Quality: automatic, from ") + heightText(m_variants[m_variant].height));
+        startMeasuring();
+        return;
+    }
+    stopMeasuring();
+    logs::mpv(QStringLiteral("📶 Quality: ") + heightText(m_chosenVariant) + QStringLiteral(" as chosen"));
+    switchVariant(variantIndex(m_chosenVariant));
+}
+
+void MpvEngine::switchVariant(int index)
+{
+    if (index < 0 || index >= m_variants.size() || index == m_variant)
+        return;
+    const int from = m_variant;
+    m_variant = index;
+    m_playUrl = m_variants[index].url;
+    // Not playing yet (waiting for the picture), stopped by the network (the reopen opens it)
+    // or failed: nothing to load now.
+    if (m_pendingStart || m_interrupted || !m_error.isEmpty() || m_entryId < 0)
+        return;
+    // At the end nothing more plays: the variant is opened when the stream plays again.
+    if (m_ended) {
+        m_switchAtPlay = true;
+        return;
+    }
+    if (!m_loaded) {
+        // Still opening: the other variant from the same start instead.
+        load(m_loadStart);
+        return;
+    }
+    logs::mpv(QStringLiteral("🔀 Switching to ") + heightText(m_variants[index].height) + QStringLiteral(" at ")
+              + QString::number(m_position, 'f', 1) + QStringLiteral("s"));
+    m_switching = true;
+    m_switchedFrom = from;
+    load(m_position);
+}
+
+void MpvEngine::dropVariant(int failed, int back)
+{
+    QPointer<MpvEngine> alive(this);
+    const HlsVariant kept = m_variants[back];
+    m_variants.removeAt(failed);
+    // One left is no choice.
+    if (m_variants.size() < 2)
+        m_variants.clear();
+    m_variant = variantIndex(kept.height);
+    m_playUrl = kept.url;
+    if (m_wantedVariant > 0)
+        m_wantedVariant = kept.height;
+    Q_EMIT variantsChanged();
+    if (!alive)
+        return;
+    setChosenVariant(m_variants.isEmpty() ? m_wantedVariant : variantFor(variantHeights(), m_wantedVariant));
+    // The automatic choice goes on from the variant that plays, without measuring again
+    // (which could only lead back to the one that failed).
+    if (m_wantedVariant == 0 && m_variant >= 0) {
+        stopMeasuring();
+        m_auto.start(bandwidths(), m_variant, false);
+    }
+}
+
+void MpvEngine::startMeasuring()
+{
+    stopMeasuring();
+    m_cachedBytes.reset();
+    if (!m_auto.measuring())
+        return;
+    m_rateTimer = m_clock->every(kRateSampleMs, this, [this] { measureRate(); });
+}
+
+void MpvEngine::stopMeasuring()
+{
+    // Later: this may run within the timer's own call.
+    if (ClockTimer *timer = m_rateTimer.data()) {
+        timer->stop();
+        timer->deleteLater();
+    }
+    m_rateTimer = nullptr;
+}
+
+void MpvEngine::measureRate()
+{
+    if (m_wantedVariant != 0 || m_variants.isEmpty() || !m_auto.measuring()) {
+        stopMeasuring();
+        return;
+    }
+    // mpv's rate of the last second, of the bytes off the network. It stays at 0 when a whole
+    // short stream came within one of its seconds: then the growth of what the demuxer holds
+    // since the last look stands in (its packets with mpv's estimate of their overhead, so a
+    // little above the network's bytes).
+    qint64 rate = 0;
+    const qint64 now = m_clock->now().toMSecsSinceEpoch();
+    if (m_entryId >= 0 && !m_interrupted) {
+        char *speed = m_mpv->getPropertyString(m_core->handle(), "cache-speed");
+        rate = speed ? std::max<qint64>(0, QByteArray(speed).toLongLong()) : 0;
+        m_mpv->free(speed);
+        char *state = m_mpv->getPropertyString(m_core->handle(), "demuxer-cache-state");
+        const std::optional<Json> cache = state ? json::parseObject(QByteArray(state)) : std::nullopt;
+        m_mpv->free(state);
+        const auto total = cache ? cache->find("total-bytes") : Json::const_iterator();
+        if (cache && total != cache->end() && total->is_number_integer()) {
+            const qint64 bytes = std::max<qint64>(0, total->get<qint64>());
+            if (rate == 0 && m_cachedBytes && bytes > m_cachedBytes->first && now > m_cachedBytes->second)
+                rate = (bytes - m_cachedBytes->first) * 1000 / (now - m_cachedBytes->second);
+            m_cachedBytes = {bytes, now};
+        }
+    }
+    const std::optional<int> next = m_auto.measured(rate);
+    if (m_auto.measuring())
+        return;
+    stopMeasuring();
+    const HlsVariant &best = m_variants[next.value_or(m_variant)];
+    logs::mpv(QStringLiteral("📶 Automatic quality: ") + heightText(best.height) + QStringLiteral(" (")
+              + rateText(m_auto.measuredBitsPerSecond()) + QStringLiteral(" measured, ")
+              + QString::number(qRound(AutoQuality::kHeadroom * 100)) + QStringLiteral("% of it for ")
+              + rateText(double(best.bandwidth)) + QStringLiteral(" or less)"));
+    if (next)
+        switchVariant(*next);
+}
+
+void MpvEngine::pictureRanDry()
+{
+    if (m_wantedVariant != 0 || m_variants.isEmpty())
+        return;
+    if (const std::optional<int> lower = m_auto.stalled()) {
+        logs::mpv(QStringLiteral("📶 Automatic quality: ") + heightText(m_variants[*lower].height)
+                  + QStringLiteral(" (the picture ran dry twice within a minute)"));
+        switchVariant(*lower);
+    }
 }
 
 void MpvEngine::reopen(double startSeconds)
@@ -302,6 +643,9 @@ void MpvEngine::interrupt(const QString &reason)
               + reason);
     m_interrupted = true;
     m_gapAt.reset();
+    m_switching = false;
+    m_switchedFrom = -1;
+    m_seekAfterSwitch.reset();
     // Nothing plays on past the place reached, and nothing more is fetched meanwhile. The
     // events of this entry are stale from now on.
     m_entryId = -1;
@@ -329,7 +673,9 @@ void MpvEngine::load(double startSeconds)
     m_entryStarted = false;
     // The start position is a per-file option: mpv seeks there as part of opening, so it
     // holds whenever the stream allows seeking at all.
-    const QByteArray address = m_url.toString(QUrl::FullyEncoded).toUtf8();
+    m_loadStart = startSeconds;
+    m_switchAtPlay = false;
+    const QByteArray address = m_playUrl.toString(QUrl::FullyEncoded).toUtf8();
     const QByteArray start = number(startSeconds);
 
     mpv_node_list optionList{};
@@ -377,9 +723,20 @@ void MpvEngine::play()
 {
     if (!m_core->handle())
         return;
-    // At the end, playing again starts from the beginning.
-    if (m_ended)
+    // At the end, playing again starts from the beginning (of the variant chosen meanwhile).
+    if (m_ended && std::exchange(m_switchAtPlay, false) && m_entryId >= 0) {
+        QPointer<MpvEngine> alive(this);
+        m_ended = false;
+        Q_EMIT endedChanged(false);
+        if (!alive)
+            return;
+        logs::mpv(QStringLiteral("🔀 Switching to ") + heightText(m_variants[m_variant].height)
+                  + QStringLiteral(" at 0.0s"));
+        m_switching = true;
+        load(0.0);
+    } else if (m_ended) {
         seek(0.0);
+    }
     setUserPaused(false);
     setPause(false);
 }
@@ -411,6 +768,12 @@ void MpvEngine::seek(double seconds)
     mpv_handle *h = m_core->handle();
     if (!h || !m_setupError.isEmpty() || !std::isfinite(seconds))
         return;
+    // A stream opened anew for a switch of variant takes the place once it plays.
+    if (m_switching) {
+        m_seekAfterSwitch = std::max(0.0, seconds);
+        return;
+    }
+    m_seeking = true;
     // Asynchronous: a dragged slider sends many, and mpv drops the ones overtaken by later ones.
     const QByteArray target = number(std::max(0.0, seconds));
     const char *command[] = {"seek", target.constData(), "absolute", nullptr};
@@ -440,7 +803,8 @@ void MpvEngine::surfaceChanged()
     if (!m_core->hasSurface() || !m_setupError.isEmpty())
         return;
     if (m_pendingStart) {
-        load(*m_pendingStart);
+        if (!m_readingVariants)
+            load(*m_pendingStart);
         return;
     }
     if (m_entryId < 0 || !m_error.isEmpty())
@@ -525,13 +889,26 @@ void MpvEngine::handleEvent(const mpv_event &event)
             break;
         case PausedForCache:
             if (const bool waiting = readFlag(p, false) && !m_interrupted; waiting != m_buffering) {
+                // The picture ran dry: it was playing, and no seek or switch of variant made it
+                // wait.
+                const bool ranDry = waiting && m_playing && !m_seeking && !m_switching;
                 m_buffering = waiting;
                 Q_EMIT bufferingChanged(m_buffering);
                 if (alive)
                     updatePlaying();
+                if (alive && ranDry)
+                    pictureRanDry();
             }
             break;
+        case Height:
+            // Unknown while a variant is switched: the last one stands until the new one shows.
+            if (const auto v = readInt(p); v && *v > 0 && *v <= HlsVariants::kMaxHeight && !m_interrupted)
+                setPlayingHeight(int(*v));
+            break;
         case EofReached:
+            // The stream opened again for a switch of variant starts short of its end.
+            if (m_switching && !readFlag(p, false))
+                break;
             // The demuxer gives up at the first segments it cannot fetch and calls that the
             // end: short of the known length it is an interruption.
             if (readFlag(p, false) && m_loaded && !m_ended && m_duration > 0
@@ -555,6 +932,15 @@ void MpvEngine::handleEvent(const mpv_event &event)
             m_entryStarted = true;
         break;
     case MPV_EVENT_PLAYBACK_RESTART:
+        if (m_entryStarted) {
+            m_seeking = false;
+            if (m_switching) {
+                m_switching = false;
+                m_switchedFrom = -1;
+                if (const std::optional<double> target = std::exchange(m_seekAfterSwitch, std::nullopt))
+                    seek(*target);
+            }
+        }
         // The first frame after opening is ready (later ones follow seeks).
         if (!m_loaded && m_entryStarted && m_error.isEmpty()) {
             m_loaded = true;
@@ -574,6 +960,21 @@ void MpvEngine::handleEvent(const mpv_event &event)
         if (end->playlist_entry_id != m_entryId)
             break;
         const QString why = QString::fromUtf8(m_mpv->errorString(end->error));
+        if (end->reason == MPV_END_FILE_REASON_ERROR && m_switching && m_switchedFrom >= 0
+            && m_switchedFrom < m_variants.size()) {
+            // The variant switched to cannot be opened while the one that played could: it is
+            // offered no more, and the stream goes on with the other, once.
+            QPointer<MpvEngine> self(this);
+            const int failed = m_variant;
+            const int back = std::exchange(m_switchedFrom, -1);
+            logs::mpv(QStringLiteral("⚠️ ") + heightText(m_variants[failed].height)
+                      + QStringLiteral(" could not be opened (") + why + QStringLiteral("): back to ")
+                      + heightText(m_variants[back].height));
+            dropVariant(failed, back);
+            if (self)
+                load(m_loadStart);
+            break;
+        }
         if (end->reason == MPV_END_FILE_REASON_ERROR && m_interrupted) {
             // An attempt to go on failed: the network is still away.
             m_entryId = -1;
@@ -638,9 +1039,11 @@ MpvEngine::Options mpvEngineOptions(const BuildSettings &settings)
     return options;
 }
 
-std::unique_ptr<MpvEngine> makeMpvEngine(const BuildSettings &settings, QObject *parent)
+std::unique_ptr<MpvEngine> makeMpvEngine(const BuildSettings &settings, Clock &clock, QObject *parent)
 {
-    return std::make_unique<MpvEngine>(mpvEngineOptions(settings), parent);
+    MpvEngine::Options options = mpvEngineOptions(settings);
+    options.clock = &clock;
+    return std::make_unique<MpvEngine>(options, parent);
 }
 
 } // namespace varnelo

@@ -1,6 +1,7 @@
 // The demo server's faults that stand for a real network rather than a broken reply: a stream
-// served no faster than it plays, and every request dropped for a while. A real process on
-// 127.0.0.1 over verified TLS; the pacing is the server's own real time, so this measures it.
+// served no faster than it plays, a slow line, and every request dropped for a while; and the
+// faults reach a stream's variants as they reach the stream. A real process on 127.0.0.1 over
+// verified TLS; the pacing is the server's own real time, so this measures it.
 
 #include "core/Json.h"
 #include "support/DemoServerProcess.h"
@@ -20,6 +21,9 @@ using namespace varnelo;
 namespace {
 
 constexpr int kSegments = 6;
+// The rate of the "slow" fault, and a segment that takes it three seconds.
+constexpr qint64 kSlowBytesPerSecond = 128 * 1024;
+constexpr qint64 kSlowSegmentBytes = 3 * kSlowBytesPerSecond;
 
 } // namespace
 
@@ -52,6 +56,13 @@ private Q_SLOTS:
             QVERIFY(segment.open(QIODevice::WriteOnly));
             segment.write(QByteArray(1000, 'G'));
         }
+        // A variant of it, a folder down, with one large segment.
+        QVERIFY(QDir().mkpath(stream + QStringLiteral("/720p")));
+        QVERIFY(QFile::copy(stream + QStringLiteral("/index.m3u8"), stream + QStringLiteral("/720p/index.m3u8")));
+        QFile large(stream + QStringLiteral("/720p/seg000.ts"));
+        QVERIFY(large.open(QIODevice::WriteOnly));
+        large.write(QByteArray(kSlowSegmentBytes, 'G'));
+        large.close();
 
         m_plan = m_dir.filePath(QStringLiteral("faults.json"));
         const QString error =
@@ -110,6 +121,59 @@ private Q_SLOTS:
         QCOMPARE(get(m_server.fileOrigin() + QStringLiteral("/resources/none/none.pdf")), 404);
     }
 
+    // A stream's variants, a folder down, get the faults of the stream: "hls" spoils their
+    // playlists and segments, "hls_segment" only the segments.
+    void faultsReachVariants_data()
+    {
+        QTest::addColumn<QByteArray>("plan");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<int>("status");
+        QTest::newRow("hls, variant playlist") << QByteArray(R"({"hls": "500"})") << "720p/index.m3u8" << 500;
+        QTest::newRow("hls, variant segment") << QByteArray(R"({"hls": "500"})") << "720p/seg000.ts" << 500;
+        QTest::newRow("hls_segment, variant segment")
+            << QByteArray(R"({"hls_segment": "503"})") << "720p/seg000.ts" << 503;
+        QTest::newRow("hls_segment, variant playlist")
+            << QByteArray(R"({"hls_segment": "503"})") << "720p/index.m3u8" << 200;
+        QTest::newRow("hls refuse, variant segment") << QByteArray(R"({"hls": "refuse"})") << "720p/seg000.ts" << 0;
+    }
+    void faultsReachVariants()
+    {
+        QFETCH(QByteArray, plan);
+        QFETCH(QString, file);
+        QFETCH(int, status);
+        setPlan(plan);
+        QCOMPARE(get(m_server.apiOrigin() + QStringLiteral("/media/hls/paced/") + file), status);
+    }
+
+    // A slow line: the whole reply at its rate, however large; a playlist, being small, comes
+    // at once; a change of plan lets the rest of a reply go at once.
+    void slowServesAtTheLinesRate()
+    {
+        setPlan(R"({"hls": "slow"})");
+        const QString large = m_server.apiOrigin() + QStringLiteral("/media/hls/paced/720p/seg000.ts");
+        QElapsedTimer wall;
+        wall.start();
+        qint64 bytes = 0;
+        QCOMPARE(get(large, &bytes), 200);
+        QCOMPARE(bytes, kSlowSegmentBytes);
+        QVERIFY2(wall.elapsed() >= 2500 && wall.elapsed() < 5000, qPrintable(QString::number(wall.elapsed())));
+
+        wall.restart();
+        QCOMPARE(get(segmentUrl(-1)), 200);
+        QVERIFY2(wall.elapsed() < 1500, qPrintable(QString::number(wall.elapsed())));
+
+        QNetworkRequest request{QUrl(large)};
+        request.setSslConfiguration(m_ssl);
+        QNetworkReply *reply = m_nam.get(request);
+        QVERIFY(QTest::qWaitFor([reply] { return reply->bytesAvailable() > 0; }, 5000));
+        wall.restart();
+        setPlan({});
+        QVERIFY(QTest::qWaitFor([reply] { return reply->isFinished(); }, 5000));
+        QVERIFY2(wall.elapsed() < 1500, qPrintable(QString::number(wall.elapsed())));
+        QCOMPARE(qint64(reply->readAll().size()), kSlowSegmentBytes);
+        reply->deleteLater();
+    }
+
 private:
     // -1: the playlist.
     QString segmentUrl(int index) const
@@ -126,8 +190,8 @@ private:
         file.write(plan);
     }
 
-    // The status of a GET; 0 when no reply came.
-    int get(const QString &url)
+    // The status of a GET; 0 when no reply came. bytes: the length of the body received.
+    int get(const QString &url, qint64 *bytes = nullptr)
     {
         QNetworkRequest request{QUrl(url)};
         request.setSslConfiguration(m_ssl);
@@ -136,6 +200,8 @@ private:
         if (!QTest::qWaitFor([reply] { return reply->isFinished(); }, 20000))
             qWarning() << "no reply from" << reply->url();
         const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+        if (bytes)
+            *bytes = reply->readAll().size();
         reply->deleteLater();
         return status;
     }

@@ -115,9 +115,20 @@ private Q_SLOTS:
         QVERIFY(playlist.open(QIODevice::WriteOnly));
         playlist.write("#EXTM3U\n#EXT-X-ENDLIST\n");
         playlist.close();
-        // A link that leads from the documents to the server key must not serve it.
+        // One variant of it, a folder down, with a segment.
+        QVERIFY(QDir().mkpath(m_media + QStringLiteral("/hls/test-stream/720p")));
+        QVERIFY(QFile::copy(m_media + QStringLiteral("/hls/test-stream/index.m3u8"),
+                            m_media + QStringLiteral("/hls/test-stream/720p/index.m3u8")));
+        QFile segment(m_media + QStringLiteral("/hls/test-stream/720p/seg000.ts"));
+        QVERIFY(segment.open(QIODevice::WriteOnly));
+        segment.write(QByteArray(188, 'G'));
+        segment.close();
+        // A link that leads from the documents to the server key must not serve it, nor one
+        // from a stream's variant.
         QVERIFY(QFile::link(m_media + QStringLiteral("/server.key"),
                             m_media + QStringLiteral("/documents/print/leak.pdf")));
+        QVERIFY(QFile::link(m_media + QStringLiteral("/server.key"),
+                            m_media + QStringLiteral("/hls/test-stream/720p/leak.ts")));
 
         const QString error = m_server.start(test::demoServerPath(), m_media, m_dir.path());
         QVERIFY2(error.isEmpty(), qPrintable(error));
@@ -613,6 +624,20 @@ private Q_SLOTS:
         QTest::newRow("stream dot segments") << false << "/media/hls/../../server.key" << 404;
         QTest::newRow("stream encoded dot segments") << false << "/media/hls/test-stream/..%2F..%2Fserver.key" << 404;
         QTest::newRow("missing stream") << false << "/media/hls/nope/index.m3u8" << 404;
+        QTest::newRow("variant playlist") << false << "/media/hls/test-stream/720p/index.m3u8" << 200;
+        QTest::newRow("variant segment") << false << "/media/hls/test-stream/720p/seg000.ts" << 200;
+        QTest::newRow("missing variant") << false << "/media/hls/test-stream/1080p/index.m3u8" << 404;
+        QTest::newRow("variant dot segments") << false << "/media/hls/test-stream/720p/../../../server.key" << 404;
+        QTest::newRow("variant encoded dot segments")
+            << false << "/media/hls/test-stream/%2e%2e/%2e%2e/server.pem" << 404;
+        QTest::newRow("variant folder of dots") << false << "/media/hls/test-stream/../index.m3u8" << 404;
+        QTest::newRow("variant name with a dot") << false << "/media/hls/test-stream/7.20p/index.m3u8" << 404;
+        QTest::newRow("variant name too long")
+            << false << "/media/hls/test-stream/" + QString(65, QLatin1Char('v')) + "/index.m3u8" << 404;
+        QTest::newRow("two folders down") << false << "/media/hls/test-stream/720p/720p/index.m3u8" << 404;
+        QTest::newRow("bad segment name") << false << "/media/hls/test-stream/720p/seg%20000.ts" << 404;
+        QTest::newRow("segment of another kind") << false << "/media/hls/test-stream/720p/seg000.mp4" << 404;
+        QTest::newRow("link out of a variant") << false << "/media/hls/test-stream/720p/leak.ts" << 404;
     }
     void pathsOutsideTheMediaAreNotServed()
     {
@@ -627,6 +652,8 @@ private Q_SLOTS:
         }
         if (target.endsWith(QLatin1String(".m3u8")) && status == 200)
             QCOMPARE(send(m_base + target, "GET").contentType, QByteArray("application/vnd.apple.mpegurl"));
+        if (target.endsWith(QLatin1String(".ts")) && status == 200)
+            QCOMPARE(send(m_base + target, "GET").contentType, QByteArray("video/mp2t"));
     }
 
     void malformedRequests_data()

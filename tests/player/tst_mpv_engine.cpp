@@ -397,7 +397,7 @@ private Q_SLOTS:
             encrypt.start(QStringLiteral("openssl"),
                           {QStringLiteral("enc"), QStringLiteral("-aes-128-cbc"), QStringLiteral("-K"), key,
                            QStringLiteral("-iv"), iv, QStringLiteral("-in"),
-                           QStringLiteral(VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/") + name});
+                           QStringLiteral(VARNELO_BINARY_DIR "/test-media-video/hls/chapter-a/480p/") + name});
             if (!encrypt.waitForStarted())
                 QSKIP("no openssl command to encrypt the stream with");
             QVERIFY(encrypt.waitForFinished() && encrypt.exitCode() == 0);

@@ -41,6 +41,16 @@ void dropConnection(int fd)
     ::shutdown(fd, SHUT_RDWR);
 }
 
+// Ends the connection behind the bytes already sent, in the middle of a body. Not a reset: a
+// reset makes the client's kernel throw away whatever the client has not read yet, so a client
+// that reads as it needs (a video demuxer) would get an arbitrary start of the half, tens of KB,
+// instead of the half itself. A later write of the client's on this connection is still reset.
+void cutConnection(int fd)
+{
+    if (fd >= 0)
+        ::shutdown(fd, SHUT_WR);
+}
+
 // The client closed its side (it gave up on the reply).
 bool peerGone(int fd)
 {
@@ -176,6 +186,16 @@ std::chrono::steady_clock::time_point FaultPlan::realtimeSlot(const std::string 
     return now;
 }
 
+std::chrono::steady_clock::time_point FaultPlan::slowSlot(std::size_t bytes)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard lock(m_mutex);
+    const auto slot = std::max(now, m_slowLineFree);
+    m_slowLineFree =
+        slot + std::chrono::microseconds(std::int64_t(bytes) * 1000000 / std::int64_t(kSlowBytesPerSecond));
+    return slot;
+}
+
 bool FaultPlan::released(std::uint64_t generation, int fd)
 {
     return m_stopping || refresh() != generation || peerGone(fd);
@@ -283,12 +303,28 @@ void FaultPlan::apply(const std::string &endpoint, const QString &origin, const 
                        }
                        return sink.write(body->data() + offset, 1);
                    });
+    } else if (fault == "slow") {
+        // The whole reply, a slice at a time as the one slow line has room for it (a client
+        // that fetches two segments at once gets half the rate for each); once the plan
+        // changes, the rest at once.
+        auto body = std::make_shared<const std::string>(std::move(res.body));
+        streamBody(res, body->size(),
+                   [this, body, generation, fd](std::size_t offset, std::size_t, httplib::DataSink &sink) {
+                       constexpr std::size_t kSlice = 8 * 1024;
+                       const std::size_t length = std::min(kSlice, body->size() - offset);
+                       const auto slot = slowSlot(length);
+                       while (std::chrono::steady_clock::now() < slot && !released(generation, fd))
+                           std::this_thread::sleep_for(20ms);
+                       if (m_stopping || peerGone(fd))
+                           return false;
+                       return sink.write(body->data() + offset, length);
+                   });
     } else if (fault == "reset") {
         auto body = std::make_shared<const std::string>(std::move(res.body));
         streamBody(res, body->size(), [body, fd](std::size_t offset, std::size_t, httplib::DataSink &sink) {
             const std::size_t half = body->size() / 2;
             if (offset >= half) {
-                dropConnection(fd);
+                cutConnection(fd);
                 return false;
             }
             return sink.write(body->data() + offset, half - offset);

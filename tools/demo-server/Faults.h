@@ -3,7 +3,7 @@
 // can be tried against the real server. The plan is a small JSON file such as
 //   {"login": "reset", "hls": "stall"}
 // read again whenever its content changes; an endpoint not named, or no file, is served as
-// usual. A reply held back ("stall", "drip", "huge", "realtime") ends as soon as the file
+// usual. A reply held back ("stall", "drip", "huge", "realtime", "slow") ends as soon as the file
 // changes, the client goes away or the server stops. Besides the endpoints, {"drop_all": N}
 // drops every request of every endpoint for N seconds from when the plan is read: the network
 // gone for a while.
@@ -30,9 +30,9 @@ public:
     // The names used in the plan file.
     static constexpr const char *kEndpoints[] = {"login",         "sync", "last_play",  "document_link",
                                                  "document_file", "hls",  "hls_segment"};
-    static constexpr const char *kFaults[] = {"refuse", "reset",        "stall",     "500",  "503",
-                                              "302",    "307",          "truncated", "html", "not_object",
-                                              "huge",   "content_type", "drip",      "deep", "realtime"};
+    static constexpr const char *kFaults[] = {"refuse", "reset",     "stall",    "500",        "503",  "302",
+                                              "307",    "truncated", "html",     "not_object", "huge", "content_type",
+                                              "drip",   "deep",      "realtime", "slow"};
     // The plan's key for a drop of every request, and the longest drop it takes.
     static constexpr const char *kDropAll = "drop_all";
     static constexpr int kLongestDropSeconds = 600;
@@ -40,6 +40,9 @@ public:
     // time "realtime" lets a stream be fetched.
     static constexpr int kSegmentSeconds = 4;
     static constexpr int kRealtimeLeadSeconds = 4;
+    // The rate of "slow": a home line of about 1 Mbit/s, on which the demo streams' 480p
+    // plays and their 720p does not. One line: replies sent at the same time share it.
+    static constexpr std::size_t kSlowBytesPerSecond = 128 * 1024;
     // Nesting of the "deep" body: far past what any parser should walk by recursion.
     static constexpr std::size_t kDeepLevels = 30000;
     // Size of the "huge" body.
@@ -72,6 +75,8 @@ private:
     bool released(std::uint64_t generation, int fd);
     // When segment index of stream may be sent under "realtime".
     std::chrono::steady_clock::time_point realtimeSlot(const std::string &stream, int index);
+    // When bytes more may go on the slow line, which they then hold for their time.
+    std::chrono::steady_clock::time_point slowSlot(std::size_t bytes);
 
     // Where a stream paced in real time stands: segment index may go at time.
     struct Pace
@@ -88,6 +93,8 @@ private:
     std::uint64_t m_generation = 0;
     std::chrono::steady_clock::time_point m_dropUntil{};
     std::map<std::string, Pace> m_paces;
+    // When the slow line is free again.
+    std::chrono::steady_clock::time_point m_slowLineFree{};
     std::atomic<bool> m_stopping{false};
 };
 

@@ -74,15 +74,20 @@ QString streamPlaylist(const QString &mediaDir, const std::string &stream)
 
 void installStreamRoutes(httplib::Server &server, const QString &mediaDir)
 {
-    server.Get(R"(/media/hls/([A-Za-z0-9_-]{1,64})/([A-Za-z0-9_-]{1,64})\.(m3u8|ts))",
+    // A stream's master playlist and the media playlists and segments of its variants, one
+    // folder down: /media/hls/<stream>/<file> or /media/hls/<stream>/<variant>/<file>.
+    server.Get(R"(/media/hls/([A-Za-z0-9_-]{1,64})/(?:([A-Za-z0-9_-]{1,64})/)?([A-Za-z0-9_-]{1,64})\.(m3u8|ts))",
                [mediaDir](const httplib::Request &req, httplib::Response &res) {
                    const std::string stream = req.matches[1];
-                   const std::string name = req.matches[2];
-                   const std::string ext = req.matches[3];
+                   const std::string variant = req.matches[2];
+                   const std::string name = req.matches[3];
+                   const std::string ext = req.matches[4];
                    const QString root = QDir(mediaDir).filePath(QStringLiteral("hls"));
-                   const QString path = QDir(root).filePath(QString::fromStdString(stream) + QLatin1Char('/')
-                                                            + QString::fromStdString(name) + QLatin1Char('.')
-                                                            + QString::fromStdString(ext));
+                   QString relative = QString::fromStdString(stream) + QLatin1Char('/');
+                   if (!variant.empty())
+                       relative += QString::fromStdString(variant) + QLatin1Char('/');
+                   relative += QString::fromStdString(name) + QLatin1Char('.') + QString::fromStdString(ext);
+                   const QString path = QDir(root).filePath(relative);
                    if (ext == "m3u8")
                        sendFile(res, root, path, "application/vnd.apple.mpegurl", "no-cache");
                    else

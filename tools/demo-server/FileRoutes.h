@@ -24,7 +24,7 @@ QString documentFile(const QString &mediaDir, DocumentType type, const std::stri
 // <media>/hls/<stream>/index.m3u8
 QString streamPlaylist(const QString &mediaDir, const std::string &stream);
 
-// GET (and HEAD) /media/hls/<stream>/<file>.m3u8|.ts
+// GET (and HEAD) /media/hls/<stream>/<file>.m3u8|.ts and /media/hls/<stream>/<variant>/<file>.m3u8|.ts
 void installStreamRoutes(httplib::Server &server, const QString &mediaDir);
 // GET (and HEAD) /resources/<print or tablet path token>/<code>.pdf; everything else 404.
 void installDocumentRoutes(httplib::Server &server, const QString &mediaDir, const std::string &printToken,

@@ -69,7 +69,8 @@ const char *const kUsage =
     "               huge (the reply padded to 50 MB, streamed), content_type\n"
     "               (application/octet-stream), drip (one byte every 200 ms), deep (a JSON reply\n"
     "               nested 30,000 levels deep), realtime (segments no sooner than real time allows,\n"
-    "               4 s ahead of the first one asked for; for hls or hls_segment).\n"
+    "               4 s ahead of the first one asked for; for hls or hls_segment), slow (the\n"
+    "               whole reply at 128 KiB/s, a line of about 1 Mbit/s).\n"
     "               {\"drop_all\": N} drops every request of every endpoint for N seconds (up to\n"
     "               600) from when the plan is read, as a network gone for a while. An untrusted\n"
     "               certificate is a matter of --cert: make-demo-media also makes untrusted.pem.\n";

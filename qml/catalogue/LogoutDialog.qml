@@ -42,6 +42,8 @@ Popup {
                 objectName: "logoutCancel"
                 text: "ยกเลิก"
                 flat: true
+                // The safe default: Enter keeps the student logged in.
+                focus: true
                 contentItem: PlainLabel { text: cancelButton.text; color: Style.tertiaryText; font.pixelSize: 15; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: Rectangle { radius: 8; color: cancelButton.hovered || cancelButton.activeFocus ? Style.quietFocused : "transparent" }
                 onClicked: dialog.close()
@@ -50,7 +52,6 @@ Popup {
                 id: confirmButton
                 objectName: "logoutConfirm"
                 text: "ออกจากระบบ"
-                focus: true
                 contentItem: PlainLabel { text: confirmButton.text; color: Style.onColor; font.pixelSize: 15; font.bold: true; horizontalAlignment: Text.AlignHCenter; verticalAlignment: Text.AlignVCenter }
                 background: FocusFrame { radius: 8; color: Style.alertFill; framed: confirmButton.activeFocus; frameColor: Style.alertDark }
                 onClicked: {

@@ -704,13 +704,14 @@ private Q_SLOTS:
         QVERIFY(s.closed("userMenu"));
         QVERIFY(!s.shows("menuLogout"));
 
-        // Cancelling the confirmation changes nothing.
+        // Cancelling the confirmation changes nothing; it is what Enter does when the dialog opens.
         press(s.find("profileButton"));
         QVERIFY(s.opened("userMenu"));
         press(s.find("menuLogout"));
         QVERIFY(s.closed("userMenu") && s.opened("logoutDialog"));
         QVERIFY(s.shows("logoutConfirm"));
-        press(s.find("logoutCancel"));
+        QTRY_VERIFY(s.find("logoutCancel")->hasActiveFocus());
+        QTest::keyClick(s.window, Qt::Key_Return);
         QVERIFY(s.closed("logoutDialog"));
         QVERIFY(!s.shows("logoutConfirm"));
         QVERIFY(s.navigator.isShown(s.list));

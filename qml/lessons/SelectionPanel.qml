@@ -1,4 +1,5 @@
-// Under the video area: the chosen lesson and chapter (with "กำลังเล่น" in landscape) and the
+// Under the video area: the chosen lesson and chapter (in landscape with a badge saying what the
+// player does: "กำลังเล่น", "หยุดชั่วคราว" or "ดูจบแล้ว", nothing while it opens or fails) and the
 // buttons to the previous and next chapter.
 import QtQuick
 import QtQuick.Controls
@@ -12,6 +13,13 @@ Column {
     id: panel
     required property LessonScreenController controller
     required property bool landscape
+    // The chosen chapter's player, while there is one.
+    readonly property DesktopVideoPlayer player: panel.controller.videoView && panel.controller.videoView.player
+                                                 ? panel.controller.videoView.player.player : null
+    readonly property string badgeText: !panel.player || panel.player.isOpening || panel.player.openError !== ""
+                                        || panel.player.isWaiting ? ""
+                                      : panel.player.isPlaying ? "กำลังเล่น"
+                                      : panel.player.isFinished ? "ดูจบแล้ว" : "หยุดชั่วคราว"
 
     spacing: 8
 
@@ -45,12 +53,13 @@ Column {
                     color: Style.strongText
                 }
                 Rectangle {
-                    visible: panel.landscape
+                    objectName: "playerBadge"
+                    visible: panel.landscape && panel.badgeText !== ""
                     implicitWidth: playing.implicitWidth + 16
                     implicitHeight: playing.implicitHeight + 6
                     radius: height / 2
-                    color: Style.success
-                    PlainLabel { id: playing; anchors.centerIn: parent; text: "กำลังเล่น"; color: Style.onColor; font.pixelSize: 11; font.bold: true }
+                    color: panel.badgeText === "กำลังเล่น" ? Style.success : Style.secondaryText
+                    PlainLabel { id: playing; anchors.centerIn: parent; text: panel.badgeText; color: Style.onColor; font.pixelSize: 11; font.bold: true }
                 }
             }
             RowLayout {

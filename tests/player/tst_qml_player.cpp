@@ -683,8 +683,15 @@ private Q_SLOTS:
         s.playing();
         QVERIFY(!s.shown("waitingCover"));
         QVERIFY(!s.shown("finishedCover"));
+        // What the badge under the picture says; nothing while it is hidden.
+        const auto badge = [&s] {
+            QQuickItem *item = s.find("playerBadge");
+            return item && item->isVisible() ? item->childItems().value(0)->property("text").toString() : QString();
+        };
+        QCOMPARE(badge(), QStringLiteral("กำลังเล่น"));
         s.f.engine->reportInterrupted();
         QTRY_VERIFY(s.shown("waitingCover"));
+        QTRY_COMPARE(badge(), QString());
         QCOMPARE(s.text("waitingText"), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
         QCOMPARE(accessibleName(s.find("waitingCover")), QStringLiteral("กำลังเชื่อมต่อใหม่…"));
         QVERIFY(inside(s.find("waitingCover"), QStringLiteral("inlinePlayer")));
@@ -697,10 +704,19 @@ private Q_SLOTS:
         s.f.engine->reportReopened();
         QTRY_VERIFY(!s.shown("waitingCover"));
 
+        // The badge under the picture says what is true.
+        QTRY_COMPARE(badge(), QStringLiteral("กำลังเล่น"));
+        s.player()->togglePlayPause();
+        s.f.engine->reportPlaying(false);
+        QTRY_COMPARE(badge(), QStringLiteral("หยุดชั่วคราว"));
+        s.player()->togglePlayPause();
+        s.f.engine->reportPlaying(true);
+
         s.f.engine->reportPosition(600);
         s.f.engine->reportPlaying(false);
         s.f.engine->reportEnded(true);
         QTRY_VERIFY(s.shown("finishedCover"));
+        QTRY_COMPARE(badge(), QStringLiteral("ดูจบแล้ว"));
         QCOMPARE(s.text("finishedText"), QStringLiteral("ดูจบแล้ว"));
         QCOMPARE(accessibleName(s.find("finishedCover")), QStringLiteral("ดูจบแล้ว"));
         // The next chapter's card, heard as an alert; the chapter has no stream, but the

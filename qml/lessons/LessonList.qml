@@ -29,8 +29,10 @@ FocusScope {
         height: 40
         // Named by what it does, as its hint says.
         text: list.controller.isLessonsPanelExpanded ? "ย่อกลับเป็น Split View" : "ขยายรายการบทเรียน"
+        // Under the pointer, or reached by the keyboard: a click leaves the focus on the button,
+        // and the hint must not stay on screen for it.
         Hint {
-            visible: panelButton.hovered || panelButton.activeFocus
+            visible: panelButton.hovered || panelButton.visualFocus
             text: panelButton.text
         }
         onClicked: list.controller.isLessonsPanelExpanded ? list.controller.collapseLessonsPanel()

@@ -14,7 +14,8 @@ ActionButton {
     implicitHeight: iconSize + 14
     padding: 0
     Hint {
-        visible: button.hint !== "" && (button.hovered || button.activeFocus)
+        // Not for the focus a click leaves behind: only the keyboard's.
+        visible: button.hint !== "" && (button.hovered || button.visualFocus)
         text: button.hint
     }
 

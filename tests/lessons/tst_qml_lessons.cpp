@@ -113,6 +113,37 @@ private Q_SLOTS:
         QTRY_VERIFY(!s.navigator.isShown(s.lessonScreen));
     }
 
+    // The list's expand button shows its hint with the keyboard's focus (and under the pointer),
+    // not for the focus a click leaves behind once the pointer has gone.
+    void panelButtonHintLeavesWithThePointer()
+    {
+        LessonShell s(QSize(1000, 600));
+        s.f.clock.advance(ResumeOffer::kDelayMs);
+        QTRY_VERIFY(s.resumeDialogOpened());
+        QTest::keyClick(s.window, Qt::Key_Escape);
+        QTRY_VERIFY(!s.resumeDialogOpened());
+        s.controller->chooseChapter(0, 0);
+        QTRY_VERIFY(s.find(QStringLiteral("expandPanelButton"))
+                    && s.find(QStringLiteral("expandPanelButton"))->isVisible());
+        const auto hintShown = [&s](const char *button) {
+            QQuickItem *item = s.find(QString::fromLatin1(button));
+            for (QObject *child : item ? item->children() : QObjectList())
+                if (child->inherits("QQuickToolTip"))
+                    return child->property("visible").toBool();
+            return false;
+        };
+        QQuickItem *expand = s.find(QStringLiteral("expandPanelButton"));
+        const QPoint at = expand->mapToScene(QPointF(expand->width() / 2, expand->height() / 2)).toPoint();
+        QTest::mouseClick(s.window, Qt::LeftButton, {}, at);
+        QTRY_VERIFY(s.controller->isLessonsPanelExpanded());
+        QTest::mouseMove(s.window, QPoint(10, s.window->height() / 2));
+        QTRY_VERIFY(s.find(QStringLiteral("collapsePanelButton")));
+        QTRY_VERIFY(!hintShown("collapsePanelButton"));
+        s.find(QStringLiteral("courseNamePill"))->forceActiveFocus();
+        QCOMPARE(s.tabTo(QStringLiteral("collapsePanelButton")).last(), QStringLiteral("collapsePanelButton"));
+        QTRY_VERIFY(hintShown("collapsePanelButton"));
+    }
+
     // "เล่นต่อ" has the focus: Return chooses the stored chapter with its resume data.
     void resumeAccepted()
     {

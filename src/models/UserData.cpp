@@ -234,29 +234,43 @@ Json UserData::toMap() const
     return map;
 }
 
-std::optional<UserData> UserData::withCourseStatus(const Json &statusRecords) const
+namespace {
+// Calls update(course id, key, value) for each value of the status records that differs from
+// what the course's entry holds; records of courses not in the entries are passed over.
+template<typename Update> void forEachStatusChange(const Json &courses, const Json &statusRecords, Update update)
 {
-    if (!statusRecords.is_array() || !courseData->is_object())
-        return std::nullopt;
-    Json courses = *courseData;
-    bool changed = false;
     for (const Json &record : statusRecords) {
         const Json *id = record.is_object() ? json::find(record, "course_id") : nullptr;
         if (!id || !id->is_string())
             continue;
-        const auto course = courses.find(id->get<std::string>());
-        if (course == courses.end() || !course->is_object())
+        const Json *course = json::find(courses, id->get<std::string>().c_str());
+        if (!course || !course->is_object())
             continue;
         for (const char *key : {"course_play_left", "timesup_already", "expiration_already"}) {
             const Json *value = json::find(record, key);
-            if (value && !value->is_null() && (*course)[key] != *value) {
-                (*course)[key] = *value;
-                changed = true;
-            }
+            const Json *current = json::find(*course, key);
+            if (value && !value->is_null() && (!current || *current != *value))
+                update(id->get<std::string>(), key, *value);
         }
     }
+}
+} // namespace
+
+std::optional<UserData> UserData::withCourseStatus(const Json &statusRecords) const
+{
+    if (!statusRecords.is_array() || !courseData->is_object())
+        return std::nullopt;
+    // Every reply carries these records; the course data (megabytes for a big account) is
+    // copied only when one of them changes something.
+    bool changed = false;
+    forEachStatusChange(*courseData, statusRecords,
+                        [&changed](const std::string &, const char *, const Json &) { changed = true; });
     if (!changed)
         return std::nullopt;
+    Json courses = *courseData;
+    forEachStatusChange(
+        *courseData, statusRecords,
+        [&courses](const std::string &id, const char *key, const Json &value) { courses[id][key] = value; });
     UserData updated = *this;
     updated.courseData = SharedJson(std::move(courses));
     return updated;
